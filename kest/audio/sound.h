@@ -1,0 +1,23 @@
+// The four sound channels, rendered lazily per register write and mixed per frame.
+#pragma once
+#include <cstdint>
+
+inline constexpr int SAMPLES_PER_FRAME = 588;
+
+struct HalSnd {
+  int32_t chanPos[4];
+  int32_t mixLeft[2048];
+  int32_t mixRight[2048];
+};
+extern HalSnd halSnd;
+extern int32_t waveTable[4][32];
+
+void render_update_sound(int first, int last, int pos);
+void RefreshSound();
+// Sample position of the current scanline.
+int ws_sound_position();
+
+// Port writes of the sound registers 0x80-0x94: catch-up, store, effects.
+void ws_sound_writePort(uint8_t port, uint8_t value);
+// Reads of 0x92 / 0x93.
+uint8_t ws_sound_readPort(uint8_t port);

@@ -1,0 +1,30 @@
+// The display: tile cache, palettes and colour schemes, scanline renderer.
+#pragma once
+#include <cstdint>
+
+extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
+extern int gputime;  // milliseconds spent drawing lines
+extern uint8_t buffertemp[144][224];  // the picture before it is turned (vertical cartridges)
+
+// Frame-buffer placement of the picture.
+inline constexpr int SCREEN_WIDTH = 320;
+inline constexpr int SCREEN_HEIGHT = 240;
+inline constexpr int PICTURE_WIDTH = 224;
+inline constexpr int PICTURE_HEIGHT = 144;
+
+void drawLine(int render);
+
+const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank);
+// Marks the tile slot that a changed byte of RAM at offset belongs to.
+void ws_tileCache_markAddress(uint16_t offset);
+
+void ws_set_colour_scheme(int scheme);
+// Effects of display port writes (called after the byte is stored).
+void ws_gpu_shadePortWritten(uint8_t port, uint8_t value);  // 0x1C-0x1F
+void ws_gpu_monoPalettePortWritten(uint8_t port);           // 0x20-0x3F
+// Tiles and monochrome palettes all to be rebuilt (mode write, reset).
+void ws_gpu_invalidateCaches();
+// A changed byte of palette RAM (0xFE00-0xFFFF) at offset.
+void ws_gpu_paletteRamChanged(uint16_t offset);
+// Monochrome palette refresh before palette p is drawn.
+void ws_gpu_refreshMonoPalette(int p);

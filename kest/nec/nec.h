@@ -1,0 +1,17 @@
+// The NEC V30MZ processor: the entry points through which the machine drives it.
+#pragma once
+#include <cstdint>
+
+// nec_set_reg / nec_get_reg ids
+enum NecRegId : int {
+  NEC_IP = 1, NEC_AX, NEC_CX, NEC_DX, NEC_BX, NEC_SP, NEC_BP, NEC_SI, NEC_DI,
+  NEC_FLAGS, NEC_ES, NEC_CS, NEC_SS, NEC_DS, NEC_VECTOR
+};
+
+void nec_reset(void* unused = nullptr);
+// Runs instructions until the budget is spent; returns the cycles used.
+int nec_execute(int cycles);
+// Maskable interrupt through the vector at vector_address; 0 when IF is clear.
+int nec_int(int vector_address);
+void nec_set_reg(int id, int value);
+int nec_get_reg(int id);

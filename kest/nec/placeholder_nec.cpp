@@ -1,0 +1,7 @@
+// Temporary bodies until the processor's own files land; delete when replaced.
+#include "kest/nec/nec.h"
+void nec_reset(void*) {}
+int nec_execute(int cycles) { return cycles; }
+int nec_int(int) { return 0; }
+void nec_set_reg(int, int) {}
+int nec_get_reg(int) { return 0; }

@@ -1,0 +1,62 @@
+// The handheld's platform services as kest uses them: an 8-bit indexed
+// 320x240 screen with a palette and flip, a millisecond timer, the button
+// word, a sound thread that calls back for blocks, the mixer volume and an
+// exit hook. Two backends stand behind it: the desktop (SDL2) and headless
+// (virtual clock and virtual sound device).
+#pragma once
+#include <cstdint>
+
+struct Gp2xVideoLayer {
+  uint8_t* screen8;  // the current drawing buffer: 320 x 240 bytes, rows of 320
+};
+extern Gp2xVideoLayer gp2x_video_RGB[1];
+
+// Button word bits (1 = pressed)
+inline constexpr uint32_t GP2X_UP = 1u << 0;
+inline constexpr uint32_t GP2X_UPLEFT = 1u << 1;
+inline constexpr uint32_t GP2X_LEFT = 1u << 2;
+inline constexpr uint32_t GP2X_DOWNLEFT = 1u << 3;
+inline constexpr uint32_t GP2X_DOWN = 1u << 4;
+inline constexpr uint32_t GP2X_DOWNRIGHT = 1u << 5;
+inline constexpr uint32_t GP2X_RIGHT = 1u << 6;
+inline constexpr uint32_t GP2X_UPRIGHT = 1u << 7;
+inline constexpr uint32_t GP2X_START = 1u << 8;
+inline constexpr uint32_t GP2X_SELECT = 1u << 9;
+inline constexpr uint32_t GP2X_L = 1u << 10;
+inline constexpr uint32_t GP2X_R = 1u << 11;
+inline constexpr uint32_t GP2X_A = 1u << 12;
+inline constexpr uint32_t GP2X_B = 1u << 13;
+inline constexpr uint32_t GP2X_X = 1u << 14;
+inline constexpr uint32_t GP2X_Y = 1u << 15;
+inline constexpr uint32_t GP2X_VOL_DOWN = 1u << 22;
+inline constexpr uint32_t GP2X_VOL_UP = 1u << 23;
+inline constexpr uint32_t GP2X_PUSH = 1u << 27;
+// Host extras in spare bits: the console's Y pad, which no handheld button drives.
+inline constexpr uint32_t HOST_Y1 = 1u << 16;
+inline constexpr uint32_t HOST_Y2 = 1u << 17;
+inline constexpr uint32_t HOST_Y3 = 1u << 18;
+inline constexpr uint32_t HOST_Y4 = 1u << 19;
+
+int gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo, int hz, int solid_font);
+void gp2x_deinit();
+uint32_t gp2x_timer_read();
+uint32_t gp2x_joystick_read();
+void gp2x_sound_volume(int left, int right);
+void gp2x_sound_pause(int pause);
+void gp2x_video_RGB_color8(int r, int g, int b, int index);
+void gp2x_video_RGB_setpalette();
+void gp2x_video_RGB_flip(int layer);
+
+// Host settings, filled from the command line before gp2x_init.
+struct PlatformOptions {
+  bool headless = false;      // --headless, or no display could be opened
+  bool fullscreen = false;    // --full
+  int scale = 3;              // --scale N
+  const char* wavPath = nullptr;         // --wav FILE: record what the sound device plays
+  const char* screenshotPath = nullptr;  // --screenshot FILE: last shown frame at the end
+};
+extern PlatformOptions platform_options;
+
+// True once the player or a signal asked the run to end (window close,
+// SIGINT, SIGTERM); the key reading turns it into the quit request.
+bool platform_quit_requested();

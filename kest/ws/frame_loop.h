@@ -1,0 +1,15 @@
+// The frame-pacing loop: one pass emulates the frames that are due.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t WS_FRAMES_PER_SECOND = 75;
+inline constexpr uint32_t WS_MAX_CATCH_UP_FRAMES = 10;
+
+extern uint32_t tiempoActual;
+extern uint32_t tiempoAnterior;
+extern uint32_t ticks;
+extern int frames_rendered;
+extern int frames_displayed;
+
+// 0 to go on, 0x80000000 when the player asks to quit.
+uint32_t SWAN_Loop();

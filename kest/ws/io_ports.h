@@ -1,0 +1,177 @@
+// The console's I/O ports: one named constant per port and named bits.
+// Every port number in the emulator comes from this header.
+#pragma once
+#include <cstdint>
+
+namespace port {
+
+// Display
+inline constexpr uint8_t DISPLAY_CTRL = 0x00;   // layer enables and windows
+inline constexpr uint8_t BACK_COLOR = 0x01;     // background colour index (colour modes)
+inline constexpr uint8_t LINE_CUR = 0x02;       // line being drawn
+inline constexpr uint8_t LINE_CMP = 0x03;       // line compare interrupt
+inline constexpr uint8_t SPR_BASE = 0x04;       // sprite table base / 0x200
+inline constexpr uint8_t SPR_FIRST = 0x05;      // first sprite of the latch
+inline constexpr uint8_t SPR_COUNT = 0x06;      // sprites latched
+inline constexpr uint8_t MAP_BASE = 0x07;       // screen 1 (low nibble) and screen 2 map bases / 0x800
+inline constexpr uint8_t SCR2_WIN_X0 = 0x08;
+inline constexpr uint8_t SCR2_WIN_Y0 = 0x09;
+inline constexpr uint8_t SCR2_WIN_X1 = 0x0A;
+inline constexpr uint8_t SCR2_WIN_Y1 = 0x0B;
+inline constexpr uint8_t SPR_WIN_X0 = 0x0C;
+inline constexpr uint8_t SPR_WIN_Y0 = 0x0D;
+inline constexpr uint8_t SPR_WIN_X1 = 0x0E;
+inline constexpr uint8_t SPR_WIN_Y1 = 0x0F;
+inline constexpr uint8_t SCR1_X = 0x10;
+inline constexpr uint8_t SCR1_Y = 0x11;
+inline constexpr uint8_t SCR2_X = 0x12;
+inline constexpr uint8_t SCR2_Y = 0x13;
+inline constexpr uint8_t LCD_CTRL = 0x14;
+inline constexpr uint8_t LCD_ICON = 0x15;
+inline constexpr uint8_t LCD_VTOTAL = 0x16;
+inline constexpr uint8_t LCD_VSYNC = 0x17;
+inline constexpr uint8_t PALMONO_POOL_0 = 0x1C;  // monochrome shade pool, 0x1C-0x1F
+inline constexpr uint8_t PALMONO_POOL_3 = 0x1F;
+inline constexpr uint8_t PALMONO_0 = 0x20;       // monochrome palettes, two ports each, 0x20-0x3F
+inline constexpr uint8_t PALMONO_LAST = 0x3F;
+
+// General DMA
+inline constexpr uint8_t GDMA_SRC_L = 0x40;
+inline constexpr uint8_t GDMA_SRC_M = 0x41;
+inline constexpr uint8_t GDMA_SRC_H = 0x42;      // source bank, stored & 0x0F
+inline constexpr uint8_t GDMA_DST_H = 0x43;      // destination bank, stored & 0x0F
+inline constexpr uint8_t GDMA_DST_L = 0x44;
+inline constexpr uint8_t GDMA_DST_M = 0x45;
+inline constexpr uint8_t GDMA_LEN_L = 0x46;
+inline constexpr uint8_t GDMA_LEN_H = 0x47;
+inline constexpr uint8_t GDMA_CTRL = 0x48;
+
+// Sound DMA
+inline constexpr uint8_t SDMA_SRC_L = 0x4A;
+inline constexpr uint8_t SDMA_SRC_M = 0x4B;
+inline constexpr uint8_t SDMA_SRC_H = 0x4C;
+inline constexpr uint8_t SDMA_LEN_L = 0x4E;
+inline constexpr uint8_t SDMA_LEN_H = 0x4F;
+inline constexpr uint8_t SDMA_CTRL = 0x52;
+
+inline constexpr uint8_t DISP_MODE = 0x60;       // bits 7-5: display mode
+
+// Sound
+inline constexpr uint8_t SND_CH1_PITCH_L = 0x80;
+inline constexpr uint8_t SND_CH1_PITCH_H = 0x81;
+inline constexpr uint8_t SND_CH2_PITCH_L = 0x82;
+inline constexpr uint8_t SND_CH2_PITCH_H = 0x83;
+inline constexpr uint8_t SND_CH3_PITCH_L = 0x84;
+inline constexpr uint8_t SND_CH3_PITCH_H = 0x85;
+inline constexpr uint8_t SND_CH4_PITCH_L = 0x86;
+inline constexpr uint8_t SND_CH4_PITCH_H = 0x87;
+inline constexpr uint8_t SND_CH1_VOL = 0x88;
+inline constexpr uint8_t SND_CH2_VOL = 0x89;     // the voice sample in voice mode
+inline constexpr uint8_t SND_CH3_VOL = 0x8A;
+inline constexpr uint8_t SND_CH4_VOL = 0x8B;
+inline constexpr uint8_t SND_SWEEP_VALUE = 0x8C;
+inline constexpr uint8_t SND_SWEEP_TIME = 0x8D;
+inline constexpr uint8_t SND_NOISE = 0x8E;
+inline constexpr uint8_t SND_WAVE_BASE = 0x8F;
+inline constexpr uint8_t SND_CTRL = 0x90;
+inline constexpr uint8_t SND_OUTPUT = 0x91;
+inline constexpr uint8_t SND_RANDOM_L = 0x92;
+inline constexpr uint8_t SND_RANDOM_H = 0x93;
+inline constexpr uint8_t SND_VOICE_CTRL = 0x94;
+
+// System, timers, interrupts
+inline constexpr uint8_t HW_FLAGS = 0xA0;        // reads 0x87
+inline constexpr uint8_t TMR_CTRL = 0xA2;
+inline constexpr uint8_t HTMR_FREQ_L = 0xA4;     // line timer counter
+inline constexpr uint8_t HTMR_FREQ_H = 0xA5;
+inline constexpr uint8_t VTMR_FREQ_L = 0xA6;     // vertical-blank timer counter
+inline constexpr uint8_t VTMR_FREQ_H = 0xA7;
+inline constexpr uint8_t FRAME_CTR_0 = 0xAA;     // frame counter, little-endian u32, 0xAA-0xAD
+inline constexpr uint8_t FRAME_CTR_3 = 0xAD;
+inline constexpr uint8_t INT_BASE = 0xB0;
+inline constexpr uint8_t SER_DATA = 0xB1;
+inline constexpr uint8_t INT_ENABLE = 0xB2;
+inline constexpr uint8_t SER_STATUS = 0xB3;
+inline constexpr uint8_t KEYPAD = 0xB5;
+inline constexpr uint8_t INT_ACK = 0xB6;         // reads the pending status, writes acknowledge
+
+// Internal EEPROM
+inline constexpr uint8_t IEEP_DATA_L = 0xBA;
+inline constexpr uint8_t IEEP_DATA_H = 0xBB;
+inline constexpr uint8_t IEEP_ADDR_L = 0xBC;
+inline constexpr uint8_t IEEP_ADDR_H = 0xBD;
+inline constexpr uint8_t IEEP_CMD = 0xBE;
+
+// Cartridge
+inline constexpr uint8_t BANK_ROM_LINEAR = 0xC0;  // banks 4-15
+inline constexpr uint8_t BANK_SRAM = 0xC1;        // bank 1
+inline constexpr uint8_t BANK_ROM0 = 0xC2;        // bank 2
+inline constexpr uint8_t BANK_ROM1 = 0xC3;        // bank 3
+inline constexpr uint8_t CEEP_DATA_L = 0xC4;
+inline constexpr uint8_t CEEP_DATA_H = 0xC5;
+inline constexpr uint8_t CEEP_ADDR_L = 0xC6;
+inline constexpr uint8_t CEEP_ADDR_H = 0xC7;
+inline constexpr uint8_t CEEP_CMD = 0xC8;
+inline constexpr uint8_t RTC_CMD = 0xCA;
+inline constexpr uint8_t RTC_DATA = 0xCB;
+
+// Reload copies of the timer counters, written together with 0xA4-0xA7.
+inline constexpr uint8_t HTMR_RELOAD_L = 0xF4;
+inline constexpr uint8_t HTMR_RELOAD_H = 0xF5;
+inline constexpr uint8_t VTMR_RELOAD_L = 0xF6;
+inline constexpr uint8_t VTMR_RELOAD_H = 0xF7;
+
+}  // namespace port
+
+// DISPLAY_CTRL bits
+inline constexpr uint8_t DISPLAY_SCR1_ENABLE = 0x01;
+inline constexpr uint8_t DISPLAY_SCR2_ENABLE = 0x02;
+inline constexpr uint8_t DISPLAY_SPR_ENABLE = 0x04;
+inline constexpr uint8_t DISPLAY_SPR_WIN_ENABLE = 0x08;
+inline constexpr uint8_t DISPLAY_SCR2_WIN_OUTSIDE = 0x10;
+inline constexpr uint8_t DISPLAY_SCR2_WIN_ENABLE = 0x20;
+
+// TMR_CTRL bits (the vertical-blank timer repeats on bit 7, not bit 3)
+inline constexpr uint8_t TMR_HTMR_ENABLE = 0x01;
+inline constexpr uint8_t TMR_HTMR_REPEAT = 0x02;
+inline constexpr uint8_t TMR_VTMR_ENABLE = 0x04;
+inline constexpr uint8_t TMR_VTMR_REPEAT = 0x80;
+
+// Interrupt causes (INT_ENABLE, INT_ACK) and their vector numbers
+inline constexpr uint8_t INT_LINE_MATCH = 0x10;
+inline constexpr uint8_t INT_VTIMER = 0x20;
+inline constexpr uint8_t INT_VBLANK = 0x40;
+inline constexpr uint8_t INT_HTIMER = 0x80;
+inline constexpr int INT_VECTOR_LINE_MATCH = 4;
+inline constexpr int INT_VECTOR_VTIMER = 5;
+inline constexpr int INT_VECTOR_VBLANK = 6;
+inline constexpr int INT_VECTOR_HTIMER = 7;
+
+// SND_CTRL bits
+inline constexpr uint8_t SND_CH1_ON = 0x01;
+inline constexpr uint8_t SND_CH2_ON = 0x02;
+inline constexpr uint8_t SND_CH3_ON = 0x04;
+inline constexpr uint8_t SND_CH4_ON = 0x08;
+inline constexpr uint8_t SND_CH2_VOICE = 0x20;
+inline constexpr uint8_t SND_CH3_SWEEP = 0x40;
+inline constexpr uint8_t SND_CH4_NOISE = 0x80;
+// SND_NOISE bits
+inline constexpr uint8_t SND_NOISE_RATE_MASK = 0x07;
+inline constexpr uint8_t SND_NOISE_RESET = 0x10;
+// SND_OUTPUT: bit 7 always reads set
+inline constexpr uint8_t SND_OUTPUT_ALWAYS_SET = 0x80;
+
+// GDMA_CTRL / SDMA_CTRL
+inline constexpr uint8_t GDMA_START = 0x80;
+inline constexpr uint8_t SDMA_ENABLE = 0x80;
+
+// KEYPAD scan groups
+inline constexpr uint8_t KEYPAD_SCAN_Y = 0x10;
+inline constexpr uint8_t KEYPAD_SCAN_X = 0x20;
+inline constexpr uint8_t KEYPAD_SCAN_BUTTONS = 0x40;
+inline constexpr uint8_t KEYPAD_GROUP_MASK = 0xF0;
+
+// Read values of the special read-only ports
+inline constexpr uint8_t HW_FLAGS_READ = 0x87;
+inline constexpr uint8_t FRAME_CTR_0_READ = 0xFF;
+inline constexpr uint8_t HIGH_PORTS_READ = 0xD1;   // 0xF0-0xFF

@@ -1,0 +1,23 @@
+// Buttons to console keys; the port 0xB5 latch.
+#pragma once
+#include <cstdint>
+
+// Key word bits
+inline constexpr uint32_t KEY_START = 0x2;
+inline constexpr uint32_t KEY_A = 0x4;
+inline constexpr uint32_t KEY_B = 0x8;
+inline constexpr uint32_t KEY_X1 = 0x10;
+inline constexpr uint32_t KEY_X2 = 0x20;
+inline constexpr uint32_t KEY_X3 = 0x40;
+inline constexpr uint32_t KEY_X4 = 0x80;
+inline constexpr uint32_t KEY_Y1 = 0x100;
+inline constexpr uint32_t KEY_Y2 = 0x200;
+inline constexpr uint32_t KEY_Y3 = 0x400;
+inline constexpr uint32_t KEY_Y4 = 0x800;
+inline constexpr uint32_t KEY_QUIT = 0x80000000u;
+
+extern int volume;  // output volume in percent, steps of 2
+
+uint32_t check_keys();
+// The value port 0xB5 holds after a write of value.
+uint8_t ws_keypadLatch(uint8_t value);

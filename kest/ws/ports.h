@@ -1,0 +1,19 @@
+// I/O port access from the processor: only the low 8 bits of the port
+// number select the port.
+#pragma once
+#include <cstdint>
+
+// The power-on values written by the reset, ports 0x00-0xC8.
+extern const uint8_t initialIoValue[0xC9];
+
+uint8_t cpu_readport(uint32_t port);
+void cpu_writeport(uint32_t port, uint8_t value);
+// A 16-bit write: the low byte to port, the high byte to port + 1.
+void cpu_writeport2(uint32_t port, uint16_t value);
+
+// True while the reset pass writes the power-on values: the EEPROM data
+// ports then only store their value.
+extern bool ws_portResetPass;
+
+// One byte of sound DMA (run once per line and on a 0x52 write with bit 7).
+void ws_soundDmaStep();

@@ -1,0 +1,14 @@
+// One emulated frame of 159 scanlines, the timers and the interrupt decision.
+#pragma once
+#include <cstdint>
+
+inline constexpr int WS_LINES_PER_FRAME = 159;
+inline constexpr int WS_VISIBLE_LINES = 144;
+inline constexpr int WS_CYCLES_PER_LINE = 256;
+
+extern int ws_scanline;  // the line being run, 0..158
+
+// Runs one frame; render non-zero draws the visible lines.
+void ws_executeLine(int render);
+// Offers the highest-priority pending enabled interrupt to the processor.
+void ws_int_check();

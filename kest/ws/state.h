@@ -1,0 +1,74 @@
+// The emulated console's state: the two heap blocks, the bank table through
+// which the processor reads the 1 MiB address space, and the memory-write path.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t WS_RAM_SIZE = 0x10000;
+inline constexpr uint32_t WS_SRAM_SIZE = 0x40000;
+inline constexpr uint32_t WS_CART_EEPROM_SIZE = 2048;
+inline constexpr uint32_t WS_INTERNAL_EEPROM_SIZE = 1024;
+inline constexpr int WS_SPRITE_MAX = 128;
+inline constexpr int WS_TILE_SLOTS = 1024;
+
+// Machine state block (pWS), zeroed at creation.
+struct WsState {
+  uint8_t ram[WS_RAM_SIZE];
+  uint8_t ioPorts[256];
+  uint8_t spriteCount;
+  uint8_t spriteTable[WS_SPRITE_MAX * 4];
+  uint8_t videoMode;  // 0 in the monochrome modes, else 4, 6 or 7
+  // sound channel state (see audio/sound.h)
+  int32_t noise_counter;
+  uint32_t noise_lfsr;
+  int32_t noise_level;
+  int32_t noise_rate;
+  int32_t sweep_freq;
+  int32_t sweep_time;
+  int32_t sweep_step;
+  int32_t sweep_reload;
+  int32_t sweep_countdown;
+  int32_t wave_index[4];
+  uint32_t wave_phase[4];
+  uint8_t cartEeprom[WS_CART_EEPROM_SIZE];
+  uint8_t sram[WS_SRAM_SIZE];
+};
+
+// Display cache block (pWC), allocated without clearing.
+struct WsCache {
+  uint32_t monoPaletteDirty;                    // bit p: monochrome palette p must be rebuilt
+  uint8_t tileCache[WS_TILE_SLOTS][8][8];       // decoded tiles: slot, row, pixel
+  uint8_t tileCacheFlipped[WS_TILE_SLOTS][8][8];  // each row mirrored
+  uint8_t tileDirty[WS_TILE_SLOTS];             // non-zero: decode again before use
+  uint8_t paletteRgb[256][3];
+  uint8_t shadeRgb[8][3];
+  uint8_t schemeRgb[16][3];
+  uint32_t verticalOrientation;
+};
+
+extern WsState* pWS;
+extern WsCache* pWC;
+extern uint8_t* pWsRomMap[16];
+extern uint8_t* ws_RomAddr;
+extern uint32_t ws_RomSize;
+extern uint32_t sramAddressMask;
+extern uint32_t eEepromAddressMask;
+extern uint8_t internalEeprom[WS_INTERNAL_EEPROM_SIZE];
+extern uint32_t ws_key;
+
+// Every processor data write except stack accesses; address is the unmasked
+// linear address (up to 0x10FFEF).
+void cpu_writemem20(uint32_t address, uint8_t value);
+
+// A byte of the 1 MiB address space through the bank table.
+inline uint8_t cpu_readmem20(uint32_t address) {
+  return pWsRomMap[(address >> 16) & 0xF][address & 0xFFFF];
+}
+
+// Writes one byte into internal RAM with the tile and palette effects of a
+// changed byte (the rule shared by cpu_writemem20 and the general DMA).
+void ws_writeRamByte(uint16_t offset, uint8_t value);
+
+// Bank table updates from the bank ports (v is the value written).
+void ws_mapRomBanksLinear(uint8_t v);  // port 0xC0: banks 4-15
+void ws_mapSramBank(uint8_t v);        // port 0xC1: bank 1
+void ws_mapRomBank(int bank, uint8_t v);  // ports 0xC2/0xC3: banks 2/3

@@ -1,0 +1,29 @@
+// Running the real programs from tests: arguments as a vector (never a shell),
+// captured output, exit status, a time limit.
+#pragma once
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;      // exit status, or 128 + signal number
+  bool timedOut = false;
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+
+// Runs program with args in directory cwd (empty: the current one), with the
+// extra environment entries "NAME=value" added. stdin is /dev/null.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd = "", int timeoutSeconds = 120,
+                      const std::vector<std::string>& env = {});
+
+// The same for the kest binary of this build.
+RunResult run_kest(const std::vector<std::string>& args, const std::string& cwd = "",
+                   int timeoutSeconds = 120, const std::vector<std::string>& env = {});
+
+// Starts program in the background and returns its pid; output goes to the
+// given files (empty: /dev/null).
+int spawn_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd, const std::string& outFile, const std::string& errFile);
+// Waits for pid; returns its status as in RunResult (-1 on timeout, after killing it).
+int wait_program(int pid, int timeoutSeconds);
