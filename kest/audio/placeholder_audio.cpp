@@ -1,4 +1,5 @@
 // Temporary bodies until the sound's own files land; delete when replaced.
+#include "kest/common/wav_writer.h"
 #include "kest/audio/sound.h"
 #include "kest/common/sound_ring.h"
 HalSnd halSnd;
@@ -13,3 +14,9 @@ int HAL_Sound_Init() { return 1; }
 void HAL_Sound_Proc32(int32_t*, int32_t*, int) {}
 int sndBufLen() { return 0; }
 void gp2x_sound_frame(void*, void*, int) {}
+bool wav_open(const char*) { return false; }
+void wav_append(const int16_t*, int) {}
+void wav_close() {}
+bool wav_is_open() { return false; }
+SoundRingStats sound_ring_stats() { return {0, 0, 0.0}; }
+void sound_ring_report() {}

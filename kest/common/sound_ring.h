@@ -11,3 +11,14 @@ void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n);
 int sndBufLen();
 // The sound thread's callback: fills n stereo 16-bit frames.
 void gp2x_sound_frame(void* opaque, void* buffer, int n);
+
+// Measurements of the sound path, printed on standard error at the end of a run:
+// blocks played as silence because too little was queued, frames dropped at
+// half full, and the average fill seen by the consumer in milliseconds.
+struct SoundRingStats {
+  long underruns;
+  long droppedFrames;
+  double averageFillMs;
+};
+SoundRingStats sound_ring_stats();
+void sound_ring_report();

@@ -1,4 +1,5 @@
 // Temporary bodies until the display's own files land; delete when replaced.
+#include "kest/gpu/screenshot.h"
 #include "kest/gpu/gpu.h"
 int scheme = 0;
 int gputime = 0;
@@ -13,3 +14,4 @@ void ws_gpu_monoPalettePortWritten(uint8_t) {}
 void ws_gpu_invalidateCaches() {}
 void ws_gpu_paletteRamChanged(uint16_t) {}
 void ws_gpu_refreshMonoPalette(int) {}
+bool write_screenshot_png(const char*, const uint8_t*, const uint8_t[256][3], bool) { return false; }

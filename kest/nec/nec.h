@@ -15,3 +15,10 @@ int nec_execute(int cycles);
 int nec_int(int vector_address);
 void nec_set_reg(int id, int value);
 int nec_get_reg(int id);
+
+// Instruction trace for people debugging cartridge code: one line per executed
+// instruction (CS:IP, the instruction's bytes, the registers and the flags)
+// while the number of completed frames (frames_rendered) lies in first..last.
+// Returns false with a line on stderr when the file cannot be opened.
+bool nec_trace_open(const char* path, int firstFrame, int lastFrame);
+void nec_trace_close();
