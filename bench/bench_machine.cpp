@@ -1,0 +1,59 @@
+// Micro-benchmarks of the machine's hot paths on real cartridge code: one
+// scanline's processor slice on the mixed instruction loop, and one whole
+// frame of the render-bound cartridge.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kest/files.h"
+#include "kest/nec/nec.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/machine.h"
+#include "kest/ws/scanline.h"
+
+namespace {
+
+// Creates the machine from one of the benchmark cartridges and lets it run
+// its set-up code for a few frames.
+bool start_machine(const char* name) {
+  static uint8_t* image = nullptr;
+  static bool platformUp = false;
+  if (!platformUp) {
+    platform_options.headless = true;
+    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    platformUp = true;
+  }
+  if (image) {
+    SWAN_Exit();
+    std::free(image);
+    image = nullptr;
+  }
+  char path[1024];
+  std::snprintf(path, sizeof path, "%s/%s", KEST_BENCH_ROM_DIR, name);
+  uint32_t size = 0;
+  if (!load_rom(path, &image, &size) || !SWAN_Init(size, image)) return false;
+  SWAN_Reset();
+  for (int i = 0; i < 10; ++i) ws_executeLine(1);
+  return true;
+}
+
+void BM_ProcessorSlice(benchmark::State& state) {
+  if (!start_machine("cpu_bound.wsc")) {
+    state.SkipWithError("cpu_bound.wsc did not load");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(nec_execute(WS_CYCLES_PER_LINE));
+}
+BENCHMARK(BM_ProcessorSlice);
+
+void BM_RenderBoundFrame(benchmark::State& state) {
+  if (!start_machine("render_bound.wsc")) {
+    state.SkipWithError("render_bound.wsc did not load");
+    return;
+  }
+  for (auto _ : state) ws_executeLine(1);
+}
+BENCHMARK(BM_RenderBoundFrame);
+
+}  // namespace
