@@ -1,0 +1,36 @@
+// Port-write sequences: pairs of (port, value) bytes written through the
+// processor's port path, with reads and whole frames in between.
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/scanline.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_setup();
+  // An image of idle code: HLT then a jump back to it, everywhere.
+  static std::vector<uint8_t> image = [] {
+    std::vector<uint8_t> img(0x20000);
+    for (size_t i = 0; i + 3 <= img.size(); i += 3) {
+      img[i] = 0xF4;      // HLT
+      img[i + 1] = 0xEB;  // JMP short back to the HLT
+      img[i + 2] = 0xFD;
+    }
+    return img;
+  }();
+  if (!fuzz_start_machine(image)) return 0;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    uint8_t port = data[i];
+    uint8_t value = data[i + 1];
+    if (port == 0xFF && value == 0xFF) {
+      ws_executeLine(1);
+    } else if ((value & 0x0F) == 0x0F && (port & 1)) {
+      (void)cpu_readport(port);
+    } else {
+      cpu_writeport(port | (static_cast<uint32_t>(value & 0x80) << 1), value);
+    }
+  }
+  ws_executeLine(1);
+  fuzz_stop_machine();
+  return 0;
+}

@@ -1,0 +1,34 @@
+// Save-file contents of any length: the input becomes the internal EEPROM
+// file and the cartridge save file, which the machine loads at creation and
+// writes back at shut-down.
+#include <cstdio>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "kest/common/save_files.h"
+#include "kest/ws/scanline.h"
+
+namespace {
+void write_bytes(const char* path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_setup();
+  if (size == 0) return 0;
+  // The first byte picks the cartridge's save type from the footer's list.
+  static const uint8_t saveTypes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x10, 0x20, 0x50};
+  std::vector<uint8_t> image(0x10000, 0x90);
+  image[image.size() - 5] = saveTypes[data[0] & 7];
+  std::snprintf(roms_name, sizeof roms_name, "%s", "fuzzgame");
+  write_bytes("swan.eep", data + 1, size - 1);
+  write_bytes("fuzzgame.srm", data + 1, size - 1);
+  if (!fuzz_start_machine(image)) return 0;
+  ws_executeLine(1);
+  fuzz_stop_machine();
+  return 0;
+}

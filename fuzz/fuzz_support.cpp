@@ -1,0 +1,47 @@
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kest/platform/gp2x.h"
+#include "kest/ws/machine.h"
+
+namespace {
+uint8_t* image_buffer = nullptr;
+}
+
+void fuzz_setup() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char dir[] = "/tmp/kest-fuzz-XXXXXX";
+  if (mkdtemp(dir) && chdir(dir) == 0) {
+    // save files of the runs land here
+  }
+  platform_options.headless = true;
+  gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+}
+
+bool fuzz_start_machine(const std::vector<uint8_t>& image) {
+  fuzz_stop_machine();
+  image_buffer = static_cast<uint8_t*>(std::malloc(image.size()));
+  if (!image_buffer) return false;
+  std::memcpy(image_buffer, image.data(), image.size());
+  if (!SWAN_Init(static_cast<uint32_t>(image.size()), image_buffer)) {
+    std::free(image_buffer);
+    image_buffer = nullptr;
+    return false;
+  }
+  SWAN_Reset();
+  return true;
+}
+
+void fuzz_stop_machine() {
+  if (!image_buffer) return;
+  SWAN_Exit();
+  std::free(image_buffer);
+  image_buffer = nullptr;
+}
