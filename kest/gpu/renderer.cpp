@@ -1,0 +1,240 @@
+// The scanline renderer: one line of the 224 x 144 picture per call, as
+// colour indices (16 * palette + colour value) written straight into the
+// drawing buffer. Layers are drawn in order, each over the previous one:
+// background and screen 1, screen 2 inside or outside its window, sprites.
+#include <cstring>
+
+#include "kest/gpu/gpu.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/scanline.h"
+#include "kest/ws/state.h"
+
+int gputime = 0;
+uint8_t buffertemp[PICTURE_HEIGHT][PICTURE_WIDTH];
+
+namespace {
+
+// Where the picture sits in the 320 x 240 frame buffer.
+constexpr int PICTURE_TOP = 48;
+constexpr int PICTURE_LEFT = 48;
+// A vertical cartridge's picture is turned a quarter anticlockwise: console
+// pixel x of line y lands in row ROTATED_BOTTOM - x, column ROTATED_LEFT + y.
+constexpr int ROTATED_BOTTOM = 232;
+constexpr int ROTATED_LEFT = 88;
+
+constexpr int LAST_COLUMN = PICTURE_WIDTH - 1;
+
+// Screen map entries.
+constexpr uint16_t MAP_TILE = 0x01FF;
+constexpr int MAP_PALETTE_SHIFT = 9;
+constexpr uint16_t MAP_BANK = 0x2000;
+constexpr uint16_t MAP_HFLIP = 0x4000;
+constexpr uint16_t MAP_VFLIP = 0x8000;
+constexpr uint32_t MAP_BASE_UNIT = 0x800;
+
+// Sprite attribute words.
+constexpr uint32_t SPR_TILE = 0x01FF;
+constexpr int SPR_PALETTE_SHIFT = 9;
+constexpr uint32_t SPR_OUTSIDE = 0x1000;
+constexpr uint32_t SPR_HFLIP = 0x4000;
+constexpr uint32_t SPR_VFLIP = 0x8000;
+constexpr int SPR_FIRST_PALETTE = 8;
+// Positions past these stand for negative ones (the sprite hangs off the top
+// or left edge).
+constexpr int SPR_Y_WRAP = 150;
+constexpr int SPR_X_WRAP = 229;
+
+// Palettes with bit 2 set treat colour value 0 as transparent; in the 4 bpp
+// modes (videoMode above 4) every palette does.
+constexpr int PALETTE_TRANSPARENT_BIT = 4;
+constexpr uint8_t MODE_LAST_OPAQUE = 4;
+
+inline void refresh_palette(int p) {
+  if (pWC->monoPaletteDirty & (1u << p)) ws_gpu_refreshMonoPalette(p);
+}
+
+// n (1-8) pixels of an opaque tile row. A whole row is one 64-bit add: the
+// values are at most 15 and base at most 240, so no byte carries into the next.
+inline void copy_opaque(uint8_t* dst, const uint8_t* src, int n, uint8_t base) {
+  if (n == 8) {
+    uint64_t row;
+    std::memcpy(&row, src, sizeof row);
+    row += base * 0x0101010101010101ull;
+    std::memcpy(dst, &row, sizeof row);
+    return;
+  }
+  switch (n) {
+    case 7: dst[6] = static_cast<uint8_t>(src[6] + base); [[fallthrough]];
+    case 6: dst[5] = static_cast<uint8_t>(src[5] + base); [[fallthrough]];
+    case 5: dst[4] = static_cast<uint8_t>(src[4] + base); [[fallthrough]];
+    case 4: dst[3] = static_cast<uint8_t>(src[3] + base); [[fallthrough]];
+    case 3: dst[2] = static_cast<uint8_t>(src[2] + base); [[fallthrough]];
+    case 2: dst[1] = static_cast<uint8_t>(src[1] + base); [[fallthrough]];
+    case 1: dst[0] = static_cast<uint8_t>(src[0] + base); break;
+    default: break;
+  }
+}
+
+// Draws columns lo..hi of one screen layer. Screen 1 writes every column
+// (transparent pixels show the background colour); screen 2 leaves
+// transparent pixels to what screen 1 put there.
+template <bool kScreen1>
+void draw_screen(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line, int lo,
+                 int hi, uint8_t background) {
+  const int y = (scrollY + line) & 0xFF;
+  const uint8_t* mapRow = pWS->ram + mapBase + 64u * (y >> 3);
+  const int tileRow = y & 7;
+  const bool allTransparent = pWS->videoMode > MODE_LAST_OPAQUE;
+  int x = lo;
+  int sx = scrollX + lo;
+  while (x <= hi) {
+    const int fine = sx & 7;
+    int n = 8 - fine;
+    if (n > hi - x + 1) n = hi - x + 1;
+    const int column = (sx >> 3) & 31;
+    const uint16_t entry = static_cast<uint16_t>(mapRow[2 * column] | (mapRow[2 * column + 1] << 8));
+    const int palette = (entry >> MAP_PALETTE_SHIFT) & 0xF;
+    const uint8_t* src = ws_tileCache_getTileRow(entry & MAP_TILE, tileRow, entry & MAP_VFLIP,
+                                                 entry & MAP_HFLIP, entry & MAP_BANK) +
+                         fine;
+    refresh_palette(palette);
+    const uint8_t base = static_cast<uint8_t>(palette << 4);
+    uint8_t* out = dst + x;
+    if (!allTransparent && !(palette & PALETTE_TRANSPARENT_BIT)) {
+      copy_opaque(out, src, n, base);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const uint8_t v = src[i];
+        if (v)
+          out[i] = static_cast<uint8_t>(v + base);
+        else if (kScreen1)
+          out[i] = background;
+      }
+    }
+    x += n;
+    sx += n;
+  }
+}
+
+void draw_screen2(uint8_t* dst, int line) {
+  const uint8_t* P = pWS->ioPorts;
+  const uint32_t mapBase = (P[port::MAP_BASE] >> 4) * MAP_BASE_UNIT;
+  const uint8_t sx = P[port::SCR2_X];
+  const uint8_t sy = P[port::SCR2_Y];
+  const uint8_t ctrl = P[port::DISPLAY_CTRL];
+  auto span = [&](int lo, int hi) {
+    if (lo <= hi) draw_screen<false>(dst, mapBase, sx, sy, line, lo, hi, 0);
+  };
+  if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
+    span(0, LAST_COLUMN);
+    return;
+  }
+  const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
+  const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
+  const bool lineInside = top <= line && line <= bottom;
+  const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
+  if (!outside) {
+    // A window whose left edge is past its right edge holds no column.
+    if (lineInside) span(left, right < LAST_COLUMN ? right : LAST_COLUMN);
+  } else if (!lineInside || left > right) {
+    span(0, LAST_COLUMN);
+  } else {
+    span(0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
+    span(right + 1, LAST_COLUMN);
+  }
+}
+
+// The pixels of one sprite row that fall in columns lo..hi.
+inline void draw_sprite_span(uint8_t* dst, const uint8_t* row, int x, int lo, int hi, uint8_t base,
+                             bool transparent) {
+  if (lo < x) lo = x;
+  if (hi > x + 7) hi = x + 7;
+  if (lo < 0) lo = 0;
+  if (hi > LAST_COLUMN) hi = LAST_COLUMN;
+  if (lo > hi) return;
+  const uint8_t* src = row + (lo - x);
+  uint8_t* out = dst + lo;
+  const int n = hi - lo + 1;
+  if (!transparent) {
+    copy_opaque(out, src, n, base);
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    if (src[i]) out[i] = static_cast<uint8_t>(src[i] + base);
+}
+
+void draw_sprites(uint8_t* dst, int line) {
+  const uint8_t* P = pWS->ioPorts;
+  // With the sprite window off (or degenerate, left equal to right) the
+  // rectangle used holds the whole picture and no sprite is "outside".
+  const bool windowOn = (P[port::DISPLAY_CTRL] & DISPLAY_SPR_WIN_ENABLE) &&
+                        P[port::SPR_WIN_X0] != P[port::SPR_WIN_X1];
+  int left = 0, top = 0, right = PICTURE_WIDTH, bottom = PICTURE_HEIGHT;
+  if (windowOn) {
+    left = P[port::SPR_WIN_X0];
+    top = P[port::SPR_WIN_Y0];
+    right = P[port::SPR_WIN_X1];
+    bottom = P[port::SPR_WIN_Y1];
+  }
+  const bool lineInside = top <= line && line <= bottom;
+  const bool allTransparent = pWS->videoMode > MODE_LAST_OPAQUE;
+  const uint8_t* table = pWS->spriteTable;
+  // The highest entry first, so that entry 0 ends up on top.
+  for (int i = pWS->spriteCount - 1; i >= 0; --i) {
+    const uint8_t* e = table + 4 * i;
+    int y = e[2];
+    if (y > SPR_Y_WRAP) y -= 256;
+    if (line < y || line > y + 7) continue;
+    int x = e[3];
+    if (x > SPR_X_WRAP) x -= 256;
+    if (x <= -8 || x >= PICTURE_WIDTH) continue;
+    const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
+    const uint8_t* row =
+        ws_tileCache_getTileRow(attr & SPR_TILE, (line - y) & 7, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
+    const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
+    refresh_palette(palette);
+    const uint8_t base = static_cast<uint8_t>(palette << 4);
+    const bool transparent = allTransparent || (palette & PALETTE_TRANSPARENT_BIT);
+    const bool outside = windowOn && (attr & SPR_OUTSIDE);
+    if (!outside) {
+      if (lineInside) draw_sprite_span(dst, row, x, left, right, base, transparent);
+    } else if (!lineInside || left > right) {
+      draw_sprite_span(dst, row, x, 0, LAST_COLUMN, base, transparent);
+    } else {
+      draw_sprite_span(dst, row, x, 0, left - 1, base, transparent);
+      draw_sprite_span(dst, row, x, right + 1, LAST_COLUMN, base, transparent);
+    }
+  }
+}
+
+}  // namespace
+
+void drawLine(int render) {
+  const int line = ws_scanline;
+  if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
+  uint8_t* frame = gp2x_video_RGB[0].screen8;
+  if (!frame) return;
+  const uint32_t start = gp2x_timer_read();
+
+  const bool rotated = pWC->verticalOrientation != 0;
+  uint8_t* dst = rotated ? buffertemp[line]
+                         : frame + (PICTURE_TOP + line) * SCREEN_WIDTH + PICTURE_LEFT;
+  const uint8_t* P = pWS->ioPorts;
+  const uint8_t ctrl = P[port::DISPLAY_CTRL];
+  const uint8_t background = pWS->videoMode == 0 ? 0 : P[port::BACK_COLOR];
+
+  if (ctrl & DISPLAY_SCR1_ENABLE)
+    draw_screen<true>(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X], P[port::SCR1_Y],
+                      line, 0, LAST_COLUMN, background);
+  else
+    std::memset(dst, background, PICTURE_WIDTH);
+  if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(dst, line);
+  if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(dst, line);
+
+  if (rotated) {
+    uint8_t* column = frame + ROTATED_BOTTOM * SCREEN_WIDTH + ROTATED_LEFT + line;
+    for (int x = 0; x < PICTURE_WIDTH; ++x, column -= SCREEN_WIDTH) *column = dst[x];
+  }
+  gputime += static_cast<int>(gp2x_timer_read() - start);
+}

@@ -1,0 +1,131 @@
+// Screenshots: the picture area of a frame, in the colours of the uploaded
+// palette, as an 8-bit RGB PNG. The file appears whole or not at all: it is
+// written under a temporary name in the same folder and renamed into place.
+#include "kest/gpu/screenshot.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kest/gpu/gpu.h"
+
+namespace {
+
+// Horizontal pictures: rows 48-191, columns 48-271. Vertical ones, turned a
+// quarter anticlockwise: rows 9-232, columns 88-231.
+constexpr int HORIZONTAL_TOP = 48;
+constexpr int HORIZONTAL_LEFT = 48;
+constexpr int VERTICAL_TOP = 9;
+constexpr int VERTICAL_LEFT = 88;
+// The display controller shows this index black whatever the table holds.
+constexpr int BORDER_INDEX = 255;
+
+struct PngErrorState {
+  std::jmp_buf jump;
+  char message[200];
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  std::longjmp(state->jump, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Encodes rows (RGB, width * 3 bytes each) into file; false with the libpng
+// message in state on failure. Kept free of objects with destructors because
+// libpng leaves through longjmp.
+bool encode_png(FILE* file, int width, int height, png_bytep* rows, PngErrorState* state) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, on_png_error, on_png_warning);
+  if (!png) {
+    std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  if (setjmp(state->jump)) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t palette[256][3],
+                          bool vertical) {
+  const int width = vertical ? PICTURE_HEIGHT : PICTURE_WIDTH;
+  const int height = vertical ? PICTURE_WIDTH : PICTURE_HEIGHT;
+  const int top = vertical ? VERTICAL_TOP : HORIZONTAL_TOP;
+  const int left = vertical ? VERTICAL_LEFT : HORIZONTAL_LEFT;
+
+  static uint8_t pixels[PICTURE_WIDTH * PICTURE_HEIGHT * 3];
+  static png_bytep rows[PICTURE_WIDTH];
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = screen + (top + y) * SCREEN_WIDTH + left;
+    uint8_t* out = pixels + y * width * 3;
+    rows[y] = out;
+    for (int x = 0; x < width; ++x, out += 3) {
+      const int index = src[x];
+      if (index == BORDER_INDEX) {
+        out[0] = out[1] = out[2] = 0;
+      } else {
+        out[0] = palette[index][0];
+        out[1] = palette[index][1];
+        out[2] = palette[index][2];
+      }
+    }
+  }
+
+  // The temporary file sits beside the target so that the rename stays on
+  // one file system and replaces the target in one step.
+  std::string temp = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    return false;
+  }
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
+  static PngErrorState state;
+  state.message[0] = '\0';
+  bool ok = encode_png(file, width, height, rows, &state);
+  if (!ok) std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, state.message);
+  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    ok = false;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    ok = false;
+  }
+  if (ok && std::rename(temp.c_str(), path) != 0) {
+    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
