@@ -7,3 +7,7 @@ extern int rtcDataRegisterReadCount;
 
 uint8_t ws_eeprom_readPort(uint8_t port);
 void ws_eeprom_writePort(uint8_t port, uint8_t value);
+
+// The clock's ports 0xCA and 0xCB (reached through the two above).
+uint8_t ws_rtc_readPort(uint8_t port);
+void ws_rtc_writePort(uint8_t port, uint8_t value);

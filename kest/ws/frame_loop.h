@@ -13,3 +13,7 @@ extern int frames_displayed;
 
 // 0 to go on, 0x80000000 when the player asks to quit.
 uint32_t SWAN_Loop();
+
+// Where the loop reads the millisecond clock: the platform timer, or a fake
+// one in tests.
+extern uint32_t (*ws_timerSource)();

@@ -115,6 +115,8 @@ inline constexpr uint8_t CEEP_CMD = 0xC8;
 inline constexpr uint8_t RTC_CMD = 0xCA;
 inline constexpr uint8_t RTC_DATA = 0xCB;
 
+// 0xF0-0xFF: no device answers; 0xF4-0xF7 keep the timers' reload values.
+inline constexpr uint8_t HIGH_PORTS_FIRST = 0xF0;
 // Reload copies of the timer counters, written together with 0xA4-0xA7.
 inline constexpr uint8_t HTMR_RELOAD_L = 0xF4;
 inline constexpr uint8_t HTMR_RELOAD_H = 0xF5;
@@ -170,6 +172,43 @@ inline constexpr uint8_t KEYPAD_SCAN_Y = 0x10;
 inline constexpr uint8_t KEYPAD_SCAN_X = 0x20;
 inline constexpr uint8_t KEYPAD_SCAN_BUTTONS = 0x40;
 inline constexpr uint8_t KEYPAD_GROUP_MASK = 0xF0;
+
+// A write of the timer counter 0xA4 + i also sets the reload copy 0xF4 + i.
+inline constexpr uint8_t TMR_RELOAD_DISTANCE = port::HTMR_RELOAD_L - port::HTMR_FREQ_L;
+
+// DISP_MODE: the mode number in bits 7-5; modes 4, 6 and 7 are colour modes
+inline constexpr int DISP_MODE_SHIFT = 5;
+inline constexpr uint8_t DISP_MODE_COLOUR_2BPP = 4;
+inline constexpr uint8_t DISP_MODE_COLOUR_4BPP = 6;
+inline constexpr uint8_t DISP_MODE_COLOUR_4BPP_PACKED = 7;
+
+// GDMA_SRC_H / GDMA_DST_H keep only the bank number
+inline constexpr uint8_t GDMA_BANK_MASK = 0x0F;
+
+// BANK_ROM_LINEAR: the low nibble selects the page; reads show bit 5 set
+inline constexpr uint8_t BANK_LINEAR_PAGE_MASK = 0x0F;
+inline constexpr uint8_t BANK_LINEAR_READ_SET = 0x20;
+
+// SER_STATUS: bit 7 serial on; reads report the line state
+inline constexpr uint8_t SER_STATUS_ENABLE = 0x80;
+inline constexpr uint8_t SER_STATUS_FAST = 0xC0;        // a stored value at or above: 38400 baud
+inline constexpr uint8_t SER_STATUS_READ_FAST = 0xC4;
+inline constexpr uint8_t SER_STATUS_READ_SLOW = 0x84;
+
+// EEPROM command / status ports (IEEP_CMD, CEEP_CMD): a command bit reads back
+// with its completion bits
+inline constexpr uint8_t EEP_CMD_WRITE = 0x20;
+inline constexpr uint8_t EEP_CMD_READ = 0x10;
+inline constexpr uint8_t EEP_DONE_WRITE = 0x02;
+inline constexpr uint8_t EEP_DONE_READ = 0x01;
+inline constexpr uint8_t EEP_DONE_OTHER = 0x03;
+
+// RTC_CMD: the read command; RTC_CMD and RTC_DATA read with bit 7 set
+inline constexpr uint8_t RTC_CMD_READ = 0x15;
+inline constexpr uint8_t RTC_READ_SET = 0x80;
+
+// Interrupt status bits that no cause raises, cleared on every line
+inline constexpr uint8_t INT_CAUSE_MASK = 0xF0;
 
 // Read values of the special read-only ports
 inline constexpr uint8_t HW_FLAGS_READ = 0x87;

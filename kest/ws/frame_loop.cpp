@@ -1,0 +1,54 @@
+// One pass of the main loop: emulate the frames the clock says are due,
+// show the last of them, read the buttons.
+#include "kest/ws/frame_loop.h"
+
+#include "kest/platform/gp2x.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/scanline.h"
+#include "kest/ws/state.h"
+
+uint32_t tiempoActual = 0;
+uint32_t tiempoAnterior = 0;
+uint32_t ticks = 0;
+int frames_rendered = 0;
+int frames_displayed = 0;
+uint32_t (*ws_timerSource)() = gp2x_timer_read;
+
+namespace {
+
+constexpr uint32_t MILLISECONDS_PER_SECOND = 1000;
+constexpr int BORDER_INDEX = 255;  // the screen border, always black
+
+void showFrame() {
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* rgb = pWC->paletteRgb[i];
+    gp2x_video_RGB_color8(rgb[0], rgb[1], rgb[2], i);
+  }
+  gp2x_video_RGB_color8(0, 0, 0, BORDER_INDEX);
+  gp2x_video_RGB_setpalette();
+  gp2x_video_RGB_flip(0);
+  ++frames_displayed;
+}
+
+}  // namespace
+
+uint32_t SWAN_Loop() {
+  // Unsigned arithmetic throughout: the product and the difference wrap
+  // modulo 2^32, and a clock that went backwards counts as a long stall.
+  tiempoActual = ws_timerSource() * WS_FRAMES_PER_SECOND / MILLISECONDS_PER_SECOND;
+  ticks = tiempoActual - tiempoAnterior;
+  if (ticks != 0) {
+    if (ticks > WS_MAX_CATCH_UP_FRAMES) ticks = WS_MAX_CATCH_UP_FRAMES;
+    // Drawing costs more than emulating: only the last frame due is drawn.
+    for (uint32_t i = 1; i < ticks; ++i) {
+      ws_executeLine(0);
+      ++frames_rendered;
+    }
+    ws_executeLine(1);
+    ++frames_rendered;
+    showFrame();
+    tiempoAnterior = tiempoActual;
+  }
+  ws_key = check_keys();
+  return ws_key & KEY_QUIT;
+}

@@ -1,0 +1,205 @@
+// The I/O port map: power-on values, special reads, write effects and the
+// general DMA. Only the low 8 bits of a port number select the port.
+#include "kest/ws/ports.h"
+
+#include "kest/audio/sound.h"
+#include "kest/gpu/gpu.h"
+#include "kest/ws/eeprom.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/state.h"
+
+bool ws_portResetPass = false;
+
+// Power-on values of ports 0x00-0xC8, written in ascending order by the reset.
+const uint8_t initialIoValue[0xC9] = {
+    // 0x00
+    0x00, 0x00, 0x9D, 0xBB, 0x00, 0x00, 0x00, 0x26, 0xFE, 0xDE, 0xF9, 0xFB, 0xDB, 0xD7, 0x7F, 0xF5,
+    // 0x10
+    0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x9E, 0x9B, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD, 0xB7, 0xDF,
+    // 0x20
+    0x30, 0x57, 0x75, 0x76, 0x15, 0x73, 0x77, 0x77, 0x20, 0x75, 0x50, 0x36, 0x70, 0x67, 0x50, 0x77,
+    // 0x30
+    0x57, 0x54, 0x75, 0x77, 0x75, 0x17, 0x37, 0x73, 0x50, 0x57, 0x60, 0x77, 0x70, 0x77, 0x10, 0x73,
+    // 0x40
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    // 0x50
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    // 0x60
+    0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00,
+    // 0x70
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    // 0x80
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F, 0x00, 0x00,
+    // 0x90
+    0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+    // 0xA0
+    0x85, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    // 0xB0
+    0x00, 0xDB, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x42, 0x00, 0x83, 0x00,
+    // 0xC0
+    0x2F, 0x3F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xD1,
+};
+
+namespace {
+
+inline uint8_t* P() { return pWS->ioPorts; }
+
+inline uint32_t portTriple(uint8_t bank, uint8_t high, uint8_t low) {
+  return uint32_t(P()[bank]) << 16 | uint32_t(P()[high]) << 8 | P()[low];
+}
+
+inline void storeWord(uint8_t lowPort, uint32_t value) {
+  P()[lowPort] = static_cast<uint8_t>(value);
+  P()[lowPort + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// An instantaneous copy through the memory map. Bytes into RAM follow the
+// processor's write rule (an unchanged byte marks nothing), bytes into bank 1
+// land in the SRAM window, anything else is dropped.
+void runGeneralDma() {
+  uint32_t source = portTriple(port::GDMA_SRC_H, port::GDMA_SRC_M, port::GDMA_SRC_L);
+  uint32_t destination = portTriple(port::GDMA_DST_H, port::GDMA_DST_M, port::GDMA_DST_L);
+  const uint32_t length = uint32_t(P()[port::GDMA_LEN_H]) << 8 | P()[port::GDMA_LEN_L];
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint8_t byte = cpu_readmem20(source);
+    switch (destination >> 16) {
+      case 0:
+        ws_writeRamByte(static_cast<uint16_t>(destination), byte);
+        break;
+      case 1:
+        pWsRomMap[1][destination & 0xFFFF] = byte;
+        break;
+      default:
+        break;
+    }
+    ++source;
+    ++destination;
+  }
+  storeWord(port::GDMA_SRC_L, source);
+  storeWord(port::GDMA_DST_L, destination);
+  storeWord(port::GDMA_LEN_L, 0);
+  P()[port::GDMA_CTRL] = 0;
+}
+
+uint8_t readSerialStatus() {
+  const uint8_t stored = P()[port::SER_STATUS];
+  if (!(stored & SER_STATUS_ENABLE)) return 0;
+  return stored >= SER_STATUS_FAST ? SER_STATUS_READ_FAST : SER_STATUS_READ_SLOW;
+}
+
+}  // namespace
+
+uint8_t cpu_readport(uint32_t portNumber) {
+  const uint8_t p = static_cast<uint8_t>(portNumber);
+  switch (p) {
+    case port::HW_FLAGS:
+      return HW_FLAGS_READ;
+    case port::FRAME_CTR_0:
+      return FRAME_CTR_0_READ;
+    case port::SER_STATUS:
+      return readSerialStatus();
+    case port::SND_RANDOM_L:
+    case port::SND_RANDOM_H:
+      return ws_sound_readPort(p);
+    case port::IEEP_DATA_L ... port::IEEP_CMD:
+    case port::CEEP_DATA_L ... port::CEEP_CMD:
+    case port::RTC_CMD:
+    case port::RTC_DATA:
+      return ws_eeprom_readPort(p);
+    case port::HIGH_PORTS_FIRST ... 0xFF:
+      return HIGH_PORTS_READ;
+    default:
+      return P()[p];
+  }
+}
+
+void cpu_writeport(uint32_t portNumber, uint8_t value) {
+  const uint8_t p = static_cast<uint8_t>(portNumber);
+  uint8_t* const ports = P();
+  switch (p) {
+    case port::PALMONO_POOL_0 ... port::PALMONO_POOL_3:
+      ports[p] = value;
+      ws_gpu_shadePortWritten(p, value);
+      break;
+    case port::PALMONO_0 ... port::PALMONO_LAST:
+      ports[p] = value;
+      ws_gpu_monoPalettePortWritten(p);
+      break;
+    case port::GDMA_SRC_H:
+    case port::GDMA_DST_H:
+      ports[p] = value & GDMA_BANK_MASK;
+      break;
+    case port::GDMA_CTRL:
+      ports[p] = value;
+      if (value & GDMA_START) runGeneralDma();
+      break;
+    case port::SDMA_CTRL:
+      // The voice channel is brought up to now before the DMA changes it.
+      render_update_sound(0, 4, ws_sound_position());
+      ports[p] = value;
+      if (value & SDMA_ENABLE) ws_soundDmaStep();
+      break;
+    case port::DISP_MODE: {
+      ports[p] = value;
+      const uint8_t mode = value >> DISP_MODE_SHIFT;
+      const bool colour = mode == DISP_MODE_COLOUR_2BPP || mode == DISP_MODE_COLOUR_4BPP ||
+                          mode == DISP_MODE_COLOUR_4BPP_PACKED;
+      pWS->videoMode = colour ? mode : 0;
+      // Tile formats and palette layouts change with the mode.
+      ws_gpu_invalidateCaches();
+      break;
+    }
+    case port::SND_CH1_PITCH_L ... port::SND_NOISE:
+    case port::SND_CTRL:
+    case port::SND_VOICE_CTRL:
+      // The sound brings its channels up to now with the old values, then
+      // stores the byte and applies its own effects.
+      ws_sound_writePort(p, value);
+      break;
+    case port::SND_OUTPUT:
+      ports[p] = value | SND_OUTPUT_ALWAYS_SET;
+      break;
+    case port::HTMR_FREQ_L ... port::VTMR_FREQ_H:
+      ports[p] = value;
+      ports[p + TMR_RELOAD_DISTANCE] = value;
+      break;
+    case port::KEYPAD:
+      ports[p] = ws_keypadLatch(value);
+      break;
+    case port::INT_ACK:
+      // Acknowledge only: the written ones clear pending causes.
+      if (value) ports[p] &= static_cast<uint8_t>(~value);
+      break;
+    case port::IEEP_DATA_L ... port::IEEP_CMD:
+    case port::CEEP_DATA_L ... port::CEEP_CMD:
+    case port::RTC_CMD:
+    case port::RTC_DATA:
+      ws_eeprom_writePort(p, value);
+      break;
+    case port::BANK_ROM_LINEAR:
+      ws_mapRomBanksLinear(value);
+      ports[p] = (value & BANK_LINEAR_PAGE_MASK) | BANK_LINEAR_READ_SET;
+      break;
+    case port::BANK_SRAM:
+      ports[p] = value;
+      ws_mapSramBank(value);
+      break;
+    case port::BANK_ROM0:
+      ports[p] = value;
+      ws_mapRomBank(2, value);
+      break;
+    case port::BANK_ROM1:
+      ports[p] = value;
+      ws_mapRomBank(3, value);
+      break;
+    default:
+      ports[p] = value;
+      break;
+  }
+}
+
+void cpu_writeport2(uint32_t portNumber, uint16_t value) {
+  cpu_writeport(portNumber, static_cast<uint8_t>(value));
+  cpu_writeport(portNumber + 1, static_cast<uint8_t>(value >> 8));
+}
