@@ -1,0 +1,197 @@
+#include "display_fixture.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "kest/gpu/screenshot.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/scanline.h"
+
+uint8_t DisplayTest::frameBuffer[320 * 240];
+
+namespace {
+// The blocks are large (the machine state holds SRAM), so they are made once
+// and cleared for every test.
+WsState* testState() {
+  static std::unique_ptr<WsState> state(new WsState);
+  return state.get();
+}
+WsCache* testCache() {
+  static std::unique_ptr<WsCache> cache(new WsCache);
+  return cache.get();
+}
+}  // namespace
+
+void DisplayTest::SetUp() {
+  savedState = pWS;
+  savedCache = pWC;
+  savedScreen = gp2x_video_RGB[0].screen8;
+  pWS = testState();
+  pWC = testCache();
+  std::memset(pWS, 0, sizeof *pWS);
+  // The cache block is not cleared at creation; fill it with rubbish so that
+  // nothing can rely on zeros the machine does not provide.
+  std::memset(pWC, 0xA5, sizeof *pWC);
+  std::memset(pWC->paletteRgb, 0, sizeof pWC->paletteRgb);
+  pWC->verticalOrientation = 0;
+  ws_set_colour_scheme(0);
+  ws_gpu_invalidateCaches();
+  // A neutral shade pool: shade number n at level 2n (0 brightest .. 14).
+  out(port::PALMONO_POOL_0, 0x20);
+  out(port::PALMONO_POOL_0 + 1, 0x64);
+  out(port::PALMONO_POOL_0 + 2, 0xA8);
+  out(port::PALMONO_POOL_0 + 3, 0xEC);
+  std::memset(frameBuffer, BORDER, sizeof frameBuffer);
+  gp2x_video_RGB[0].screen8 = frameBuffer;
+}
+
+void DisplayTest::TearDown() {
+  gp2x_video_RGB[0].screen8 = savedScreen;
+  pWS = savedState;
+  pWC = savedCache;
+}
+
+void DisplayTest::poke(uint16_t address, uint8_t value) { cpu_writemem20(address, value); }
+
+void DisplayTest::poke16(uint16_t address, uint16_t value) {
+  poke(address, static_cast<uint8_t>(value));
+  poke(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void DisplayTest::out(uint8_t p, uint8_t value) { cpu_writeport(p, value); }
+
+namespace {
+uint8_t pixel_value(const char* const rows[8], int r, int i) {
+  const char c = rows[r][i];
+  return static_cast<uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+}
+}  // namespace
+
+void DisplayTest::put_tile_2bpp(int slot, const char* const rows[8]) {
+  for (int r = 0; r < 8; ++r) {
+    uint8_t plane0 = 0, plane1 = 0;
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t v = pixel_value(rows, r, i);
+      plane0 |= static_cast<uint8_t>((v & 1) << (7 - i));
+      plane1 |= static_cast<uint8_t>(((v >> 1) & 1) << (7 - i));
+    }
+    poke(static_cast<uint16_t>(0x2000 + 16 * slot + 2 * r), plane0);
+    poke(static_cast<uint16_t>(0x2000 + 16 * slot + 2 * r + 1), plane1);
+  }
+}
+
+void DisplayTest::put_tile_4bpp_planar(int slot, const char* const rows[8]) {
+  for (int r = 0; r < 8; ++r) {
+    for (int p = 0; p < 4; ++p) {
+      uint8_t plane = 0;
+      for (int i = 0; i < 8; ++i)
+        plane |= static_cast<uint8_t>(((pixel_value(rows, r, i) >> p) & 1) << (7 - i));
+      poke(static_cast<uint16_t>(0x4000 + 32 * slot + 4 * r + p), plane);
+    }
+  }
+}
+
+void DisplayTest::put_tile_4bpp_packed(int slot, const char* const rows[8]) {
+  for (int r = 0; r < 8; ++r)
+    for (int k = 0; k < 4; ++k)
+      poke(static_cast<uint16_t>(0x4000 + 32 * slot + 4 * r + k),
+           static_cast<uint8_t>(pixel_value(rows, r, 2 * k) << 4 | pixel_value(rows, r, 2 * k + 1)));
+}
+
+void DisplayTest::put_map(uint32_t base, int c, int m, uint16_t entry) {
+  poke16(static_cast<uint16_t>(base + 64 * m + 2 * c), entry);
+}
+
+uint16_t DisplayTest::map_entry(int tile, int palette, bool hflip, bool vflip, bool bank) {
+  return static_cast<uint16_t>(tile | palette << 9 | (bank ? 0x2000 : 0) | (hflip ? 0x4000 : 0) |
+                               (vflip ? 0x8000 : 0));
+}
+
+void DisplayTest::put_sprite(int i, int tile, int palette, int x, int y, bool hflip, bool vflip,
+                             bool outside) {
+  const uint16_t attr = static_cast<uint16_t>(tile | (palette & 7) << 9 | (outside ? 0x1000 : 0) |
+                                              (hflip ? 0x4000 : 0) | (vflip ? 0x8000 : 0));
+  uint8_t* e = pWS->spriteTable + 4 * i;
+  e[0] = static_cast<uint8_t>(attr);
+  e[1] = static_cast<uint8_t>(attr >> 8);
+  e[2] = static_cast<uint8_t>(y);
+  e[3] = static_cast<uint8_t>(x);
+  if (pWS->spriteCount <= i) pWS->spriteCount = static_cast<uint8_t>(i + 1);
+}
+
+void DisplayTest::put_colour(int index, uint16_t rgb) {
+  poke16(static_cast<uint16_t>(0xFE00 + 2 * index), rgb);
+}
+
+void DisplayTest::draw(int line, int render) {
+  ws_scanline = line;
+  drawLine(render);
+}
+
+void DisplayTest::draw_frame() {
+  for (int y = 0; y < 144; ++y) draw(y);
+}
+
+const uint8_t* DisplayTest::line_pixels(int y) {
+  return frameBuffer + (PICTURE_TOP_ROW + y) * 320 + PICTURE_LEFT_COLUMN;
+}
+
+RgbImage read_png(const std::string& path) {
+  RgbImage result;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return result;
+  }
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.rgb = std::move(rgb);
+  return result;
+}
+
+void DisplayTest::expect_matches_reference(const std::string& name) {
+  const bool vertical = pWC->verticalOrientation != 0;
+  // The renderer never writes outside the picture area.
+  const int top = vertical ? 9 : 48, left = vertical ? 88 : 48;
+  const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
+  int borderWrites = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const bool inside = y >= top && y < top + height && x >= left && x < left + width;
+      if (!inside && frameBuffer[y * 320 + x] != BORDER) ++borderWrites;
+    }
+  EXPECT_EQ(borderWrites, 0) << "pixels written outside the picture";
+
+  const std::string reference = std::string(KEST_SOURCE_DIR) + "/tests/gpu/reference/" + name + ".png";
+  const char* update = std::getenv("KEST_UPDATE_REFERENCES");
+  if (update && *update && std::strcmp(update, "0") != 0) {
+    ASSERT_TRUE(write_screenshot_png(reference.c_str(), frameBuffer, pWC->paletteRgb, vertical));
+    return;
+  }
+  const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + ".png";
+  ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, pWC->paletteRgb, vertical));
+  const RgbImage want = read_png(reference);
+  const RgbImage got = read_png(actual);
+  ASSERT_FALSE(want.rgb.empty()) << "no reference image " << reference;
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  for (int i = 0; i < got.width * got.height; ++i) {
+    if (std::memcmp(&got.rgb[3 * i], &want.rgb[3 * i], 3) != 0) {
+      ADD_FAILURE() << name << ": first difference at x " << i % got.width << ", y " << i / got.width
+                    << " (picture kept in " << actual << ")";
+      return;
+    }
+  }
+  std::filesystem::remove(actual);
+}

@@ -1,0 +1,68 @@
+// A console built by hand for display tests: the two state blocks and a
+// frame buffer of our own, with RAM and ports changed through the machine's
+// own write paths, as a game's writes would change them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kest/gpu/gpu.h"
+#include "kest/ws/state.h"
+
+inline constexpr int PICTURE_TOP_ROW = 48;
+inline constexpr int PICTURE_LEFT_COLUMN = 48;
+inline constexpr uint8_t BORDER = 255;
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A byte of internal RAM through the processor's memory-write path.
+  static void poke(uint16_t address, uint8_t value);
+  static void poke16(uint16_t address, uint16_t value);
+  // A port write through the processor's port path.
+  static void out(uint8_t port, uint8_t value);
+
+  // Tile art: 8 rows of 8 characters, one hex digit per pixel value.
+  static void put_tile_2bpp(int slot, const char* const rows[8]);
+  static void put_tile_4bpp_planar(int slot, const char* const rows[8]);
+  static void put_tile_4bpp_packed(int slot, const char* const rows[8]);
+  // Screen map entry at map column c, row m of the map at base.
+  static void put_map(uint32_t base, int c, int m, uint16_t entry);
+  static uint16_t map_entry(int tile, int palette, bool hflip = false, bool vflip = false,
+                            bool bank = false);
+  // Sprite entry i of the latched table.
+  static void put_sprite(int i, int tile, int palette, int x, int y, bool hflip = false,
+                         bool vflip = false, bool outside = false);
+  // Colour word i of palette RAM, as 12-bit RGB.
+  static void put_colour(int index, uint16_t rgb);
+
+  // Draws one line / lines 0-143 into the frame buffer.
+  static void draw(int line, int render = 1);
+  static void draw_frame();
+  // Console line y of a horizontal picture, 224 colour indices.
+  static const uint8_t* line_pixels(int y);
+  static uint8_t* frame() { return frameBuffer; }
+
+  // Writes the picture as a PNG and compares it pixel for pixel with
+  // tests/gpu/reference/<name>.png (KEST_UPDATE_REFERENCES=1 rewrites it).
+  void expect_matches_reference(const std::string& name);
+
+  static uint8_t frameBuffer[320 * 240];
+
+ private:
+  uint8_t* savedScreen = nullptr;
+  WsState* savedState = nullptr;
+  WsCache* savedCache = nullptr;
+};
+
+// An RGB picture decoded from a PNG file; empty on failure.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+RgbImage read_png(const std::string& path);
