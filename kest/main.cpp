@@ -1,2 +1,102 @@
+// kest: the whole life of one run. Banner, command line, platform set-up,
+// image loading, the machine, the frame loop until the player quits, the run
+// report, and the shut-down that writes the save files.
 #include <cstdio>
-int main() { std::puts("KEST Beta1 - Quorbel edition"); return 1; }
+#include <cstdlib>
+
+#include "kest/common/save_files.h"
+#include "kest/common/sound_ring.h"
+#include "kest/common/wav_writer.h"
+#include "kest/files.h"
+#include "kest/gp2x.h"
+#include "kest/gpu/gpu.h"
+#include "kest/input_replay.h"
+#include "kest/nec/nec.h"
+#include "kest/options.h"
+#include "kest/platform/gp2x.h"
+#include "kest/run_report.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/machine.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+constexpr int EXIT_BAD_IMAGE = 1;
+constexpr int EXIT_USAGE = 2;
+
+// Host extras that need the platform or the machine; each failure has
+// already printed its line.
+bool open_replay(const KestOptions& o) {
+  if (o.playInputPath && !input_play_open(o.playInputPath)) return false;
+  if (o.recordInputPath && !input_record_open(o.recordInputPath)) return false;
+  return true;
+}
+
+void write_outputs(const KestOptions& o) {
+  if (platform_options.screenshotPath) platform_save_screenshot(platform_options.screenshotPath);
+  if (o.dumpRamPath && pWS) write_file_atomically(o.dumpRamPath, pWS->ram, sizeof pWS->ram);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("KEST Beta1 - Quorbel edition\n");
+  if (argc < 2) {
+    std::printf("\nnot enough arguments\n");
+    return 1;
+  }
+  if (wants_help(argc, argv)) {
+    print_usage(argv[0]);
+    return 0;
+  }
+  KestOptions o;
+  if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
+  if (o.scheme >= 0) scheme = o.scheme;
+  if (!open_replay(o)) return EXIT_USAGE;
+
+  gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
+
+  std::printf("Speed: %d Mhz, Frameskip: %d\n", o.speed, o.frameSkip);
+  FrameSkip = o.frameSkip;
+  if (hack_the_mmu() == 0)
+    std::printf("Patching MMU ... OK!\n");
+  else
+    std::printf("Patching MMU ... FAILED :(\n");
+
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  if (!load_rom(o.image, &image, &size)) {
+    std::printf("ERROR: File %s is not valid.\n", o.image);
+    // On a desktop nothing replaces the process, so the status must say it.
+    std::exit(EXIT_BAD_IMAGE);
+  }
+  set_roms_name(o.image);
+  if (!SWAN_Init(size, image)) {
+    std::fprintf(stderr, "kest: not enough memory for the machine\n");
+    std::free(image);
+    std::exit(EXIT_BAD_IMAGE);
+  }
+  SWAN_Reset();
+  if (o.tracePath && !nec_trace_open(o.tracePath, o.traceFirst, o.traceLast)) {
+    SWAN_Exit();
+    std::free(image);
+    std::exit(EXIT_USAGE);
+  }
+
+  const uint32_t start = gp2x_timer_read();
+  while (SWAN_Loop() == 0) {
+  }
+  const uint32_t end = gp2x_timer_read();
+  if (o.tracePath) nec_trace_close();
+
+  print_run_report(o.image, o.speed, FrameSkip, end - start);
+  sound_ring_report();
+  write_outputs(o);
+
+  SWAN_Exit();
+  std::free(image);
+  input_replay_close();
+  std::printf("Exiting...\n");
+  return 0;
+}

@@ -12,3 +12,13 @@ int HAL_Cfg_Load(const char* name, void* buffer, size_t size);
 int HAL_Cfg_Save(const char* name, const void* buffer, size_t size);
 int HAL_Mem_Load(void* buffer, size_t size);
 int HAL_Mem_Save(const void* buffer, size_t size);
+
+// Fills roms_name with the image's file name without directory and extension
+// ("dir/game.zip" -> "game"), so each cartridge keeps its own save file.
+// Returns 0, with a line on stderr, when the name cannot form a save-file
+// path; the cartridge save is then neither read nor written.
+int set_roms_name(const char* image_path);
+
+// Writes size bytes to path through a synced temporary file renamed into
+// place: 1 on success; 0 with a line on stderr, the old file left intact.
+int write_file_atomically(const char* path, const void* buffer, size_t size);

@@ -54,9 +54,25 @@ struct PlatformOptions {
   int scale = 3;              // --scale N
   const char* wavPath = nullptr;         // --wav FILE: record what the sound device plays
   const char* screenshotPath = nullptr;  // --screenshot FILE: last shown frame at the end
+  int frameLimit = -1;        // --frames N: quit once N frames are emulated (-1: no limit)
 };
 extern PlatformOptions platform_options;
 
 // True once the player or a signal asked the run to end (window close,
 // SIGINT, SIGTERM); the key reading turns it into the quit request.
 bool platform_quit_requested();
+void platform_request_quit();
+
+// Screen geometry and the drawing buffers.
+inline constexpr int GP2X_SCREEN_WIDTH = 320;
+inline constexpr int GP2X_SCREEN_HEIGHT = 240;
+inline constexpr int GP2X_SCREEN_BYTES = GP2X_SCREEN_WIDTH * GP2X_SCREEN_HEIGHT;
+inline constexpr int GP2X_VIDEO_BUFFERS = 4;
+
+// The buffer shown by the latest flip (null before the first), and the
+// palette as last uploaded.
+const uint8_t* platform_shown_frame();
+const uint8_t (*platform_uploaded_palette())[3];
+// Writes the last shown picture as a PNG (vertical when the running
+// cartridge is); false with a line on stderr when it cannot.
+bool platform_save_screenshot(const char* path);

@@ -1,0 +1,149 @@
+#include "kest/options.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kest/platform/gp2x.h"
+#include "kest/platform/keymap.h"
+
+int FrameSkip = 0;
+
+namespace {
+
+constexpr const char* COLOUR_NAMES[] = {"white", "amber", "green", "blue"};
+constexpr int MAX_SCALE = 16;
+
+bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// A whole non-negative decimal number, nothing else.
+bool parse_count(const char* text, long max, int* out) {
+  if (*text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v > max) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool parse_range(const char* text, int* first, int* last) {
+  const char* dash = std::strchr(text, '-');
+  if (!dash) return false;
+  char head[32];
+  const size_t len = static_cast<size_t>(dash - text);
+  if (len == 0 || len >= sizeof head) return false;
+  std::memcpy(head, text, len);
+  head[len] = '\0';
+  return parse_count(head, INT_MAX, first) && parse_count(dash + 1, INT_MAX, last) && *first <= *last;
+}
+
+bool bad_value(const char* option, const char* value, const char* expected) {
+  std::fprintf(stderr, "kest: invalid value \"%s\" for %s (expected %s)\n", value, option, expected);
+  return false;
+}
+
+bool non_empty(const char* option, const char* value) {
+  return value[0] ? true : bad_value(option, value, "a file name");
+}
+
+}  // namespace
+
+int parse_decimal(const char* text) {
+  long v = std::strtol(text, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+bool wants_help(int argc, char** argv) {
+  return argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+}
+
+bool parse_options(int argc, char** argv, KestOptions* o) {
+  o->image = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const char* name = argv[i];
+    // Flags without a value.
+    if (same(name, "--headless")) {
+      platform_options.headless = true;
+      continue;
+    }
+    if (same(name, "--full")) {
+      platform_options.fullscreen = true;
+      continue;
+    }
+    static constexpr const char* VALUED[] = {
+        "--speed", "--fskip", "--color", "--frames", "--scale", "--wav", "--screenshot",
+        "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input"};
+    bool valued = false;
+    for (const char* v : VALUED) valued = valued || same(name, v);
+    if (!valued || i + 1 >= argc) continue;  // unknown, or no value left: skipped
+    const char* value = argv[++i];
+    if (same(name, "--speed")) {
+      o->speed = parse_decimal(value);
+    } else if (same(name, "--fskip")) {
+      o->frameSkip = parse_decimal(value);
+    } else if (same(name, "--color")) {
+      for (int s = 0; s < 4; ++s)
+        if (same(value, COLOUR_NAMES[s])) o->scheme = s;
+    } else if (same(name, "--frames")) {
+      if (!parse_count(value, INT_MAX, &platform_options.frameLimit))
+        return bad_value(name, value, "a number of frames");
+    } else if (same(name, "--scale")) {
+      int scale = 0;
+      if (!parse_count(value, MAX_SCALE, &scale) || scale < 1) return bad_value(name, value, "1 to 16");
+      platform_options.scale = scale;
+    } else if (same(name, "--trace-frames")) {
+      if (!parse_range(value, &o->traceFirst, &o->traceLast))
+        return bad_value(name, value, "FIRST-LAST, e.g. 0-10");
+    } else {
+      if (!non_empty(name, value)) return false;
+      if (same(name, "--wav")) platform_options.wavPath = value;
+      else if (same(name, "--screenshot")) platform_options.screenshotPath = value;
+      else if (same(name, "--trace")) o->tracePath = value;
+      else if (same(name, "--dump-ram")) o->dumpRamPath = value;
+      else if (same(name, "--play-input")) o->playInputPath = value;
+      else o->recordInputPath = value;
+    }
+  }
+  return true;
+}
+
+void print_usage(const char* program) {
+  std::printf(
+      "Usage: %s IMAGE [OPTION VALUE]...\n"
+      "Plays a WonderSwan or WonderSwan Color cartridge IMAGE (a plain image or a zip\n"
+      "archive whose first member is the image).\n"
+      "\n"
+      "Options (names in any case; unknown arguments are skipped):\n"
+      "  --speed MHZ          processor clock to report (default 200)\n"
+      "  --fskip N            frame-skip value to report (default 4)\n"
+      "  --color NAME         monochrome colours: white, amber, green or blue\n"
+      "  --headless           no window and no sound card; a virtual 75 Hz clock\n"
+      "  --frames N           quit after N emulated frames\n"
+      "  --full               full screen (desktop)\n"
+      "  --scale N            window scale factor, 1 to 16 (default 3)\n"
+      "  --wav FILE           record the sound output as a WAV file\n"
+      "  --screenshot FILE    write the last shown picture as a PNG at the end\n"
+      "  --trace FILE         write an instruction trace\n"
+      "  --trace-frames A-B   frames to trace (default 0-0)\n"
+      "  --dump-ram FILE      write the 64 KiB of internal RAM at the end\n"
+      "  --play-input FILE    take the buttons from a recorded input file\n"
+      "  --record-input FILE  record the buttons of this run\n"
+      "  -h, --help           show this help (as the only argument)\n"
+      "\n"
+      "Save files (swan.eep and IMAGE-NAME.srm) are kept in the working directory.\n"
+      "\n"
+      "Keys:\n",
+      program);
+  for (const KeyBinding& b : KEY_BINDINGS) std::printf("  %-14s %s\n", b.key, b.meaning);
+  std::printf("Game controller:\n");
+  for (const PadBinding& b : PAD_BINDINGS)
+    if (b.meaning) std::printf("  %s\n", b.meaning);
+  std::printf("  right stick: Y pad\n");
+}

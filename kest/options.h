@@ -1,0 +1,32 @@
+// The emulator's command line: the image path, the options of the launcher
+// ("--speed", "--fskip", "--color") and the host options.
+#pragma once
+
+extern int FrameSkip;  // the "--fskip" value, printed in the start line and report
+
+struct KestOptions {
+  const char* image = nullptr;
+  int speed = 200;                 // MHz asked for; printed, never applied
+  int frameSkip = 4;
+  int scheme = -1;                 // monochrome colour scheme; -1: unchanged
+  const char* tracePath = nullptr;
+  int traceFirst = 0;
+  int traceLast = 0;
+  const char* dumpRamPath = nullptr;
+  const char* playInputPath = nullptr;
+  const char* recordInputPath = nullptr;
+};
+
+// Reads argv[1] (the image) and the options after it; host options also go
+// into platform_options. Names are compared without regard to case; unknown
+// arguments, and an option with no value after it, are skipped. Returns false
+// after one line on stderr when a host option's value is not valid.
+bool parse_options(int argc, char** argv, KestOptions* options);
+
+// True when the command line is only "-h" or "--help".
+bool wants_help(int argc, char** argv);
+void print_usage(const char* program);
+
+// "--speed" and "--fskip" values: like strtol in base 10 (leading blanks and a
+// sign allowed, stops at the first non-digit, no digits gives 0), clamped to int.
+int parse_decimal(const char* text);

@@ -1,0 +1,316 @@
+// The desktop backend (SDL2): a window showing the picture area of the
+// 320 x 240 indexed screen through the uploaded palette, scaled by a whole
+// factor; keyboard and game controllers mapped onto the button word; and an
+// audio device whose callback thread plays the part of the handheld's sound
+// thread.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kest/platform/backend.h"
+#include "kest/platform/gp2x.h"
+#include "kest/platform/keymap.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+// Where the renderer puts the picture in the 320 x 240 screen: centred when
+// horizontal, turned a quarter anticlockwise when the cartridge is vertical.
+struct PictureArea {
+  int left, top, width, height;
+};
+constexpr PictureArea HORIZONTAL_AREA = {48, 48, 224, 144};
+constexpr PictureArea VERTICAL_AREA = {88, 9, 144, 224};
+
+constexpr int AUDIO_RATE = 44100;
+constexpr int AUDIO_BLOCK_FRAMES = 512;
+constexpr int MAX_CONTROLLERS = 4;
+constexpr int MAX_SCREENSHOT_NUMBER = 999;
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+SDL_AudioDeviceID audioDevice = 0;
+SDL_GameController* controllers[MAX_CONTROLLERS];
+bool vertical = false;
+uint32_t argbPixels[224 * 144];
+
+uint32_t heldKeys = 0;    // Hold bindings currently down
+uint32_t pulsedKeys = 0;  // Pulse bindings pressed since the last read
+bool screenshotWanted = false;
+
+bool display_configured() {
+  // SDL's dummy and offscreen drivers need no display server.
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && value[0]) return true;
+  }
+  return false;
+}
+
+void audio_callback(void*, Uint8* stream, int bytes) {
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const int frames = bytes / 4;
+  platform_sound_block(out, frames);
+  const int left = platform_gain_left();
+  const int right = platform_gain_right();
+  for (int i = 0; i < frames; ++i) {
+    out[2 * i] = static_cast<int16_t>(out[2 * i] * left / 100);
+    out[2 * i + 1] = static_cast<int16_t>(out[2 * i + 1] * right / 100);
+  }
+}
+
+void open_audio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "kest: no sound device (%s); running without sound\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = AUDIO_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = AUDIO_BLOCK_FRAMES;
+  want.callback = audio_callback;
+  // No changes allowed: SDL converts if the card wants another format, so
+  // the callback always gets 16-bit stereo at 44100 Hz.
+  audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (audioDevice == 0) {
+    std::fprintf(stderr, "kest: no sound device (%s); running without sound\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  // The device runs from now on; the callback plays silence until the
+  // machine releases the sound with gp2x_sound_pause(0).
+  SDL_PauseAudioDevice(audioDevice, 0);
+}
+
+void open_controller(int index) {
+  if (!SDL_IsGameController(index)) return;
+  for (auto& slot : controllers) {
+    if (!slot) {
+      slot = SDL_GameControllerOpen(index);
+      return;
+    }
+  }
+}
+
+void close_controller(SDL_JoystickID id) {
+  for (auto& slot : controllers) {
+    if (slot && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(slot)) == id) {
+      SDL_GameControllerClose(slot);
+      slot = nullptr;
+    }
+  }
+}
+
+const PictureArea& picture_area() { return vertical ? VERTICAL_AREA : HORIZONTAL_AREA; }
+
+bool create_texture() {
+  if (texture) SDL_DestroyTexture(texture);
+  const PictureArea& area = picture_area();
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              area.width, area.height);
+  // Logical size with integer scaling letterboxes the picture in full screen
+  // and in a resized window.
+  SDL_RenderSetLogicalSize(renderer, area.width, area.height);
+  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  return texture != nullptr;
+}
+
+void set_orientation(bool v) {
+  vertical = v;
+  const PictureArea& area = picture_area();
+  if (!platform_options.fullscreen)
+    SDL_SetWindowSize(window, area.width * platform_options.scale, area.height * platform_options.scale);
+  create_texture();
+}
+
+void take_screenshot() {
+  char name[32];
+  for (int n = 1; n <= MAX_SCREENSHOT_NUMBER; ++n) {
+    std::snprintf(name, sizeof name, "kest-%03d.png", n);
+    if (access(name, F_OK) != 0) {
+      if (platform_save_screenshot(name)) std::fprintf(stderr, "kest: screenshot saved to %s\n", name);
+      return;
+    }
+  }
+  std::fprintf(stderr, "kest: screenshot not saved: kest-001.png to kest-999.png all exist\n");
+}
+
+void on_key(const SDL_KeyboardEvent& key) {
+  const bool down = key.type == SDL_KEYDOWN;
+  for (const KeyBinding& b : KEY_BINDINGS) {
+    if (b.scancode != key.keysym.scancode) continue;
+    switch (b.action) {
+      case KeyAction::Hold:
+        heldKeys = down ? (heldKeys | b.bit) : (heldKeys & ~b.bit);
+        break;
+      case KeyAction::Pulse:
+        if (down) pulsedKeys |= b.bit;
+        break;
+      case KeyAction::Quit:
+        if (down) platform_request_quit();
+        break;
+      case KeyAction::Screenshot:
+        if (down && !key.repeat) screenshotWanted = true;
+        break;
+    }
+  }
+}
+
+void on_controller_button(const SDL_ControllerButtonEvent& e) {
+  if (e.state != SDL_PRESSED) return;
+  for (const PadBinding& b : PAD_BINDINGS)
+    if (b.button == e.button && b.bit == 0) platform_request_quit();
+}
+
+void pump_events() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        platform_request_quit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform_request_quit();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        on_key(e.key);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        open_controller(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        close_controller(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        on_controller_button(e.cbutton);
+        break;
+      default:
+        break;
+    }
+  }
+  // Saved here rather than in the key handler so that the picture is the
+  // one on screen, not a frame being drawn.
+  if (screenshotWanted) {
+    screenshotWanted = false;
+    take_screenshot();
+  }
+}
+
+uint32_t controller_buttons() {
+  uint32_t bits = 0;
+  for (SDL_GameController* pad : controllers) {
+    if (!pad) continue;
+    for (const PadBinding& b : PAD_BINDINGS)
+      if (b.bit && SDL_GameControllerGetButton(pad, b.button)) bits |= b.bit;
+    for (const AxisBinding& a : AXIS_BINDINGS) {
+      const int value = SDL_GameControllerGetAxis(pad, a.axis);
+      if (value < -PAD_AXIS_THRESHOLD) bits |= a.negative;
+      if (value > PAD_AXIS_THRESHOLD) bits |= a.positive;
+    }
+  }
+  return bits;
+}
+
+void desktop_close();
+
+bool desktop_open(char* notice, int noticeSize) {
+  if (!display_configured()) {
+    std::snprintf(notice, static_cast<size_t>(noticeSize), "no display (DISPLAY and WAYLAND_DISPLAY unset)");
+    return false;
+  }
+  // Kest handles SIGINT and SIGTERM itself so that they end the run through
+  // the normal shut-down.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::snprintf(notice, static_cast<size_t>(noticeSize), "cannot open a display (%s)", SDL_GetError());
+    return false;
+  }
+  vertical = false;
+  heldKeys = pulsedKeys = 0;
+  screenshotWanted = false;
+  const int scale = platform_options.scale;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (platform_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow("Kest", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            HORIZONTAL_AREA.width * scale, HORIZONTAL_AREA.height * scale, flags);
+  if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!window || !renderer || !create_texture()) {
+    std::snprintf(notice, static_cast<size_t>(noticeSize), "cannot open a window (%s)", SDL_GetError());
+    desktop_close();
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
+  }
+  open_audio();
+  return true;
+}
+
+void desktop_close() {
+  if (audioDevice) {
+    // Returns once the callback has finished its last block.
+    SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
+  }
+  for (auto& slot : controllers) {
+    if (slot) SDL_GameControllerClose(slot);
+    slot = nullptr;
+  }
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+uint32_t desktop_timer_read() { return SDL_GetTicks(); }
+
+uint32_t desktop_read_buttons() {
+  pump_events();
+  const uint32_t bits = heldKeys | pulsedKeys | controller_buttons();
+  pulsedKeys = 0;
+  return bits;
+}
+
+void desktop_end_of_pass() {}
+
+void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
+  const bool wantVertical = pWC && pWC->verticalOrientation != 0;
+  if (wantVertical != vertical) set_orientation(wantVertical);
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i)
+    argb[i] = 0xFF000000u | (uint32_t(palette[i][0]) << 16) | (uint32_t(palette[i][1]) << 8) | palette[i][2];
+  const PictureArea& area = picture_area();
+  uint32_t* out = argbPixels;
+  for (int y = 0; y < area.height; ++y) {
+    const uint8_t* row = frame + (area.top + y) * GP2X_SCREEN_WIDTH + area.left;
+    for (int x = 0; x < area.width; ++x) *out++ = argb[row[x]];
+  }
+  if (texture) {
+    SDL_UpdateTexture(texture, nullptr, argbPixels, area.width * 4);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  pump_events();
+}
+
+}  // namespace
+
+const PlatformBackend desktop_backend = {
+    "desktop", desktop_open, desktop_close, desktop_timer_read,
+    desktop_read_buttons, desktop_end_of_pass, desktop_show,
+};

@@ -1,0 +1,44 @@
+// The headless backend: no window and no sound card. Its clock is virtual:
+// every pass of the frame loop sees exactly one 1/75 s tick, so N passes
+// emulate N frames, deterministically and as fast as the host allows. A
+// virtual sound device on the same clock takes one frame's worth of samples
+// (588 stereo frames) from the ring after each pass.
+#include "kest/audio/sound.h"
+#include "kest/platform/backend.h"
+#include "kest/ws/frame_loop.h"
+
+namespace {
+
+// Starts at one so that the very first pass already has a frame due (the
+// frame loop starts from a tick count of 0).
+uint64_t virtualTick = 1;
+
+bool headless_open(char*, int) {
+  virtualTick = 1;
+  return true;
+}
+
+void headless_close() {}
+
+// The frame loop turns milliseconds into ticks as (ms * 75) / 1000; rounding
+// the tick's start up to a whole millisecond makes that give back the tick.
+uint32_t headless_timer_read() {
+  return static_cast<uint32_t>((virtualTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND);
+}
+
+uint32_t headless_read_buttons() { return 0; }
+
+void headless_end_of_pass() {
+  static int16_t block[SAMPLES_PER_FRAME * 2];
+  platform_sound_block(block, SAMPLES_PER_FRAME);
+  ++virtualTick;
+}
+
+void headless_show(const uint8_t*, const uint8_t (*)[3]) {}
+
+}  // namespace
+
+const PlatformBackend headless_backend = {
+    "headless", headless_open, headless_close, headless_timer_read,
+    headless_read_buttons, headless_end_of_pass, headless_show,
+};
