@@ -6,6 +6,8 @@
 #include "kest/ws/state.h"
 
 int volume = 100;
+uint32_t (*ws_buttonSource)() = gp2x_joystick_read;
+void (*ws_volumeSink)(int left, int right) = gp2x_sound_volume;
 
 namespace {
 
@@ -40,7 +42,7 @@ constexpr int KEY_SHIFT_Y = 8;
 }  // namespace
 
 uint32_t check_keys() {
-  const uint32_t buttons = gp2x_joystick_read();
+  const uint32_t buttons = ws_buttonSource();
   uint32_t key = 0;
   for (const ButtonKey& map : BUTTON_KEYS) {
     if (buttons & map.buttons) key |= map.key;
@@ -49,11 +51,11 @@ uint32_t check_keys() {
 
   if ((buttons & GP2X_VOL_DOWN) && volume > 0) {
     volume -= VOLUME_STEP;
-    gp2x_sound_volume(volume, volume);
+    ws_volumeSink(volume, volume);
   }
   if ((buttons & GP2X_VOL_UP) && volume < VOLUME_MAX) {
     volume += VOLUME_STEP;
-    gp2x_sound_volume(volume, volume);
+    ws_volumeSink(volume, volume);
   }
   return key;
 }

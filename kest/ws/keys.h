@@ -21,3 +21,8 @@ extern int volume;  // output volume in percent, steps of 2
 uint32_t check_keys();
 // The value port 0xB5 holds after a write of value.
 uint8_t ws_keypadLatch(uint8_t value);
+
+// Where the buttons are read and the volume is sent: the platform's
+// gp2x_joystick_read and gp2x_sound_volume, or fakes in tests.
+extern uint32_t (*ws_buttonSource)();
+extern void (*ws_volumeSink)(int left, int right);

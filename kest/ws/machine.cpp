@@ -98,7 +98,9 @@ int SWAN_Init(uint32_t size, uint8_t* image) {
 
   std::memset(pWC->paletteRgb, 0, sizeof pWC->paletteRgb);
   for (int i = 0; i < SCREEN_BUFFERS; ++i) {
-    std::memset(gp2x_video_RGB[0].screen8, BORDER_INDEX, SCREEN_WIDTH * SCREEN_HEIGHT);
+    if (uint8_t* screen = gp2x_video_RGB[0].screen8) {
+      std::memset(screen, BORDER_INDEX, SCREEN_WIDTH * SCREEN_HEIGHT);
+    }
     gp2x_video_RGB_flip(0);
   }
 

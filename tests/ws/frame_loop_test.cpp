@@ -1,0 +1,105 @@
+// The frame-pacing loop against a fake millisecond clock.
+#include <gtest/gtest.h>
+
+#include "kest/platform/gp2x.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/state.h"
+#include "machine_fixture.h"
+
+namespace {
+
+uint32_t fakeMilliseconds = 0;
+uint32_t fakeButtons = 0;
+
+class FrameLoop : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    fakeMilliseconds = 0;
+    fakeButtons = 0;
+    ws_timerSource = [] { return fakeMilliseconds; };
+    ws_buttonSource = [] { return fakeButtons; };
+    tiempoActual = tiempoAnterior = ticks = 0;
+    frames_rendered = frames_displayed = 0;
+    boot();
+  }
+  void TearDown() override {
+    ws_timerSource = gp2x_timer_read;
+    ws_buttonSource = gp2x_joystick_read;
+    MachineTest::TearDown();
+  }
+  // The VBlank frame counter counts every emulated frame.
+  uint32_t emulatedFrames() const {
+    return port(port::FRAME_CTR_0) | port(port::FRAME_CTR_0 + 1) << 8 |
+           port(port::FRAME_CTR_0 + 2) << 16 | uint32_t(port(port::FRAME_CTR_3)) << 24;
+  }
+  static uint32_t msForTick(uint32_t tick) { return (tick * 1000 + 74) / 75; }
+};
+
+TEST_F(FrameLoop, EmulatesTheTicksDueAndShowsOnlyTheLast) {
+  const struct {
+    uint32_t fromTick, toTick;
+    uint32_t frames;
+  } cases[] = {{100, 101, 1}, {200, 204, 4}, {300, 375, 10}, {400, 410, 10}, {500, 509, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromTick << " -> " << c.toTick);
+    tiempoAnterior = c.fromTick;
+    fakeMilliseconds = msForTick(c.toTick);
+    const int rendered = frames_rendered, displayed = frames_displayed;
+    const uint32_t counted = emulatedFrames();
+    EXPECT_EQ(SWAN_Loop(), 0u);
+    EXPECT_EQ(ticks, c.frames);
+    EXPECT_EQ(frames_rendered - rendered, static_cast<int>(c.frames));
+    EXPECT_EQ(frames_displayed - displayed, 1);
+    EXPECT_EQ(emulatedFrames() - counted, c.frames);
+    EXPECT_EQ(tiempoAnterior, c.toTick);
+  }
+}
+
+TEST_F(FrameLoop, APassWithNothingDueOnlyReadsTheButtons) {
+  fakeMilliseconds = msForTick(50);
+  SWAN_Loop();
+  const int rendered = frames_rendered;
+  fakeMilliseconds += 5;  // still the same tick
+  fakeButtons = GP2X_A;
+  EXPECT_EQ(SWAN_Loop(), 0u);
+  EXPECT_EQ(ticks, 0u);
+  EXPECT_EQ(frames_rendered, rendered);
+  EXPECT_EQ(tiempoAnterior, 50u);
+  EXPECT_EQ(ws_key, KEY_A);
+}
+
+TEST_F(FrameLoop, FirstPassComparesAgainstTickZero) {
+  fakeMilliseconds = 10 * 1000 / 75 + 1;  // just past tick 10
+  SWAN_Loop();
+  EXPECT_EQ(frames_rendered, 10);
+  EXPECT_EQ(frames_displayed, 1);
+}
+
+TEST_F(FrameLoop, TickArithmeticWrapsModulo2To32) {
+  // 0xFFFFFFFF ms * 75 wraps; the tick count is what the wrapped product gives.
+  fakeMilliseconds = 0xFFFFFFFFu;
+  SWAN_Loop();
+  EXPECT_EQ(tiempoActual, static_cast<uint32_t>(0xFFFFFFFFu * 75u) / 1000u);
+  // A count lower than the last is a huge unsigned difference: 10 frames.
+  tiempoAnterior = 1000;
+  fakeMilliseconds = msForTick(5);
+  frames_rendered = 0;
+  SWAN_Loop();
+  EXPECT_EQ(frames_rendered, 10);
+  EXPECT_EQ(tiempoAnterior, 5u);
+}
+
+TEST_F(FrameLoop, LeftAndRightQuitEvenWithNoFrameDue) {
+  fakeMilliseconds = msForTick(20);
+  SWAN_Loop();
+  fakeButtons = GP2X_L;
+  EXPECT_EQ(SWAN_Loop(), 0u);
+  fakeButtons = GP2X_L | GP2X_R;
+  EXPECT_EQ(SWAN_Loop(), KEY_QUIT);
+  EXPECT_EQ(ticks, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Buttons to key word, the volume keys, and the port 0xB5 latch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kest/platform/gp2x.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/state.h"
+#include "machine_fixture.h"
+
+namespace {
+
+uint32_t heldButtons = 0;
+std::vector<int> volumeCalls;
+
+class Keys : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    heldButtons = 0;
+    volumeCalls.clear();
+    ws_buttonSource = [] { return heldButtons; };
+    ws_volumeSink = [](int left, int right) {
+      EXPECT_EQ(left, right);
+      volumeCalls.push_back(left);
+    };
+  }
+  void TearDown() override {
+    ws_buttonSource = gp2x_joystick_read;
+    ws_volumeSink = gp2x_sound_volume;
+    volume = 100;
+    MachineTest::TearDown();
+  }
+};
+
+TEST_F(Keys, ButtonsBecomeKeyBits) {
+  const struct {
+    uint32_t buttons;
+    uint32_t key;
+  } cases[] = {
+      {GP2X_START | GP2X_A, 0x6},
+      {GP2X_B, 0x8},
+      {GP2X_UP | GP2X_RIGHT, 0x30},
+      {GP2X_UPRIGHT, 0x30},
+      {GP2X_DOWNLEFT, 0xC0},
+      {GP2X_DOWN, 0x40},
+      {GP2X_L | GP2X_R, KEY_QUIT},
+      {GP2X_L, 0},
+      {GP2X_R, 0},
+      {GP2X_SELECT | GP2X_X | GP2X_Y | GP2X_PUSH, 0},
+      {HOST_Y1 | HOST_Y3, KEY_Y1 | KEY_Y3},
+      {HOST_Y2 | HOST_Y4 | GP2X_A, KEY_Y2 | KEY_Y4 | KEY_A},
+  };
+  for (const auto& c : cases) {
+    heldButtons = c.buttons;
+    EXPECT_EQ(check_keys(), c.key) << std::hex << c.buttons;
+  }
+  EXPECT_TRUE(volumeCalls.empty());
+}
+
+TEST_F(Keys, VolumeKeysStepByTwoWithinTheirRange) {
+  const struct {
+    int before;
+    uint32_t buttons;
+    int after;
+    bool call;
+  } cases[] = {
+      {100, GP2X_VOL_DOWN, 98, true}, {0, GP2X_VOL_DOWN, 0, false}, {2, GP2X_VOL_DOWN, 0, true},
+      {100, GP2X_VOL_UP, 100, false}, {98, GP2X_VOL_UP, 100, true},
+      // Both held: down, then up.
+      {50, GP2X_VOL_DOWN | GP2X_VOL_UP, 50, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " buttons " << std::hex << c.buttons);
+    volume = c.before;
+    volumeCalls.clear();
+    heldButtons = c.buttons;
+    EXPECT_EQ(check_keys(), 0u);
+    EXPECT_EQ(volume, c.after);
+    EXPECT_EQ(!volumeCalls.empty(), c.call);
+    if (c.call) {
+      EXPECT_EQ(volumeCalls.back(), c.after);
+    }
+  }
+}
+
+TEST_F(Keys, KeypadPortLatchesOneGroupAtItsWrite) {
+  boot();
+  const struct {
+    uint32_t key;
+    uint8_t written;
+    uint8_t read;
+  } cases[] = {
+      {0x006, 0x40, 0x46}, {0x030, 0x20, 0x23}, {0xFFF, 0x10, 0x1F}, {0x030, 0x10, 0x10},
+      {0x0F6, 0x60, 0x60}, {0x0F6, 0x00, 0x00}, {0x500, 0x1F, 0x15}, {KEY_QUIT, 0x40, 0x40},
+  };
+  for (const auto& c : cases) {
+    ws_key = c.key;
+    cpu_writeport(port::KEYPAD, c.written);
+    EXPECT_EQ(cpu_readport(port::KEYPAD), c.read) << std::hex << c.key << " " << int(c.written);
+  }
+  // Keys changed after the write are not seen until the next write.
+  ws_key = 0x006;
+  cpu_writeport(port::KEYPAD, 0x40);
+  ws_key = 0;
+  EXPECT_EQ(cpu_readport(port::KEYPAD), 0x46);
+}
+
+}  // namespace

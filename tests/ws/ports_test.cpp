@@ -1,0 +1,197 @@
+// The port map: reset values, special reads, write effects, general DMA.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kest/nec/nec.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/state.h"
+#include "machine_fixture.h"
+
+namespace {
+
+class Ports : public MachineTest {};
+
+TEST_F(Ports, ResetLeavesThePowerOnState) {
+  boot();
+  std::memset(pWS->ram, 0x77, sizeof pWS->ram);
+  cpu_writeport(port::BANK_ROM_LINEAR, 0x03);
+  cpu_writeport(port::DISP_MODE, 0xE0);
+  SWAN_Reset();
+  for (uint8_t b : pWS->ram) ASSERT_EQ(b, 0);
+  EXPECT_EQ(cpu_readport(port::BANK_ROM_LINEAR), 0x2F);
+  EXPECT_EQ(pWS->videoMode, 0);
+  EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
+  EXPECT_EQ(pWC->tileDirty[700], 0xFF);
+  // Stored ports hold their table value; the ones with an effect show it.
+  for (int p = 0; p <= 0xC8; ++p) {
+    SCOPED_TRACE(p);
+    switch (p) {
+      case port::HW_FLAGS:
+      case port::INT_ACK:
+      case port::HTMR_FREQ_L ... port::VTMR_FREQ_H:
+      case port::BANK_ROM_LINEAR:
+      case port::IEEP_CMD:
+      case port::SND_CH1_PITCH_L ... port::SND_VOICE_CTRL:
+        break;
+      default:
+        EXPECT_EQ(port(static_cast<uint8_t>(p)), initialIoValue[p]);
+    }
+  }
+  EXPECT_EQ(port(port::HW_FLAGS), 0x85);
+  EXPECT_EQ(port(port::IEEP_CMD), 0x83);
+  EXPECT_EQ(port(port::KEYPAD), 0x40);
+  EXPECT_EQ(nec_get_reg(NEC_SP), 0x2000);
+  EXPECT_EQ(nec_get_reg(NEC_CS), 0xFFFF);
+  EXPECT_EQ(nec_get_reg(NEC_IP), 0x0000);
+}
+
+TEST_F(Ports, SpecialReads) {
+  boot();
+  struct Case {
+    uint8_t port;
+    uint8_t written;
+    uint8_t read;
+  };
+  const Case cases[] = {
+      {port::HW_FLAGS, 0x85, 0x87},   {port::HW_FLAGS, 0x00, 0x87},
+      {port::FRAME_CTR_0, 0x12, 0xFF}, {port::FRAME_CTR_0 + 1, 0x12, 0x12},
+      {port::SER_STATUS, 0x7F, 0x00},  {port::SER_STATUS, 0x80, 0x84},
+      {port::SER_STATUS, 0xBF, 0x84},  {port::SER_STATUS, 0xC0, 0xC4},
+      {0xF0, 0x12, 0xD1},              {0xFF, 0x12, 0xD1},
+      {port::HTMR_RELOAD_L, 0x34, 0xD1}, {port::SND_OUTPUT, 0x05, 0x85},
+      {port::GDMA_SRC_H, 0xFF, 0x0F},  {port::GDMA_DST_H, 0x3A, 0x0A},
+      {0xEF, 0x5C, 0x5C},              {port::SCR1_X, 0x99, 0x99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.port) << " <- " << int(c.written));
+    cpu_writeport(c.port, c.written);
+    EXPECT_EQ(cpu_readport(c.port), c.read);
+  }
+}
+
+TEST_F(Ports, TimerCountersAlsoSetTheirReloadCopies) {
+  boot();
+  cpu_writeport(port::HTMR_FREQ_L, 0x12);
+  EXPECT_EQ(port(port::HTMR_FREQ_L), 0x12);
+  EXPECT_EQ(port(port::HTMR_RELOAD_L), 0x12);
+  EXPECT_EQ(cpu_readport(port::HTMR_RELOAD_L), 0xD1);
+  cpu_writeport2(port::VTMR_FREQ_L, 0xBEEF);
+  EXPECT_EQ(port(port::VTMR_RELOAD_L), 0xEF);
+  EXPECT_EQ(port(port::VTMR_RELOAD_H), 0xBE);
+  // Writing the reload copy alone leaves the counter.
+  cpu_writeport(port::HTMR_RELOAD_H, 0x44);
+  EXPECT_EQ(port(port::HTMR_RELOAD_H), 0x44);
+  EXPECT_EQ(port(port::HTMR_FREQ_H), 0x00);
+}
+
+TEST_F(Ports, InterruptAcknowledge) {
+  boot();
+  struct Case {
+    uint8_t status;
+    uint8_t written;
+    uint8_t left;
+  };
+  const Case cases[] = {{0x50, 0x14, 0x40}, {0x50, 0x00, 0x50}, {0xF0, 0xFF, 0x00}, {0x80, 0x40, 0x80}};
+  for (const Case& c : cases) {
+    pWS->ioPorts[port::INT_ACK] = c.status;
+    cpu_writeport(port::INT_ACK, c.written);
+    EXPECT_EQ(cpu_readport(port::INT_ACK), c.left) << int(c.status) << " ack " << int(c.written);
+  }
+}
+
+TEST_F(Ports, OnlyTheLowEightBitsOfThePortNumberCount) {
+  boot();
+  pWS->ioPorts[port::INT_ACK] = 0xC0;
+  cpu_writeport(0x1B6, 0x40);
+  EXPECT_EQ(port(port::INT_ACK), 0x80);
+  EXPECT_EQ(cpu_readport(0x3A0), 0x87);
+  cpu_writeport2(0x1FF, 0x1234);  // low byte to 0xFF, high byte wraps to 0x00
+  EXPECT_EQ(port(0xFF), 0x34);
+  EXPECT_EQ(port(port::DISPLAY_CTRL), 0x12);
+}
+
+TEST_F(Ports, DisplayModeSetsVideoModeAndInvalidatesCaches) {
+  boot();
+  const struct {
+    uint8_t value;
+    uint8_t mode;
+  } cases[] = {{0xE0, 7}, {0xC0, 6}, {0x80, 4}, {0xA0, 0}, {0x40, 0}, {0x0A, 0}, {0xFF, 7}};
+  for (const auto& c : cases) {
+    std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+    pWC->monoPaletteDirty = 0;
+    cpu_writeport(port::DISP_MODE, c.value);
+    EXPECT_EQ(pWS->videoMode, c.mode) << int(c.value);
+    EXPECT_EQ(port(port::DISP_MODE), c.value);
+    EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
+    EXPECT_NE(pWC->tileDirty[1023], 0);
+  }
+}
+
+TEST_F(Ports, ShadePoolAndPalettePortsMarkTheMonochromePalettes) {
+  boot();
+  pWC->monoPaletteDirty = 0;
+  cpu_writeport(port::PALMONO_0 + 5, 0x21);  // palette 2
+  EXPECT_EQ(pWC->monoPaletteDirty, 1u << 2);
+  cpu_writeport(port::PALMONO_POOL_0 + 1, 0xF0);  // shades 2 and 3
+  EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
+  EXPECT_EQ(std::memcmp(pWC->shadeRgb[2], pWC->schemeRgb[0x0], 3), 0);
+  EXPECT_EQ(std::memcmp(pWC->shadeRgb[3], pWC->schemeRgb[0xF], 3), 0);
+}
+
+void startGeneralDma(uint32_t source, uint32_t destination, uint16_t length) {
+  cpu_writeport(port::GDMA_SRC_L, static_cast<uint8_t>(source));
+  cpu_writeport(port::GDMA_SRC_M, static_cast<uint8_t>(source >> 8));
+  cpu_writeport(port::GDMA_SRC_H, static_cast<uint8_t>(source >> 16));
+  cpu_writeport(port::GDMA_DST_L, static_cast<uint8_t>(destination));
+  cpu_writeport(port::GDMA_DST_M, static_cast<uint8_t>(destination >> 8));
+  cpu_writeport(port::GDMA_DST_H, static_cast<uint8_t>(destination >> 16));
+  cpu_writeport2(port::GDMA_LEN_L, length);
+  cpu_writeport(port::GDMA_CTRL, GDMA_START);
+}
+
+TEST_F(Ports, GeneralDmaMarksChangedTilesOnly) {
+  boot();
+  // Linear bank 0x2F maps the image's last 64 KiB at 0xF0000, full of 0x90.
+  std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+  startGeneralDma(0xF0000, 0x02000, 0x20);
+  for (int i = 0; i < 0x20; ++i) ASSERT_EQ(pWS->ram[0x2000 + i], 0x90);
+  EXPECT_NE(pWC->tileDirty[0], 0);
+  EXPECT_NE(pWC->tileDirty[1], 0);
+  EXPECT_EQ(pWC->tileDirty[2], 0);
+  // Registers after the copy: advanced addresses, no length, control clear.
+  EXPECT_EQ(port(port::GDMA_SRC_L), 0x20);
+  EXPECT_EQ(port(port::GDMA_SRC_M), 0x00);
+  EXPECT_EQ(port(port::GDMA_SRC_H), 0x0F);
+  EXPECT_EQ(port(port::GDMA_DST_L), 0x20);
+  EXPECT_EQ(port(port::GDMA_DST_M), 0x20);
+  EXPECT_EQ(port(port::GDMA_LEN_L), 0);
+  EXPECT_EQ(port(port::GDMA_LEN_H), 0);
+  EXPECT_EQ(port(port::GDMA_CTRL), 0);
+
+  std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+  startGeneralDma(0xF0000, 0x02000, 0x20);
+  for (uint8_t d : pWC->tileDirty) ASSERT_EQ(d, 0);
+}
+
+TEST_F(Ports, GeneralDmaIntoSramRunsAcrossBanksAndDropsImageWrites) {
+  boot();
+  pWS->ram[0xFFFF] = 0x42;
+  const std::vector<uint8_t> before = image;
+  startGeneralDma(0x0FFFF, 0x1FFFF, 2);  // RAM's last byte, then SRAM's first
+  EXPECT_EQ(pWS->sram[0xFFFF], 0x42);
+  EXPECT_EQ(port(port::GDMA_SRC_L), 0x01);
+  EXPECT_EQ(port(port::GDMA_SRC_M), 0x00);
+  EXPECT_EQ(port(port::GDMA_SRC_H), 0x00);  // the bank registers are not advanced
+  EXPECT_EQ(port(port::GDMA_DST_H), 0x01);
+  startGeneralDma(0x00000, 0x40000, 0x100);
+  EXPECT_EQ(image, before);
+  // A length of 0 copies nothing but still rewrites the registers.
+  cpu_writeport(port::GDMA_CTRL, 0x00);
+  startGeneralDma(0x00010, 0x03000, 0);
+  EXPECT_EQ(port(port::GDMA_CTRL), 0);
+  EXPECT_EQ(port(port::GDMA_SRC_L), 0x10);
+}
+
+}  // namespace
