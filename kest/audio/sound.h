@@ -3,6 +3,8 @@
 #include <cstdint>
 
 inline constexpr int SAMPLES_PER_FRAME = 588;
+inline constexpr int SOUND_SAMPLE_RATE = 44100;
+inline constexpr int SOUND_CHANNELS = 4;
 
 struct HalSnd {
   int32_t chanPos[4];
@@ -21,3 +23,10 @@ int ws_sound_position();
 void ws_sound_writePort(uint8_t port, uint8_t value);
 // Reads of 0x92 / 0x93.
 uint8_t ws_sound_readPort(uint8_t port);
+
+// The renderers: add samples chanPos[c] .. end - 1 of channel c (0..3) into
+// the mix buffers. They leave chanPos to their caller.
+void mixer_psg(int c, int end);
+void mixer_voice(int c, int end);
+void mixer_sweep(int c, int end);
+void mixer_noise(int c, int end);

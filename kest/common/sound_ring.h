@@ -1,9 +1,20 @@
 // The sample ring between the emulation thread and the sound thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 inline constexpr int SOUND_RING_FRAMES = 40960;
 inline constexpr int SOUND_RING_DROP_LEVEL = 0x5000;
+inline constexpr int SOUND_CLAMP_LIMIT = 32766;
+
+// One stereo frame per entry, left then right: the device's own layout.
+extern int16_t sndbuffer[SOUND_RING_FRAMES][2];
+// Next entry to write (written only by the emulation thread) and to play
+// (written only by the sound thread). Each side publishes its index with
+// release ordering after the entries it covers and reads the other's with
+// acquire ordering before touching them.
+extern std::atomic<int32_t> snd_wr;
+extern std::atomic<int32_t> snd_rd;
 
 int HAL_Sound();
 int HAL_Sound_Init();
@@ -15,10 +26,15 @@ void gp2x_sound_frame(void* opaque, void* buffer, int n);
 // Measurements of the sound path, printed on standard error at the end of a run:
 // blocks played as silence because too little was queued, frames dropped at
 // half full, and the average fill seen by the consumer in milliseconds.
+// Counting starts with the first queued frame (the silence before it is the
+// start-up); the "settled" figures leave out the first second of device time
+// after it, when the frame loop may still be catching up.
 struct SoundRingStats {
   long underruns;
   long droppedFrames;
   double averageFillMs;
+  long settledUnderruns;
+  double settledMaxFillMs;
 };
 SoundRingStats sound_ring_stats();
 void sound_ring_report();

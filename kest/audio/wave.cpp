@@ -1,0 +1,47 @@
+// The wave renderer behind the plain channels and the sweep.
+#include "kest/audio/wave.h"
+
+#include "kest/audio/sound.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+constexpr uint32_t WAVE_BASE_UNIT = 64;     // port 0x8F counts in 64-byte units
+constexpr uint32_t WAVE_BYTES = 16;         // 32 four-bit steps per channel
+constexpr int32_t WAVE_NIBBLE_CENTRE = 8;
+
+void unpack_wave(int c) {
+  const uint32_t base = pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
+  int32_t* const table = waveTable[c];
+  for (uint32_t i = 0; i < WAVE_BYTES; ++i) {
+    const uint8_t b = pWS->ram[(base + i) & (WS_RAM_SIZE - 1)];
+    table[2 * i] = (b & 0x0F) - WAVE_NIBBLE_CENTRE;
+    table[2 * i + 1] = (b >> 4) - WAVE_NIBBLE_CENTRE;
+  }
+}
+
+}  // namespace
+
+void render_wave(int c, int end, int32_t frequency) {
+  unpack_wave(c);
+  const uint32_t step = wave_step(frequency);
+  const uint8_t volume = pWS->ioPorts[port::SND_CH1_VOL + c];
+  const int32_t left = (volume & 0x0F) * WAVE_LEVEL_SCALE;
+  const int32_t right = (volume >> 4) * WAVE_LEVEL_SCALE;
+
+  const int32_t* const table = waveTable[c];
+  uint32_t index = static_cast<uint32_t>(pWS->wave_index[c]);
+  uint32_t phase = pWS->wave_phase[c];
+  for (int i = halSnd.chanPos[c]; i < end; ++i) {
+    const int32_t s = table[index & (WAVE_STEPS - 1)];
+    halSnd.mixLeft[i] += s * left;
+    halSnd.mixRight[i] += s * right;
+    const uint32_t p = phase + step;
+    const uint32_t steps = phase_quotient(p);
+    index = (index + steps) & (WAVE_STEPS - 1);
+    phase = p - steps * WAVE_PHASE_ONE;
+  }
+  pWS->wave_index[c] = static_cast<int32_t>(index);
+  pWS->wave_phase[c] = phase;
+}
