@@ -1,0 +1,156 @@
+// Our own cartridge programs on the real processor: interrupt delivery and
+// priorities, keys read by a program, save data across runs of kest.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kest/ws/eeprom.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/scanline.h"
+#include "kest/ws/state.h"
+#include "machine_fixture.h"
+#include "support/process.h"
+
+namespace {
+
+// machine_irq.asm's RAM layout.
+constexpr uint16_t LOG = 0x0400;
+constexpr uint16_t CFG_STI_LINE = 0x0F00;
+constexpr uint16_t LOG_PTR = 0x0F02;
+
+using Delivery = std::pair<int, int>;  // vector number, line
+
+class Interrupts : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    bootImage(read_file(rom_path("machine_irq.wsc")));
+    ASSERT_EQ(image.size(), 0x10000u);
+  }
+  std::vector<Delivery> log() const {
+    std::vector<Delivery> out;
+    const int end = pWS->ram[LOG_PTR] | pWS->ram[LOG_PTR + 1] << 8;
+    for (int a = LOG; a < end; a += 2) out.emplace_back(pWS->ram[a], pWS->ram[a + 1]);
+    return out;
+  }
+};
+
+TEST_F(Interrupts, LineTimerFiresOnTheFirstLineThenEveryThird) {
+  cpu_writeport2(port::HTMR_FREQ_L, 3);
+  pWS->ioPorts[port::HTMR_FREQ_L] = 1;
+  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_HTMR_REPEAT);
+  cpu_writeport(port::INT_ENABLE, INT_HTIMER);
+  ws_executeLine(1);
+  std::vector<Delivery> expected;
+  for (int line = 0; line < 159; line += 3) expected.emplace_back(INT_VECTOR_HTIMER, line);
+  EXPECT_EQ(log(), expected);
+}
+
+TEST_F(Interrupts, LineCompareInTheVerticalBlankEveryFrame) {
+  cpu_writeport(port::LINE_CMP, 150);
+  cpu_writeport(port::INT_ENABLE, INT_LINE_MATCH);
+  for (int f = 0; f < 3; ++f) ws_executeLine(0);
+  const std::vector<Delivery> expected(3, {INT_VECTOR_LINE_MATCH, 150});
+  EXPECT_EQ(log(), expected);
+}
+
+TEST_F(Interrupts, PendingCausesWaitForTheFlagAndComeInPriorityOrder) {
+  // All four causes pending by line 158, the program enabling interrupts only
+  // then: vertical-blank timer, vertical blank, line timer, line compare.
+  pWS->ram[CFG_STI_LINE] = 158;
+  cpu_writeport(port::LINE_CMP, 10);
+  cpu_writeport2(port::HTMR_FREQ_L, 20);
+  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);  // vertical-blank counter 0
+  cpu_writeport(port::INT_ENABLE, INT_LINE_MATCH | INT_VTIMER | INT_VBLANK | INT_HTIMER);
+  ws_executeLine(0);
+  const std::vector<Delivery> expected = {{INT_VECTOR_VTIMER, 158},
+                                          {INT_VECTOR_VBLANK, 158},
+                                          {INT_VECTOR_HTIMER, 158},
+                                          {INT_VECTOR_LINE_MATCH, 158}};
+  EXPECT_EQ(log(), expected);
+  EXPECT_EQ(port(port::INT_ACK), 0);
+}
+
+TEST_F(Interrupts, VerticalBlankBeforeLineCompareOnTheSameLine) {
+  cpu_writeport(port::LINE_CMP, 144);
+  cpu_writeport(port::INT_ENABLE, INT_LINE_MATCH | INT_VBLANK);
+  ws_executeLine(0);
+  const std::vector<Delivery> expected = {{INT_VECTOR_VBLANK, 144}, {INT_VECTOR_LINE_MATCH, 144}};
+  EXPECT_EQ(log(), expected);
+}
+
+TEST_F(Interrupts, CauseRaisedWhileTheFlagIsClearIsDeliveredWhenItIsSet) {
+  pWS->ram[CFG_STI_LINE] = 150;
+  cpu_writeport(port::INT_ENABLE, INT_VBLANK);
+  ws_executeLine(0);
+  const std::vector<Delivery> expected = {{INT_VECTOR_VBLANK, 150}};
+  EXPECT_EQ(log(), expected);
+}
+
+// Runs kest headless on one of our cartridges in dir.
+RunResult runKest(const TempDir& dir, const std::string& cart, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {rom_path(cart), "--headless"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return run_kest(args, dir.path(), 60);
+}
+
+TEST(CartridgeRuns, ProgramReadsHeldKeysThroughTheKeypadPort) {
+  TempDir dir;
+  const std::string replay = "0 START+A+UP+RIGHT+Y1+Y4\n";
+  write_file(dir.file("keys.txt"), std::vector<uint8_t>(replay.begin(), replay.end()));
+  const RunResult r =
+      runKest(dir, "machine_keys.wsc", {"--frames", "5", "--play-input", dir.file("keys.txt"),
+                                        "--dump-ram", dir.file("ram.bin")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> ram = read_file(dir.file("ram.bin"));
+  ASSERT_EQ(ram.size(), 0x10000u);
+  EXPECT_EQ(ram[0x100], 0x46);  // START, A
+  EXPECT_EQ(ram[0x101], 0x23);  // X1, X2
+  EXPECT_EQ(ram[0x102], 0x19);  // Y1, Y4
+}
+
+TEST(CartridgeRuns, LeftAndRightTogetherEndTheRun) {
+  TempDir dir;
+  const std::string replay = "0 L\n3 L+R\n";
+  write_file(dir.file("keys.txt"), std::vector<uint8_t>(replay.begin(), replay.end()));
+  const RunResult r = runKest(dir, "machine_keys.wsc",
+                              {"--frames", "1000", "--play-input", dir.file("keys.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Frames rendered = 3\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(file_exists(dir.file("swan.eep")));
+}
+
+TEST(CartridgeRuns, EepromsRoundTripThroughTheirFiles) {
+  TempDir dir;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = runKest(dir, "machine_eeprom.wsc", {"--frames", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> internal = read_file(dir.file("swan.eep"));
+    ASSERT_EQ(internal.size(), 1024u);
+    std::vector<uint8_t> expected(internalEepromDefaults, internalEepromDefaults + 1024);
+    expected[0x1B0] = static_cast<uint8_t>(0x87 + run);  // word 0xD8 was 0x0587
+    EXPECT_EQ(internal, expected);
+    const std::vector<uint8_t> cart = read_file(dir.file("machine_eeprom.srm"));
+    ASSERT_EQ(cart.size(), 2048u);
+    EXPECT_EQ(cart[0x7FE], run);
+    EXPECT_EQ(cart[0x7FF], 0);
+  }
+}
+
+TEST(CartridgeRuns, SramSavesOnlyTheFooterSize) {
+  TempDir dir;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = runKest(dir, "machine_sram.wsc", {"--frames", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> sram = read_file(dir.file("machine_sram.srm"));
+    ASSERT_EQ(sram.size(), 8192u);
+    EXPECT_EQ(sram[0x10], run);
+  }
+}
+
+}  // namespace
