@@ -75,6 +75,9 @@ void freeBlocks() {
 }  // namespace
 
 int SWAN_Init(uint32_t size, uint8_t* image) {
+  // The bank table needs at least one whole 64 KiB bank to point into; the
+  // loader never passes less.
+  if (!image || size < 0x10000) return 0;
   ws_key = 0;
   ws_RomSize = size;
   ws_RomAddr = image;

@@ -27,8 +27,9 @@ class Interrupts : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    bootImage(read_file(rom_path("machine_irq.wsc")));
-    ASSERT_EQ(image.size(), 0x10000u);
+    std::vector<uint8_t> bytes = read_file(rom_path("machine_irq.wsc"));
+    ASSERT_EQ(bytes.size(), 0x10000u);
+    bootImage(std::move(bytes));
   }
   std::vector<Delivery> log() const {
     std::vector<Delivery> out;

@@ -24,21 +24,10 @@ TEST_F(Ports, ResetLeavesThePowerOnState) {
   EXPECT_EQ(pWS->videoMode, 0);
   EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
   EXPECT_EQ(pWC->tileDirty[700], 0xFF);
-  // Stored ports hold their table value; the ones with an effect show it.
-  for (int p = 0; p <= 0xC8; ++p) {
-    SCOPED_TRACE(p);
-    switch (p) {
-      case port::HW_FLAGS:
-      case port::INT_ACK:
-      case port::HTMR_FREQ_L ... port::VTMR_FREQ_H:
-      case port::BANK_ROM_LINEAR:
-      case port::IEEP_CMD:
-      case port::SND_CH1_PITCH_L ... port::SND_VOICE_CTRL:
-        break;
-      default:
-        EXPECT_EQ(port(static_cast<uint8_t>(p)), initialIoValue[p]);
-    }
-  }
+  // Every port written by the reset holds its power-on value, effects and
+  // all (0xC0's read-back bits, 0xBE's completion bits, 0x91's bit 7 are
+  // already in the table).
+  for (int p = 0; p <= 0xC8; ++p) EXPECT_EQ(port(static_cast<uint8_t>(p)), initialIoValue[p]) << p;
   EXPECT_EQ(port(port::HW_FLAGS), 0x85);
   EXPECT_EQ(port(port::IEEP_CMD), 0x83);
   EXPECT_EQ(port(port::KEYPAD), 0x40);
@@ -68,6 +57,22 @@ TEST_F(Ports, SpecialReads) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.port) << " <- " << int(c.written));
     cpu_writeport(c.port, c.written);
     EXPECT_EQ(cpu_readport(c.port), c.read);
+  }
+}
+
+TEST_F(Ports, NoiseCounterBytesAdvanceOnReadsWhileChannelFourPlays) {
+  boot();
+  const struct {
+    uint8_t control;
+    int stepLow, stepHigh;
+  } cases[] = {{SND_CH4_ON, 1, 3}, {0x00, 0, 0}, {SND_CH1_ON | SND_CH2_ON | SND_CH3_ON, 0, 0}};
+  for (const auto& c : cases) {
+    cpu_writeport(port::SND_CTRL, c.control);
+    cpu_writeport(port::SND_RANDOM_L, 0xFF);
+    const uint8_t low = cpu_readport(port::SND_RANDOM_L);
+    const uint8_t high = cpu_readport(port::SND_RANDOM_H);
+    EXPECT_EQ(cpu_readport(port::SND_RANDOM_L), uint8_t(low + c.stepLow)) << int(c.control);
+    EXPECT_EQ(cpu_readport(port::SND_RANDOM_H), uint8_t(high + c.stepHigh)) << int(c.control);
   }
 }
 
