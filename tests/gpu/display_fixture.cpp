@@ -34,6 +34,11 @@ void DisplayTest::SetUp() {
   savedScreen = gp2x_video_RGB[0].screen8;
   pWS = testState();
   pWC = testCache();
+  gp2x_video_RGB[0].screen8 = frameBuffer;
+  clear_machine();
+}
+
+void DisplayTest::clear_machine() {
   std::memset(pWS, 0, sizeof *pWS);
   // The cache block is not cleared at creation; fill it with rubbish so that
   // nothing can rely on zeros the machine does not provide.
@@ -48,7 +53,6 @@ void DisplayTest::SetUp() {
   out(port::PALMONO_POOL_0 + 2, 0xA8);
   out(port::PALMONO_POOL_0 + 3, 0xEC);
   std::memset(frameBuffer, BORDER, sizeof frameBuffer);
-  gp2x_video_RGB[0].screen8 = frameBuffer;
 }
 
 void DisplayTest::TearDown() {

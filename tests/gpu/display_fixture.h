@@ -19,6 +19,9 @@ class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The state SetUp leaves: cleared blocks, white scheme, a neutral shade
+  // pool, every cache slot marked, the frame buffer all border.
+  static void clear_machine();
 
   // A byte of internal RAM through the processor's memory-write path.
   static void poke(uint16_t address, uint8_t value);
