@@ -1,0 +1,214 @@
+// The sample ring: clamping, the producer's drop limit, the consumer's
+// whole-block rule, its statistics, and the two threads meeting in it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "kest/audio/sound.h"
+#include "kest/common/sound_ring.h"
+
+namespace {
+
+class RingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { HAL_Sound_Init(); }
+
+  // Queues one block whose left samples count up from `first` (right = -left).
+  static void produce(int first, int n = SAMPLES_PER_FRAME) {
+    for (int i = 0; i < n; ++i) {
+      left[i] = first + i;
+      right[i] = -(first + i);
+    }
+    HAL_Sound_Proc32(left, right, n);
+  }
+  static void place_indexes(int32_t rd, int32_t wr) {
+    snd_rd.store(rd);
+    snd_wr.store(wr);
+  }
+
+  static inline int32_t left[SAMPLES_PER_FRAME];
+  static inline int32_t right[SAMPLES_PER_FRAME];
+};
+
+struct ClampCase {
+  int32_t sum;
+  int16_t queued;
+};
+
+class ClampTest : public RingTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(ClampTest, SumsAreClampedToPlusMinus32766AndTheMixIsCleared) {
+  const ClampCase& k = GetParam();
+  left[0] = k.sum;
+  right[0] = -k.sum;
+  HAL_Sound_Proc32(left, right, 1);
+  EXPECT_EQ(sndbuffer[0][0], k.queued);
+  EXPECT_EQ(sndbuffer[0][1], -k.queued);
+  EXPECT_EQ(left[0], 0);
+  EXPECT_EQ(right[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, ClampTest,
+                         ::testing::Values(ClampCase{-40000, -32766}, ClampCase{40000, 32766},
+                                           ClampCase{-32767, -32766}, ClampCase{32766, 32766},
+                                           ClampCase{-32766, -32766}, ClampCase{1234, 1234}));
+
+struct LimitCase {
+  int32_t rd;
+  int32_t queued;
+  bool accepted;
+};
+
+class DropLimitTest : public RingTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(DropLimitTest, AFrameIsAcceptedBelowHalfFullAndDroppedWhole) {
+  const LimitCase& k = GetParam();
+  const int32_t wr = (k.rd + k.queued) % SOUND_RING_FRAMES;
+  place_indexes(k.rd, wr);
+  produce(1);
+  EXPECT_EQ(snd_wr.load(), k.accepted ? (wr + SAMPLES_PER_FRAME) % SOUND_RING_FRAMES : wr);
+  EXPECT_EQ(sndBufLen(), k.queued + (k.accepted ? SAMPLES_PER_FRAME : 0));
+  EXPECT_EQ(sound_ring_stats().droppedFrames, k.accepted ? 0 : SAMPLES_PER_FRAME);
+  EXPECT_EQ(left[0], 0);  // cleared whether kept or not
+}
+
+// The limit is measured before the block; the read index 30000 makes the
+// queue wrap round the end of the ring.
+INSTANTIATE_TEST_SUITE_P(Limits, DropLimitTest,
+                         ::testing::Values(LimitCase{0, 0, true}, LimitCase{100, 20479, true},
+                                           LimitCase{100, 20480, false},
+                                           LimitCase{30000, 20479, true},
+                                           LimitCase{30000, 20480, false},
+                                           LimitCase{0, 30000, false}));
+
+TEST_F(RingTest, BeforeTheFirstFrameEveryBlockIsSilence) {
+  std::vector<int16_t> block(2 * 256, 0x55);
+  for (int i = 0; i < 3; ++i) gp2x_sound_frame(nullptr, block.data(), 256);
+  EXPECT_EQ(block, std::vector<int16_t>(2 * 256, 0));
+  EXPECT_EQ(snd_rd.load(), 0);
+  // The start-up silence is not an underrun.
+  EXPECT_EQ(sound_ring_stats().underruns, 0);
+}
+
+TEST_F(RingTest, OnlyWholeBlocksArePlayed) {
+  produce(1);  // 588 frames: two blocks of 256 and 76 left over
+  std::vector<int16_t> block(2 * 256);
+  for (int b = 0; b < 2; ++b) {
+    gp2x_sound_frame(nullptr, block.data(), 256);
+    EXPECT_EQ(block[0], 1 + 256 * b);
+    EXPECT_EQ(block[1], -(1 + 256 * b));
+    EXPECT_EQ(block[2 * 255], 256 + 256 * b);
+  }
+  gp2x_sound_frame(nullptr, block.data(), 256);
+  EXPECT_EQ(block, std::vector<int16_t>(2 * 256, 0));
+  EXPECT_EQ(snd_rd.load(), 512);
+  EXPECT_EQ(sndBufLen(), 76);
+
+  // Exactly a block's worth queued: all of it goes and the ring is empty.
+  std::vector<int16_t> tail(2 * 76);
+  gp2x_sound_frame(nullptr, tail.data(), 76);
+  EXPECT_EQ(tail[2 * 75], 588);
+  EXPECT_EQ(snd_rd.load(), snd_wr.load());
+  EXPECT_EQ(sndBufLen(), 0);
+
+  const SoundRingStats s = sound_ring_stats();
+  EXPECT_EQ(s.underruns, 1);
+  // Fill seen on the four calls: 588, 332, 76, 76 frames.
+  EXPECT_NEAR(s.averageFillMs, (588 + 332 + 76 + 76) / 4.0 * 1000.0 / 44100.0, 1e-9);
+}
+
+TEST_F(RingTest, ABlockStraddlingTheEndOfTheRingComesOutInOrder) {
+  place_indexes(SOUND_RING_FRAMES - 100, SOUND_RING_FRAMES - 100);
+  produce(1, 300);
+  std::vector<int16_t> block(2 * 300);
+  gp2x_sound_frame(nullptr, block.data(), 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(block[2 * i], 1 + i) << i;
+  EXPECT_EQ(snd_rd.load(), 200);
+}
+
+TEST_F(RingTest, ReportGivesTheCountsOnOneLineOfStandardError) {
+  produce(1);
+  std::vector<int16_t> block(2 * 1024);
+  gp2x_sound_frame(nullptr, block.data(), 1024);  // short: an underrun
+  place_indexes(0, 20480);
+  produce(1);  // dropped
+  testing::internal::CaptureStderr();
+  sound_ring_report();
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(line,
+            "sound: 1 underruns (0 after the first second), 588 dropped frames, average fill "
+            "13.3 ms (at most 0.0 ms after the first second)\n");
+}
+
+TEST_F(RingTest, SettledFiguresLeaveOutTheFirstSecond) {
+  // One second and a bit of device time in blocks of 441 frames, each
+  // produced just before it is played, then one short block.
+  std::vector<int16_t> block(2 * 441);
+  for (int i = 0; i < 101; ++i) {
+    produce(1, 441);
+    gp2x_sound_frame(nullptr, block.data(), 441);
+  }
+  gp2x_sound_frame(nullptr, block.data(), 441);
+  const SoundRingStats s = sound_ring_stats();
+  EXPECT_EQ(s.underruns, 1);
+  EXPECT_EQ(s.settledUnderruns, 1);
+  EXPECT_NEAR(s.settledMaxFillMs, 10.0, 1e-9);
+}
+
+TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
+  HAL_Sound_Init();
+  constexpr int FRAMES = 4000;
+  constexpr int BLOCK = 128;
+  constexpr int32_t SEQUENCE_LENGTH = 30000;  // samples count 1..30000 and wrap
+  std::atomic<int64_t> acceptedSamples{0};
+  std::atomic<bool> producerDone{false};
+
+  std::thread producer([&] {
+    static int32_t l[SAMPLES_PER_FRAME], r[SAMPLES_PER_FRAME];
+    int64_t next = 0;
+    for (int f = 0; f < FRAMES;) {
+      for (int i = 0; i < SAMPLES_PER_FRAME; ++i) {
+        const int32_t v = static_cast<int32_t>((next + i) % SEQUENCE_LENGTH) + 1;
+        l[i] = v;
+        r[i] = -v;
+      }
+      const int32_t before = snd_wr.load(std::memory_order_relaxed);
+      HAL_Sound_Proc32(l, r, SAMPLES_PER_FRAME);
+      if (snd_wr.load(std::memory_order_relaxed) != before) {
+        next += SAMPLES_PER_FRAME;
+        acceptedSamples.store(next, std::memory_order_release);
+        ++f;
+      } else {
+        std::this_thread::yield();  // dropped at half full: send it again later
+      }
+    }
+    producerDone.store(true, std::memory_order_release);
+  });
+
+  int64_t received = 0;
+  long faults = 0;
+  std::vector<int16_t> block(2 * BLOCK);
+  while (!producerDone.load(std::memory_order_acquire) ||
+         received + BLOCK <= acceptedSamples.load(std::memory_order_acquire)) {
+    gp2x_sound_frame(nullptr, block.data(), BLOCK);
+    if (block[0] == 0) {
+      for (int16_t s : block) faults += s != 0;  // silence is whole
+      std::this_thread::yield();
+      continue;
+    }
+    for (int i = 0; i < BLOCK; ++i) {
+      const int16_t want = static_cast<int16_t>((received + i) % SEQUENCE_LENGTH + 1);
+      faults += block[2 * i] != want || block[2 * i + 1] != -want;
+    }
+    received += BLOCK;
+  }
+  producer.join();
+  EXPECT_EQ(faults, 0);
+  // All that was accepted came out, bar the last part-block.
+  EXPECT_EQ(received, int64_t{FRAMES} * SAMPLES_PER_FRAME / BLOCK * BLOCK);
+}
+
+}  // namespace

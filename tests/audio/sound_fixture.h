@@ -1,0 +1,35 @@
+// A machine state of our own for sound tests: ports written through the
+// processor's port path, frames finished by the scanline loop's frame-end
+// call and taken out of the ring by the sound thread's callback.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "kest/ws/state.h"
+
+using StereoFrame = std::array<int16_t, 2>;  // left, right
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A port write as the processor makes it, during scanline `line`.
+  static void out(uint8_t port, uint8_t value, int line = 0);
+  // Fills channel c's 16 wave bytes at the current wave base with one byte.
+  static void fill_wave(int c, uint8_t byte);
+  static void set_wave(int c, std::initializer_list<uint8_t> bytes);
+  // Ends the frame and returns its 588 stereo samples as the device gets them.
+  static std::vector<StereoFrame> frame();
+  // Runs n frames, keeping only the last.
+  static std::vector<StereoFrame> frames(int n);
+
+ private:
+  std::unique_ptr<WsState> state_;
+  WsState* savedState_ = nullptr;
+};
