@@ -1,0 +1,58 @@
+// The frame's sound mix: RefreshSound with all four channels on, once as
+// plain wave channels and once with voice, sweep and noise modes, including
+// the clamp into the ring (which is emptied between frames, as the sound
+// thread would, so every frame is accepted).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "kest/audio/sound.h"
+#include "kest/common/sound_ring.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/scanline.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+void set_up_channels(uint8_t control) {
+  static std::unique_ptr<WsState> state;
+  state = std::make_unique<WsState>();
+  pWS = state.get();
+  HAL_Sound_Init();
+  ws_scanline = 0;
+  for (int c = 0; c < SOUND_CHANNELS; ++c) {
+    for (int i = 0; i < 16; ++i) pWS->ram[c * 16 + i] = static_cast<uint8_t>(0x1F * (i + c));
+    cpu_writeport(port::SND_CH1_PITCH_L + 2 * c, static_cast<uint8_t>(0x40 * c + 0x13));
+    cpu_writeport(port::SND_CH1_PITCH_H + 2 * c, static_cast<uint8_t>(c + 3));
+    cpu_writeport(port::SND_CH1_VOL + c, 0x9C);
+  }
+  cpu_writeport(port::SND_SWEEP_VALUE, 1);
+  cpu_writeport(port::SND_SWEEP_TIME, 0x1F);
+  cpu_writeport(port::SND_NOISE, SND_NOISE_RESET | 5);
+  cpu_writeport(port::SND_CTRL, control);
+}
+
+void run_frames(benchmark::State& st, uint8_t control) {
+  set_up_channels(control);
+  for (auto _ : st) {
+    // The sweep switches itself off after its step; keep every mode on.
+    pWS->ioPorts[port::SND_CTRL] = control;
+    RefreshSound();
+    snd_rd.store(snd_wr.load());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * SAMPLES_PER_FRAME);
+}
+
+constexpr uint8_t ALL_ON = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON;
+
+void BM_RefreshSoundFourWaveChannels(benchmark::State& st) { run_frames(st, ALL_ON); }
+void BM_RefreshSoundVoiceSweepNoise(benchmark::State& st) {
+  run_frames(st, ALL_ON | SND_CH2_VOICE | SND_CH3_SWEEP | SND_CH4_NOISE);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RefreshSoundFourWaveChannels);
+BENCHMARK(BM_RefreshSoundVoiceSweepNoise);
