@@ -1,0 +1,101 @@
+// Creation and shut-down: screen buffers, save files in and out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kest/common/save_files.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/eeprom.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/state.h"
+#include "machine_fixture.h"
+
+namespace {
+
+class Machine : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    std::strcpy(roms_name, "game");
+  }
+  void TearDown() override {
+    MachineTest::TearDown();
+    roms_name[0] = '\0';
+  }
+};
+
+TEST_F(Machine, CreationClearsTheScreenToTheBorderIndex) {
+  std::memset(gp2x_video_RGB[0].screen8, 0x12, 320 * 240);
+  boot();
+  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(gp2x_video_RGB[0].screen8[i], 0xFF) << i;
+  for (const auto& rgb : pWC->paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
+}
+
+TEST_F(Machine, UnknownSaveTypeReadsAndWritesNoCartridgeFile) {
+  const std::vector<uint8_t> old(8192, 0x55);
+  write_file(dir.file("game.srm"), old);
+  boot({.saveType = 0x05});
+  for (uint8_t b : pWS->sram) ASSERT_EQ(b, 0);
+  cpu_writemem20(0x10000, 0x66);
+  SWAN_Exit();
+  EXPECT_EQ(read_file(dir.file("game.srm")), old);
+  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
+}
+
+TEST_F(Machine, SaveFileOfAnotherSizeLoadsWhatFitsAndIsRewrittenAtTheFooterSize) {
+  std::vector<uint8_t> old(32768);
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i * 13);
+  write_file(dir.file("game.srm"), old);
+  boot({.saveType = 0x01});  // 8 KiB
+  EXPECT_EQ(std::memcmp(pWS->sram, old.data(), 8192), 0);
+  EXPECT_EQ(pWS->sram[8192], 0);
+  SWAN_Exit();
+  const std::vector<uint8_t> saved = read_file(dir.file("game.srm"));
+  EXPECT_EQ(saved, std::vector<uint8_t>(old.begin(), old.begin() + 8192));
+}
+
+TEST_F(Machine, CartridgeEepromFileFillsTheEepromOfItsSize) {
+  std::vector<uint8_t> old(256);
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(255 - i);
+  write_file(dir.file("game.srm"), old);
+  boot({.saveType = 0x50});
+  cpu_writeport2(port::CEEP_ADDR_L, 0x7F);  // the last word
+  EXPECT_EQ(cpu_readport(port::CEEP_DATA_L), 0x01);
+  EXPECT_EQ(cpu_readport(port::CEEP_DATA_H), 0x00);
+  cpu_writeport(port::CEEP_DATA_H, 0x99);
+  SWAN_Exit();
+  old[255] = 0x99;
+  EXPECT_EQ(read_file(dir.file("game.srm")), old);
+}
+
+TEST_F(Machine, InternalEepromFromItsFileSurvivesReset) {
+  std::vector<uint8_t> owner(1024);
+  for (size_t i = 0; i < owner.size(); ++i) owner[i] = static_cast<uint8_t>(i ^ 0x5A);
+  write_file(dir.file("swan.eep"), owner);
+  boot();
+  EXPECT_EQ(std::memcmp(internalEeprom, owner.data(), 1024), 0);
+  cpu_writeport2(port::IEEP_ADDR_L, 0x01);
+  cpu_writeport(port::IEEP_DATA_L, 0xEE);
+  SWAN_Reset();
+  owner[2] = 0xEE;
+  EXPECT_EQ(std::memcmp(internalEeprom, owner.data(), 1024), 0);
+  SWAN_Exit();
+  EXPECT_EQ(read_file(dir.file("swan.eep")), owner);
+}
+
+TEST_F(Machine, ResetKeepsSaveMemoryAndFooterFacts) {
+  boot({.saveType = 0x02, .flags = 1});
+  pWS->sram[0x7FFF] = 0x31;
+  pWS->cartEeprom[3] = 0x32;
+  pWS->ioPorts[port::INT_ACK] = INT_VBLANK;
+  SWAN_Reset();
+  EXPECT_EQ(pWS->sram[0x7FFF], 0x31);
+  EXPECT_EQ(pWS->cartEeprom[3], 0x32);
+  EXPECT_EQ(sramAddressMask, 0x7FFFu);
+  EXPECT_EQ(pWC->verticalOrientation, 1u);
+  // A write of 0 to the acknowledge port changes nothing.
+  EXPECT_EQ(port(port::INT_ACK), INT_VBLANK);
+}
+
+}  // namespace
