@@ -85,7 +85,11 @@ int main(int argc, char** argv) {
   }
 
   const uint32_t start = gp2x_timer_read();
-  while (SWAN_Loop() == 0) {
+  // "--frames 0" runs no frame at all; the frame loop would emulate one
+  // before it first reads the buttons.
+  if (platform_options.frameLimit != 0) {
+    while (SWAN_Loop() == 0) {
+    }
   }
   const uint32_t end = gp2x_timer_read();
   if (o.tracePath) nec_trace_close();

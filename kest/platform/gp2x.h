@@ -62,6 +62,8 @@ extern PlatformOptions platform_options;
 // SIGINT, SIGTERM); the key reading turns it into the quit request.
 bool platform_quit_requested();
 void platform_request_quit();
+// "desktop" or "headless" once gp2x_init has chosen, else null.
+const char* platform_backend_name();
 
 // Screen geometry and the drawing buffers.
 inline constexpr int GP2X_SCREEN_WIDTH = 320;

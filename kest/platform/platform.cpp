@@ -73,6 +73,8 @@ bool platform_quit_requested() { return quitSignal != 0 || quitRequest.load(); }
 
 void platform_request_quit() { quitRequest = true; }
 
+const char* platform_backend_name() { return backend ? backend->name : nullptr; }
+
 const uint8_t* platform_shown_frame() { return shownFrame; }
 
 const uint8_t (*platform_uploaded_palette())[3] { return paletteUploaded; }

@@ -1,0 +1,242 @@
+// The platform layer in this process: the desktop backend under SDL's dummy
+// video and audio drivers (window, flips, keyboard events, quit requests)
+// and the headless backend's virtual clock.
+#include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "kest/input_replay.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/frame_loop.h"
+#include "support/files.h"
+
+namespace {
+
+class Platform : public ::testing::Test {
+ protected:
+  void start(bool headless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform_options = PlatformOptions();
+    platform_options.headless = headless;
+    frames_rendered = 0;
+    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  }
+  void TearDown() override {
+    gp2x_deinit();
+    input_replay_close();
+    platform_options = PlatformOptions();
+    frames_rendered = 0;
+  }
+};
+
+SDL_Event key_event(SDL_Scancode code, bool down) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  return e;
+}
+
+void push_key(SDL_Scancode code, bool down) {
+  SDL_Event e = key_event(code, down);
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+constexpr uint32_t QUIT = GP2X_L | GP2X_R;
+
+TEST_F(Platform, DesktopOpensAWindowUnderTheDummyDriver) {
+  start(false);
+  ASSERT_STREQ(platform_backend_name(), "desktop");
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_EQ(gp2x_joystick_read(), 0u);
+}
+
+TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
+  for (bool headless : {false, true}) {
+    start(headless);
+    uint8_t* buffers[4];
+    for (int i = 0; i < 4; ++i) {
+      buffers[i] = gp2x_video_RGB[0].screen8;
+      std::memset(buffers[i], i, GP2X_SCREEN_BYTES);
+      gp2x_video_RGB_color8(10 * i, 20, 30, i);
+      gp2x_video_RGB_setpalette();
+      gp2x_video_RGB_flip(0);
+      EXPECT_EQ(platform_shown_frame(), buffers[i]) << headless;
+      EXPECT_EQ(platform_shown_frame()[GP2X_SCREEN_BYTES - 1], i);
+      EXPECT_EQ(platform_uploaded_palette()[i][0], 10 * i);
+    }
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) EXPECT_NE(buffers[i], buffers[j]);
+    EXPECT_EQ(gp2x_video_RGB[0].screen8, buffers[0]) << "the fifth drawing goes to the first buffer";
+    gp2x_deinit();
+  }
+}
+
+TEST_F(Platform, KeysMapOntoTheButtonWord) {
+  start(false);
+  ASSERT_STREQ(platform_backend_name(), "desktop");
+  const struct {
+    SDL_Scancode key;
+    uint32_t bit;
+  } cases[] = {
+      {SDL_SCANCODE_UP, GP2X_UP},    {SDL_SCANCODE_DOWN, GP2X_DOWN},   {SDL_SCANCODE_LEFT, GP2X_LEFT},
+      {SDL_SCANCODE_RIGHT, GP2X_RIGHT}, {SDL_SCANCODE_X, GP2X_A},      {SDL_SCANCODE_Z, GP2X_B},
+      {SDL_SCANCODE_RETURN, GP2X_START}, {SDL_SCANCODE_W, HOST_Y1},   {SDL_SCANCODE_D, HOST_Y2},
+      {SDL_SCANCODE_S, HOST_Y3},     {SDL_SCANCODE_A, HOST_Y4},
+  };
+  for (const auto& c : cases) {
+    push_key(c.key, true);
+    EXPECT_EQ(gp2x_joystick_read(), c.bit) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(gp2x_joystick_read(), c.bit) << "held";
+    push_key(c.key, false);
+    EXPECT_EQ(gp2x_joystick_read(), 0u) << SDL_GetScancodeName(c.key);
+  }
+  // Held together, the bits add up.
+  push_key(SDL_SCANCODE_UP, true);
+  push_key(SDL_SCANCODE_RIGHT, true);
+  push_key(SDL_SCANCODE_X, true);
+  EXPECT_EQ(gp2x_joystick_read(), GP2X_UP | GP2X_RIGHT | GP2X_A);
+  EXPECT_FALSE(platform_quit_requested());
+}
+
+TEST_F(Platform, VolumeKeysReportOnePressPerKeyEvent) {
+  start(false);
+  const struct {
+    SDL_Scancode key;
+    uint32_t bit;
+  } cases[] = {{SDL_SCANCODE_MINUS, GP2X_VOL_DOWN}, {SDL_SCANCODE_KP_MINUS, GP2X_VOL_DOWN},
+               {SDL_SCANCODE_EQUALS, GP2X_VOL_UP},  {SDL_SCANCODE_KP_PLUS, GP2X_VOL_UP}};
+  for (const auto& c : cases) {
+    push_key(c.key, true);
+    EXPECT_EQ(gp2x_joystick_read(), c.bit);
+    EXPECT_EQ(gp2x_joystick_read(), 0u) << "a held volume key steps once, not on every read";
+    push_key(c.key, false);
+    EXPECT_EQ(gp2x_joystick_read(), 0u);
+  }
+}
+
+TEST_F(Platform, QuitRequestsReadAsLAndR) {
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+  } cases[] = {
+      {"Escape", [] { push_key(SDL_SCANCODE_ESCAPE, true); }},
+      {"window close",
+       [] {
+         SDL_Event e;
+         std::memset(&e, 0, sizeof e);
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_CLOSE;
+         SDL_PushEvent(&e);
+       }},
+      {"SDL quit", [] {
+         SDL_Event e;
+         std::memset(&e, 0, sizeof e);
+         e.type = SDL_QUIT;
+         SDL_PushEvent(&e);
+       }},
+      {"SIGTERM", [] { raise(SIGTERM); }},
+      {"SIGINT", [] { raise(SIGINT); }},
+  };
+  for (const auto& c : cases) {
+    start(false);
+    EXPECT_EQ(gp2x_joystick_read() & QUIT, 0u) << c.name;
+    c.ask();
+    EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << c.name;
+    EXPECT_TRUE(platform_quit_requested()) << c.name;
+    EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << c.name << ": the request stays";
+    gp2x_deinit();
+  }
+}
+
+TEST_F(Platform, F12SavesANumberedScreenshot) {
+  TempDir dir;
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  start(false);
+  std::memset(gp2x_video_RGB[0].screen8, 7, GP2X_SCREEN_BYTES);
+  gp2x_video_RGB_color8(255, 128, 0, 7);
+  gp2x_video_RGB_setpalette();
+  gp2x_video_RGB_flip(0);
+  write_file(dir.file("kest-001.png"), {1});
+  push_key(SDL_SCANCODE_F12, true);
+  gp2x_joystick_read();
+  EXPECT_EQ(read_file(dir.file("kest-001.png")).size(), 1u) << "existing files are not overwritten";
+  const auto png = read_file(dir.file("kest-002.png"));
+  EXPECT_GT(png.size(), 8u);
+  if (png.size() > 8) {
+    EXPECT_EQ(png[1], 'P');
+  }
+  EXPECT_EQ(chdir(cwd), 0);
+}
+
+TEST_F(Platform, FrameLimitAsksToQuitOnceReached) {
+  start(true);
+  platform_options.frameLimit = 3;
+  for (int frames = 0; frames < 3; ++frames) {
+    frames_rendered = frames;
+    EXPECT_EQ(gp2x_joystick_read(), 0u) << frames;
+  }
+  frames_rendered = 3;
+  EXPECT_EQ(gp2x_joystick_read(), QUIT);
+}
+
+TEST_F(Platform, HeadlessClockAdvancesOneFrameTickPerButtonRead) {
+  start(true);
+  ASSERT_STREQ(platform_backend_name(), "headless");
+  uint32_t tick = gp2x_timer_read() * 75 / 1000;
+  EXPECT_EQ(tick, 1u) << "the first pass already has a frame due";
+  for (int pass = 0; pass < 20000; ++pass) {
+    EXPECT_EQ(gp2x_timer_read() * 75 / 1000, tick) << "reads within a pass see the same tick";
+    gp2x_joystick_read();
+    const uint32_t next = gp2x_timer_read() * 75 / 1000;
+    ASSERT_EQ(next, tick + 1) << "pass " << pass;
+    tick = next;
+  }
+}
+
+TEST_F(Platform, RecordingAndReplayGiveTheSameButtonsFrameByFrame) {
+  TempDir dir;
+  const std::string path = dir.file("keys.txt");
+  start(false);
+  ASSERT_TRUE(input_record_open(path.c_str()));
+  const struct {
+    int frame;
+    SDL_Scancode key;
+    bool down;
+  } script[] = {{2, SDL_SCANCODE_X, true}, {5, SDL_SCANCODE_W, true}, {5, SDL_SCANCODE_UP, true},
+                {9, SDL_SCANCODE_X, false}, {12, SDL_SCANCODE_W, false}, {12, SDL_SCANCODE_UP, false}};
+  std::vector<uint32_t> live;
+  size_t next = 0;
+  for (int frame = 0; frame < 15; ++frame) {
+    frames_rendered = frame;
+    while (next < std::size(script) && script[next].frame == frame) {
+      push_key(script[next].key, script[next].down);
+      ++next;
+    }
+    live.push_back(gp2x_joystick_read());
+  }
+  input_replay_close();
+  gp2x_deinit();
+
+  start(true);
+  ASSERT_TRUE(input_play_open(path.c_str()));
+  for (int frame = 0; frame < 15; ++frame) {
+    frames_rendered = frame;
+    EXPECT_EQ(gp2x_joystick_read(), live[static_cast<size_t>(frame)]) << "frame " << frame;
+  }
+  EXPECT_EQ(live[6], GP2X_A | HOST_Y1 | GP2X_UP);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Whole runs of the real binary on the headless backend: the report, the
+// save files, the end-of-run outputs and the shut-down on a signal.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "shell_util.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+  return (uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+TEST(HeadlessRun, ThreeHundredFramesOfNopsReportAndSave) {
+  TempDir dir;
+  const std::string image = dir.file("nops.ws");
+  write_file(image, nop_image(512 * KIB));
+  RunResult r = run_kest({image, "--headless", "--frames", "300"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The virtual clock gives one frame per pass, each shown, 1/75 s apart.
+  const std::string expected =
+      "KEST Beta1 - Quorbel edition\n"
+      "Speed: 200 Mhz, Frameskip: 4\n"
+      "Patching MMU ... FAILED :\\(\n"
+      "\\[INFO\\] ROM: " + image + "\n"
+      "\\[INFO\\] Speed: 200 Mhz, Frameskip: 4\n"
+      "\\[INFO\\] Frames rendered = 300\n"
+      "\\[INFO\\] Frames displayed: 300\n"
+      "\\[INFO\\] Average Frameskip = 0.00\n"
+      "\\[INFO\\] Average FPS = 75.00 \\(125%\\).\n"
+      "\\[INFO\\] CPU time: [0-9.]+ sec.\n"
+      "\\[INFO\\] GPU time: [0-9.]+ ms \\* 300 frames displayed = [0-9.]+ sec.\n"
+      "\\[INFO\\] CPU: [0-9.]+% / GPU: [0-9.]+%\n"
+      "\\[INFO\\] Play time = 4.00 sec.\n\n"
+      "Exiting...\n";
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(expected))) << r.out;
+  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
+  EXPECT_FALSE(file_exists(dir.file("nops.srm"))) << "no save memory in the footer";
+}
+
+TEST(HeadlessRun, ZeroFramesReportsZerosInsteadOfDividing) {
+  TempDir dir;
+  write_file(dir.file("g.ws"), nop_image(64 * KIB));
+  RunResult r = run_kest({dir.file("g.ws"), "--headless", "--frames", "0"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(info_value(r.out, "Frames rendered = "), "0");
+  EXPECT_EQ(info_value(r.out, "Average FPS = "), "0.00 (0%).");
+  EXPECT_EQ(info_value(r.out, "Average Frameskip = "), "0.00");
+  EXPECT_EQ(info_value(r.out, "CPU: "), "0.00% / GPU: 0.00%");
+  EXPECT_EQ(info_value(r.out, "GPU time: "), "0.00 ms * 0 frames displayed = 0.00 sec.");
+  EXPECT_EQ(r.out.find("nan"), std::string::npos);
+  EXPECT_EQ(r.out.find("inf"), std::string::npos);
+}
+
+// /proc shows which signals a process catches; once SIGTERM is caught the
+// platform is set up and the signal must end the run through the shut-down.
+bool catches_sigterm(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGTERM - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+TEST(HeadlessRun, SigtermDuringLongRunShutsDownAndWritesSaves) {
+  TempDir dir;
+  // 8 KiB of SRAM, so both save files are written at shut-down.
+  write_file(dir.file("long.ws"), nop_image(128 * KIB, 0x01));
+  const int pid = spawn_program(KEST_BINARY, {dir.file("long.ws"), "--headless"}, dir.path(),
+                                dir.file("out.txt"), dir.file("err.txt"));
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 500 && !catches_sigterm(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well into the frame loop
+  kill(pid, SIGTERM);
+  EXPECT_EQ(wait_program(pid, 60), 0);
+  const std::string out = slurp(dir.file("out.txt"));
+  EXPECT_NE(out.find("[INFO] Frames rendered = "), std::string::npos) << out;
+  EXPECT_NE(out.find("Exiting...\n"), std::string::npos) << out;
+  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
+  EXPECT_EQ(read_file(dir.file("long.srm")).size(), 8 * KIB);
+}
+
+TEST(HeadlessRun, EachCartridgeKeepsItsOwnSaveFile) {
+  TempDir dir;
+  // An old 32 KiB save of a cartridge that now has 8 KiB: the first 8 KiB are
+  // loaded, and the file is rewritten with 8 KiB.
+  std::vector<uint8_t> old(32 * KIB);
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i ^ (i >> 8));
+  write_file(dir.file("My Game.srm"), old);
+  write_file(dir.file("My Game.ws"), nop_image(64 * KIB, 0x01));
+  write_file(dir.file("other.ws"), nop_image(64 * KIB, 0x02));
+
+  for (const char* image : {"My Game.ws", "other.ws"}) {
+    RunResult r = run_kest({dir.file(image), "--headless", "--frames", "3"}, dir.path());
+    ASSERT_EQ(r.status, 0) << image << r.err;
+  }
+  const auto mine = read_file(dir.file("My Game.srm"));
+  ASSERT_EQ(mine.size(), 8 * KIB);
+  EXPECT_TRUE(std::equal(mine.begin(), mine.end(), old.begin()));
+  EXPECT_EQ(read_file(dir.file("other.srm")).size(), 32 * KIB);
+  EXPECT_FALSE(file_exists(dir.file(".srm")));
+}
+
+TEST(HeadlessRun, EndOfRunOutputsAreWritten) {
+  TempDir dir;
+  write_file(dir.file("g.ws"), nop_image(64 * KIB));
+  RunResult r = run_kest({dir.file("g.ws"), "--headless", "--frames", "150", "--wav", dir.file("g.wav"),
+                          "--screenshot", dir.file("g.png"), "--dump-ram", dir.file("ram.bin")},
+                         dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("ram.bin")).size(), 65536u);
+
+  const auto png = read_file(dir.file("g.png"));
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(be32(png, 16), 224u) << "width of the picture area";
+  EXPECT_EQ(be32(png, 20), 144u) << "height of the picture area";
+
+  // The virtual sound device plays one frame's 588 stereo samples per pass,
+  // nothing dropped or padded: 150 frames are exactly 2 s of sound.
+  const auto wav = read_file(dir.file("g.wav"));
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(le32(wav, 24), 44100u);
+  EXPECT_EQ(le32(wav, 40), 150u * 588 * 4);
+  EXPECT_EQ(wav.size(), 44u + 150 * 588 * 4);
+}
+
+TEST(HeadlessRun, RecordedInputIsReplayedAndMalformedFilesAreRefused) {
+  TempDir dir;
+  write_file(dir.file("g.ws"), nop_image(64 * KIB));
+  std::ofstream(dir.file("keys.txt")) << "# test input\n0 -\n10 A+UP\n20 0x100\n";
+  RunResult ok = run_kest({dir.file("g.ws"), "--headless", "--frames", "30", "--play-input",
+                           dir.file("keys.txt"), "--record-input", dir.file("again.txt")},
+                          dir.path());
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  // What is replayed is what a recording of the same run holds.
+  EXPECT_EQ(slurp(dir.file("again.txt")), "# kest input: FRAME BUTTONS\n10 UP+A\n20 START\n");
+
+  for (const char* bad : {"10\n", "x A\n", "10 A\n5 B\n", "10 A+Q\n", "10 A B\n", "10 0x\n"}) {
+    std::ofstream(dir.file("bad.txt")) << bad;
+    RunResult r = run_kest({dir.file("g.ws"), "--headless", "--play-input", dir.file("bad.txt")}, dir.path());
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad << r.err;
+  }
+}
+
+}  // namespace

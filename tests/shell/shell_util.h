@@ -1,0 +1,15 @@
+// Cartridge images and output checks for the shell's tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An image of `size` bytes of NOP instructions; the footer's save-type byte
+// is set when saveType is given (NOPs elsewhere read as "no patch, horizontal").
+std::vector<uint8_t> nop_image(size_t size, int saveType = -1);
+
+// The value of "[INFO] NAME" in a run's output ("" when missing), e.g.
+// info_value(out, "Frames rendered = ") -> "300".
+std::string info_value(const std::string& out, const std::string& name);
+
+inline constexpr size_t KIB = 1024;
