@@ -1,0 +1,95 @@
+// Screenshot files: what part of the frame they hold, in which colours, and
+// that a failed write leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "display_fixture.h"
+#include "kest/gpu/screenshot.h"
+#include "support/files.h"
+
+namespace {
+
+struct Frame {
+  uint8_t screen[320 * 240];
+  uint8_t palette[256][3];
+  Frame() {
+    for (int i = 0; i < 320 * 240; ++i) screen[i] = static_cast<uint8_t>((i % 320) * 7 + (i / 320) * 3);
+    for (int i = 0; i < 256; ++i) {
+      palette[i][0] = static_cast<uint8_t>(i);
+      palette[i][1] = static_cast<uint8_t>(255 - i);
+      palette[i][2] = 0x40;
+    }
+  }
+};
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  return names;
+}
+
+TEST(Screenshot, HoldsThePictureAreaInPaletteColours) {
+  static Frame f;
+  f.palette[255][0] = f.palette[255][1] = f.palette[255][2] = 0x99;  // shown black all the same
+  TempDir dir;
+  const struct {
+    bool vertical;
+    int width, height, top, left;
+  } cases[] = {{false, 224, 144, 48, 48}, {true, 144, 224, 9, 88}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vertical ? "vertical" : "horizontal");
+    const std::string path = dir.file(c.vertical ? "v.png" : "h.png");
+    ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.palette, c.vertical));
+    const RgbImage image = read_png(path);
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.height);
+    int blackSeen = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const int index = f.screen[(c.top + y) * 320 + c.left + x];
+        const uint8_t* got = &image.rgb[3 * (y * c.width + x)];
+        if (index == 255) {
+          ++blackSeen;
+          ASSERT_EQ(got[0] | got[1] | got[2], 0) << x << "," << y;
+        } else {
+          ASSERT_EQ(got[0], f.palette[index][0]) << x << "," << y;
+          ASSERT_EQ(got[1], f.palette[index][1]) << x << "," << y;
+          ASSERT_EQ(got[2], f.palette[index][2]) << x << "," << y;
+        }
+      }
+    EXPECT_GT(blackSeen, 0);
+  }
+}
+
+TEST(Screenshot, ReplacesAnExistingFileWhole) {
+  static Frame f;
+  TempDir dir;
+  const std::string path = dir.file("shot.png");
+  write_file(path, std::vector<uint8_t>(100000, 'x'));
+  ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.palette, false));
+  EXPECT_EQ(read_png(path).width, 224);
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"shot.png"});
+}
+
+TEST(Screenshot, FailureSaysWhyAndLeavesNothing) {
+  static Frame f;
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("taken"));
+  write_file(dir.file("taken/keep"), {1, 2, 3});
+  const std::string cases[] = {dir.file("missing/shot.png"), dir.file("taken")};
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_screenshot_png(path.c_str(), f.screen, f.palette, false));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  }
+  EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"taken"});
+  EXPECT_EQ(read_file(dir.file("taken/keep")), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
