@@ -1,0 +1,85 @@
+// kestmenu's command line and what it does when it cannot start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "menu_home.h"
+
+namespace {
+
+bool one_line(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+class MissingImage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MissingImage, ReportsItOnOneLineAndFails) {
+  MenuHome home;
+  home.remove_image(GetParam());
+  RunResult r = home.run({});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+  EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, MissingImage, ::testing::Values("fondo.bmp", "fuente.bmp", "flecha.bmp"),
+                         [](const auto& info) { std::string name = info.param;
+                           return name.substr(0, name.find('.')); });
+
+TEST(Failures, DisplayThatCannotBeSetUp) {
+  MenuHome home;
+  RunResult r = home.run({}, {"--frames", "5"}, {"SDL_VIDEODRIVER=no-such-driver"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+}
+
+struct BadCommandLine {
+  const char* name;
+  std::vector<std::string> args;
+  const char* mentioned;
+};
+
+class CommandLineErrors : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(CommandLineErrors, AreOneLineAndStatusTwo) {
+  RunResult r = run_program(KESTMENU_BINARY, GetParam().args, "", 30);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+  EXPECT_NE(r.err.find(GetParam().mentioned), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineErrors,
+    ::testing::Values(BadCommandLine{"UnknownOption", {"--fast"}, "--fast"},
+                      BadCommandLine{"MissingValue", {"--home"}, "--home"},
+                      BadCommandLine{"BadFrames", {"--frames", "ten"}, "ten"},
+                      BadCommandLine{"MissingHome", {"--home", "/nonexistent/kest-home"}, "/nonexistent/kest-home"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Failures, BadEventLineNamesItsPlace) {
+  MenuHome home;
+  RunResult r = home.run({"# a comment", "", "202 down", "203 jump"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+  EXPECT_NE(r.err.find("events.txt:4"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, HelpDescribesTheOptions) {
+  RunResult r = run_program(KESTMENU_BINARY, {"--help"}, "", 30);
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--home", "--menu", "--frames", "--events", "--screenshot-pass", "--unpaced"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// Without --home the launcher's home is the directory of its executable:
+// the build directory, which holds the images and roms/.
+TEST(CommandLine, HomeDefaultsToTheExecutablesDirectory) {
+  RunResult r = run_program(KESTMENU_BINARY, {"--unpaced", "--frames", "202"}, "/", 30);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("FLECHA: ", 0), 0u) << r.out;
+}
+
+}  // namespace
