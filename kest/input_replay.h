@@ -4,7 +4,8 @@
 // The file has one line per change, "FRAME BUTTONS": FRAME is the number of
 // frames emulated when the buttons were read (they act from that frame on),
 // BUTTONS is "-" for none, names joined by '+' (UP, DOWN, LEFT, RIGHT, START,
-// A, B, SELECT, L, R, X, Y, Y1, Y2, Y3, Y4, VOLDOWN, VOLUP, PUSH) or the
+// A, B, SELECT, L, R, X, Y, Y1, Y2, Y3, Y4, VOLDOWN, VOLUP, PUSH and the
+// diagonals UPLEFT, UPRIGHT, DOWNLEFT, DOWNRIGHT) or the
 // button word as a hexadecimal number ("0x1001"). Frame numbers never go
 // down. Blank lines and text after '#' are ignored.
 #pragma once

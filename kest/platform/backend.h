@@ -26,3 +26,6 @@ void platform_sound_block(int16_t* out, int n);
 // Output gain per channel in percent, from gp2x_sound_volume.
 int platform_gain_left();
 int platform_gain_right();
+
+// The desktop window's size in pixels; false when no window is open.
+bool desktop_window_size(int* width, int* height);

@@ -310,6 +310,12 @@ void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
 
 }  // namespace
 
+bool desktop_window_size(int* width, int* height) {
+  if (!window) return false;
+  SDL_GetWindowSize(window, width, height);
+  return true;
+}
+
 const PlatformBackend desktop_backend = {
     "desktop", desktop_open, desktop_close, desktop_timer_read,
     desktop_read_buttons, desktop_end_of_pass, desktop_show,

@@ -13,7 +13,9 @@
 #include <functional>
 
 #include "kest/input_replay.h"
+#include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
+#include "kest/ws/state.h"
 #include "kest/ws/frame_loop.h"
 #include "support/files.h"
 
@@ -21,11 +23,12 @@ namespace {
 
 class Platform : public ::testing::Test {
  protected:
-  void start(bool headless) {
+  void start(bool headless, int scale = 3) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform_options = PlatformOptions();
     platform_options.headless = headless;
+    platform_options.scale = scale;
     frames_rendered = 0;
     gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
   }
@@ -78,6 +81,28 @@ TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
     for (int i = 0; i < 4; ++i)
       for (int j = i + 1; j < 4; ++j) EXPECT_NE(buffers[i], buffers[j]);
     EXPECT_EQ(gp2x_video_RGB[0].screen8, buffers[0]) << "the fifth drawing goes to the first buffer";
+    gp2x_deinit();
+  }
+}
+
+TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
+  static WsCache cache;
+  WsCache* saved = pWC;
+  const struct {
+    int scale;
+    uint32_t vertical;
+    int width, height;
+  } cases[] = {{3, 0, 672, 432}, {3, 1, 432, 672}, {1, 0, 224, 144}, {2, 1, 288, 448}};
+  for (const auto& c : cases) {
+    start(false, c.scale);
+    pWC = &cache;
+    cache.verticalOrientation = c.vertical;
+    gp2x_video_RGB_flip(0);
+    int w = 0, h = 0;
+    ASSERT_TRUE(desktop_window_size(&w, &h));
+    EXPECT_EQ(w, c.width) << c.scale << " " << c.vertical;
+    EXPECT_EQ(h, c.height) << c.scale << " " << c.vertical;
+    pWC = saved;
     gp2x_deinit();
   }
 }
