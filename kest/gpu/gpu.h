@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kest/ws/state.h"
+
 extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
 extern int gputime;  // milliseconds spent drawing lines
 extern uint8_t buffertemp[144][224];  // the picture before it is turned (vertical cartridges)
@@ -14,7 +16,20 @@ inline constexpr int PICTURE_HEIGHT = 144;
 
 void drawLine(int render);
 
-const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank);
+// Decodes tile slot 0-1023 in the current display mode's format into both
+// orientations and clears its mark.
+void ws_tileCache_decodeSlot(int slot);
+
+// One 8-pixel row of a tile, one colour value per byte. The renderer asks
+// for a row of every tile it touches on every line, so the lookup of a clean
+// slot is inline: a test and an address.
+inline const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank) {
+  // The bank bit reaches the upper 512 slots only in the colour modes.
+  const int slot = (bank && pWS->videoMode > 3) ? tile + 512 : tile;
+  if (pWC->tileDirty[slot]) ws_tileCache_decodeSlot(slot);
+  const int r = vflip ? 7 - row : row;
+  return hflip ? pWC->tileCacheFlipped[slot][r] : pWC->tileCache[slot][r];
+}
 // Marks the tile slot that a changed byte of RAM at offset belongs to.
 void ws_tileCache_markAddress(uint16_t offset);
 

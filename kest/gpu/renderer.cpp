@@ -54,14 +54,36 @@ inline void refresh_palette(int p) {
   if (pWC->monoPaletteDirty & (1u << p)) ws_gpu_refreshMonoPalette(p);
 }
 
-// n (1-8) pixels of an opaque tile row. A whole row is one 64-bit add: the
-// values are at most 15 and base at most 240, so no byte carries into the next.
+// Whole tile rows are handled eight pixels at a time in a 64-bit word. The
+// values are at most 15 and the palette base at most 240, so adding the base
+// to every byte never carries into the next byte.
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
+
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// 0xFF in every byte of row that is not zero (bytes at most 15: adding 0x7F
+// sets bit 7 exactly for the non-zero ones, without carrying further).
+inline uint64_t opaque_bytes(uint64_t row) {
+  return (((row + 0x7F * EVERY_BYTE) & (0x80 * EVERY_BYTE)) >> 7) * 0xFF;
+}
+
+// A whole row with colour value 0 transparent: its pixels go over under,
+// eight at a time and without a branch per pixel.
+inline uint64_t blend_row(uint64_t row, uint8_t base, uint64_t under) {
+  const uint64_t keep = opaque_bytes(row);
+  return ((row + base * EVERY_BYTE) & keep) | (under & ~keep);
+}
+
+// n (1-8) pixels of an opaque tile row; the partial rows at the ends of a
+// line are unrolled by count.
 inline void copy_opaque(uint8_t* dst, const uint8_t* src, int n, uint8_t base) {
   if (n == 8) {
-    uint64_t row;
-    std::memcpy(&row, src, sizeof row);
-    row += base * 0x0101010101010101ull;
-    std::memcpy(dst, &row, sizeof row);
+    store8(dst, load8(src) + base * EVERY_BYTE);
     return;
   }
   switch (n) {
@@ -103,6 +125,8 @@ void draw_screen(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scroll
     uint8_t* out = dst + x;
     if (!allTransparent && !(palette & PALETTE_TRANSPARENT_BIT)) {
       copy_opaque(out, src, n, base);
+    } else if (n == 8) {
+      store8(out, blend_row(load8(src), base, kScreen1 ? background * EVERY_BYTE : load8(out)));
     } else {
       for (int i = 0; i < n; ++i) {
         const uint8_t v = src[i];
@@ -158,6 +182,10 @@ inline void draw_sprite_span(uint8_t* dst, const uint8_t* row, int x, int lo, in
   const int n = hi - lo + 1;
   if (!transparent) {
     copy_opaque(out, src, n, base);
+    return;
+  }
+  if (n == 8) {
+    store8(out, blend_row(load8(src), base, load8(out)));
     return;
   }
   for (int i = 0; i < n; ++i)

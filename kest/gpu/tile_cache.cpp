@@ -16,7 +16,6 @@ constexpr uint32_t TILES_4BPP_BANK1 = 0x8000;
 constexpr uint32_t TILES_END = 0xC000;
 constexpr int BANK_SLOTS = 512;
 
-constexpr uint8_t MODE_COLOUR_2BPP = 4;
 constexpr uint8_t MODE_COLOUR_4BPP_PLANAR = 6;
 constexpr uint8_t MODE_COLOUR_4BPP_PACKED = 7;
 
@@ -78,7 +77,10 @@ inline void decode_row_4bpp_packed(const uint8_t* src, uint8_t* out, uint8_t* mi
   }
 }
 
-void decode_slot(int slot) {
+}  // namespace
+
+void ws_tileCache_decodeSlot(int slot) {
+  pWC->tileDirty[slot] = 0;
   const uint8_t* ram = pWS->ram;
   uint8_t(*rows)[8] = pWC->tileCache[slot];
   uint8_t(*mirrored)[8] = pWC->tileCacheFlipped[slot];
@@ -99,19 +101,6 @@ void decode_slot(int slot) {
       break;
     }
   }
-}
-
-}  // namespace
-
-const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank) {
-  int slot = tile;
-  if (bank && pWS->videoMode >= MODE_COLOUR_2BPP) slot += BANK_SLOTS;
-  if (pWC->tileDirty[slot]) {
-    pWC->tileDirty[slot] = 0;
-    decode_slot(slot);
-  }
-  const int r = vflip ? 7 - row : row;
-  return hflip ? pWC->tileCacheFlipped[slot][r] : pWC->tileCache[slot][r];
 }
 
 void ws_tileCache_markAddress(uint16_t offset) {
