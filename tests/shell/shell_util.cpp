@@ -13,3 +13,20 @@ std::string info_value(const std::string& out, const std::string& name) {
   at += key.size();
   return out.substr(at, out.find('\n', at) - at);
 }
+
+#include <png.h>
+
+#include <cstring>
+
+long png_first_pixel(const std::string& path, int* width, int* height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  if (width) *width = static_cast<int>(image.width);
+  if (height) *height = static_cast<int>(image.height);
+  return (long(pixels[0]) << 16) | (pixels[1] << 8) | pixels[2];
+}

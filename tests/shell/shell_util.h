@@ -13,3 +13,7 @@ std::vector<uint8_t> nop_image(size_t size, int saveType = -1);
 std::string info_value(const std::string& out, const std::string& name);
 
 inline constexpr size_t KIB = 1024;
+
+// The colour of the top-left pixel of a PNG file as 0xRRGGBB (-1 when the
+// file cannot be read), and its size.
+long png_first_pixel(const std::string& path, int* width = nullptr, int* height = nullptr);
