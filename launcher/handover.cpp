@@ -24,7 +24,7 @@ void exec_program(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // The arrow trace has no line breaks; without this it would be lost.
+  // Whatever is still buffered would be lost with the old process image.
   std::fflush(stdout);
   execvp(argv[0], argv.data());
 }

@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
       shown = false;
     } else if (pass_count == kScanPass) {
       scan_rom_directory(rom_directory().c_str());
-      list_loaded = true;
       arrow = load_image(kArrowFile, true, error);
       if (!arrow) fail(error);
       shown = false;

@@ -7,7 +7,6 @@
 #include "launcher/rom_list.h"
 
 int pass_count = 0;
-bool list_loaded = false;
 bool options_shown = false;
 char chosen_rom[256];
 int arrow_y = 0;
@@ -154,7 +153,9 @@ void list_screen() {
   }
   handle_events(handle_list_control);
   draw_arrow(kListArrowX, arrow_y);
+  // Flushed every pass: with no line breaks nothing else would push it out.
   std::printf("FLECHA: %i", arrow_y);
+  std::fflush(stdout);
 }
 
 void options_screen() {

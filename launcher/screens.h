@@ -41,7 +41,6 @@ constexpr Uint8 kButtonR = 11;
 constexpr Uint8 kButtonB = 13;
 
 extern int pass_count;
-extern bool list_loaded;
 extern bool options_shown;
 extern char chosen_rom[256];
 extern int arrow_y;  // 0: not placed yet
