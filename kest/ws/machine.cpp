@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* INTERNAL_EEPROM_FILE = "swan.eep";
+constexpr uint32_t MIN_IMAGE_SIZE = 0x10000;  // one bank
 
 struct SaveType {
   uint8_t code;
@@ -77,7 +78,7 @@ void freeBlocks() {
 int SWAN_Init(uint32_t size, uint8_t* image) {
   // The bank table needs at least one whole 64 KiB bank to point into; the
   // loader never passes less.
-  if (!image || size < 0x10000) return 0;
+  if (!image || size < MIN_IMAGE_SIZE) return 0;
   ws_key = 0;
   ws_RomSize = size;
   ws_RomAddr = image;

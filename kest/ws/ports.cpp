@@ -43,6 +43,9 @@ const uint8_t initialIoValue[0xC9] = {
 
 namespace {
 
+constexpr int BANK_ROM0_INDEX = 2;  // pWsRomMap entries of ports 0xC2 and 0xC3
+constexpr int BANK_ROM1_INDEX = 3;
+
 inline uint8_t* P() { return pWS->ioPorts; }
 
 inline uint32_t portTriple(uint8_t bank, uint8_t high, uint8_t low) {
@@ -187,11 +190,11 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       break;
     case port::BANK_ROM0:
       ports[p] = value;
-      ws_mapRomBank(2, value);
+      ws_mapRomBank(BANK_ROM0_INDEX, value);
       break;
     case port::BANK_ROM1:
       ports[p] = value;
-      ws_mapRomBank(3, value);
+      ws_mapRomBank(BANK_ROM1_INDEX, value);
       break;
     default:
       ports[p] = value;

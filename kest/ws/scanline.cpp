@@ -20,6 +20,8 @@ constexpr int SPRITE_LATCH_LINE = 143;
 constexpr int LAST_LINE = WS_LINES_PER_FRAME - 1;
 constexpr uint32_t SPRITE_TABLE_ALIGN = 0x200;
 constexpr uint8_t SPRITE_BASE_MASK = 0x3F;
+constexpr uint32_t SPRITE_ENTRY_SIZE = 4;
+constexpr int VECTOR_SIZE = 4;  // offset and segment
 
 inline uint16_t readWord(const uint8_t* P, uint8_t lowPort) {
   return static_cast<uint16_t>(P[lowPort] | P[lowPort + 1] << 8);
@@ -60,16 +62,16 @@ inline void offerInterrupt(const uint8_t* P) {
   } else {
     vector = INT_VECTOR_LINE_MATCH;
   }
-  nec_int((P[port::INT_BASE] + vector) * 4);
+  nec_int((P[port::INT_BASE] + vector) * VECTOR_SIZE);
 }
 
 void latchSprites() {
   const uint8_t* P = pWS->ioPorts;
   const int count = P[port::SPR_COUNT] < WS_SPRITE_MAX ? P[port::SPR_COUNT] : WS_SPRITE_MAX;
   const uint32_t start =
-      (P[port::SPR_BASE] & SPRITE_BASE_MASK) * SPRITE_TABLE_ALIGN + P[port::SPR_FIRST] * 4u;
+      (P[port::SPR_BASE] & SPRITE_BASE_MASK) * SPRITE_TABLE_ALIGN + P[port::SPR_FIRST] * SPRITE_ENTRY_SIZE;
   pWS->spriteCount = static_cast<uint8_t>(count);
-  std::memcpy(pWS->spriteTable, &pWS->ram[start], count * 4u);
+  std::memcpy(pWS->spriteTable, &pWS->ram[start], count * SPRITE_ENTRY_SIZE);
 }
 
 }  // namespace
