@@ -24,11 +24,12 @@ namespace {
 constexpr int EXIT_BAD_IMAGE = 1;
 constexpr int EXIT_USAGE = 2;
 
-// Host extras that need the platform or the machine; each failure has
-// already printed its line.
-bool open_replay(const KestOptions& o) {
+// The files of the host options, opened before anything is set up so that
+// a bad one ends the run at once; each failure has printed its line.
+bool open_run_files(const KestOptions& o) {
   if (o.playInputPath && !input_play_open(o.playInputPath)) return false;
   if (o.recordInputPath && !input_record_open(o.recordInputPath)) return false;
+  if (o.tracePath && !nec_trace_open(o.tracePath, o.traceFirst, o.traceLast)) return false;
   return true;
 }
 
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
   KestOptions o;
   if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
   if (o.scheme >= 0) scheme = o.scheme;
-  if (!open_replay(o)) return EXIT_USAGE;
+  if (!open_run_files(o)) {
+    input_replay_close();
+    return EXIT_USAGE;
+  }
 
   gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
   if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
@@ -78,11 +82,6 @@ int main(int argc, char** argv) {
     std::exit(EXIT_BAD_IMAGE);
   }
   SWAN_Reset();
-  if (o.tracePath && !nec_trace_open(o.tracePath, o.traceFirst, o.traceLast)) {
-    SWAN_Exit();
-    std::free(image);
-    std::exit(EXIT_USAGE);
-  }
 
   const uint32_t start = gp2x_timer_read();
   // "--frames 0" runs no frame at all; the frame loop would emulate one
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
     }
   }
   const uint32_t end = gp2x_timer_read();
-  if (o.tracePath) nec_trace_close();
+  nec_trace_close();
 
   print_run_report(o.image, o.speed, FrameSkip, end - start);
   sound_ring_report();

@@ -86,7 +86,9 @@ TEST_F(CommandLine, BadHostOptionValueGivesOneLineAndStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--frames", "abc"},       {"--frames", "-1"},         {"--frames", "12x"},
       {"--scale", "0"},          {"--scale", "17"},          {"--trace-frames", "5-2"},
-      {"--trace-frames", "7"},   {"--wav", ""},              {"--play-input", dir.file("none.txt")}};
+      {"--trace-frames", "7"},   {"--wav", ""},              {"--play-input", dir.file("none.txt")},
+      {"--wav", dir.file("no/such/folder/a.wav")},          {"--trace", dir.file("no/such/folder/t.txt")},
+      {"--record-input", dir.file("no/such/folder/k.txt")}};
   for (const auto& c : cases) {
     std::vector<std::string> args = {image(), "--headless", c[0], c[1]};
     RunResult r = run_kest(args, dir.path());

@@ -150,6 +150,23 @@ TEST(HeadlessRun, EndOfRunOutputsAreWritten) {
   EXPECT_EQ(wav.size(), 44u + 150 * 588 * 4);
 }
 
+TEST(HeadlessRun, TraceCoversOnlyTheChosenFrames) {
+  TempDir dir;
+  write_file(dir.file("g.ws"), nop_image(64 * KIB));
+  const struct {
+    const char* frames;
+    bool lines;
+  } cases[] = {{"2-3", true}, {"0-0", true}, {"50-60", false}};
+  for (const auto& c : cases) {
+    RunResult r = run_kest({dir.file("g.ws"), "--headless", "--frames", "10", "--trace", dir.file("t.txt"),
+                            "--trace-frames", c.frames},
+                           dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(file_exists(dir.file("t.txt"))) << c.frames;
+    EXPECT_EQ(!read_file(dir.file("t.txt")).empty(), c.lines) << c.frames;
+  }
+}
+
 TEST(HeadlessRun, RecordedInputIsReplayedAndMalformedFilesAreRefused) {
   TempDir dir;
   write_file(dir.file("g.ws"), nop_image(64 * KIB));
