@@ -137,6 +137,10 @@ void print_usage(const char* program) {
       "  --record-input FILE  record the buttons of this run\n"
       "  -h, --help           show this help (as the only argument)\n"
       "\n"
+      "Input files hold lines \"FRAME BUTTONS\": the frame from which the buttons are\n"
+      "held, then \"-\", names joined by '+' (\"120 START\", \"300 RIGHT+A+Y1\") or the\n"
+      "button word in hexadecimal (\"0x1040\"); see README.md.\n"
+      "\n"
       "Save files (swan.eep and IMAGE-NAME.srm) are kept in the working directory.\n"
       "\n"
       "Keys:\n",

@@ -42,6 +42,7 @@ uint32_t argbPixels[224 * 144];
 uint32_t heldKeys = 0;    // Hold bindings currently down
 uint32_t pulsedKeys = 0;  // Pulse bindings pressed since the last read
 bool screenshotWanted = false;
+uint32_t lastPassTick = 0;  // frame tick seen by the previous pass
 
 bool display_configured() {
   // SDL's dummy and offscreen drivers need no display server.
@@ -236,6 +237,7 @@ bool desktop_open(char* notice, int noticeSize) {
   vertical = false;
   heldKeys = pulsedKeys = 0;
   screenshotWanted = false;
+  lastPassTick = 0;
   const int scale = platform_options.scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (platform_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -285,7 +287,15 @@ uint32_t desktop_read_buttons() {
   return bits;
 }
 
-void desktop_end_of_pass() {}
+// The frame loop never waits: between ticks it polls the timer and buttons
+// as fast as it can. On a desktop that would keep a core busy for nothing, so
+// a pass that saw no new tick yields for a millisecond; the frame loop's
+// catch-up keeps the emulated time exact either way.
+void desktop_end_of_pass() {
+  const uint32_t tick = SDL_GetTicks() * 75u / 1000u;
+  if (tick == lastPassTick) SDL_Delay(1);
+  lastPassTick = tick;
+}
 
 void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
   const bool wantVertical = pWC && pWC->verticalOrientation != 0;
