@@ -39,9 +39,12 @@ TEST_F(CommandLine, HelpAloneListsOptionsAndKeys) {
 }
 
 struct StartLineCase {
+  const char* name;
   std::vector<std::string> options;
   const char* startLine;
 };
+
+void PrintTo(const StartLineCase& c, std::ostream* os) { *os << c.name; }
 
 class StartLine : public CommandLine, public ::testing::WithParamInterface<StartLineCase> {};
 
@@ -59,14 +62,15 @@ TEST_P(StartLine, ShowsSpeedAndFrameSkipInStartLineAndReport) {
 INSTANTIATE_TEST_SUITE_P(
     Options, StartLine,
     ::testing::Values(
-        StartLineCase{{}, "200 Mhz, Frameskip: 4"},
-        StartLineCase{{"--SPEED", "133", "--color", "Green"}, "133 Mhz, Frameskip: 4"},
-        StartLineCase{{"--speed", "abc"}, "0 Mhz, Frameskip: 4"},
-        StartLineCase{{"--Speed", "  -7x", "--FSKIP", "+3"}, "-7 Mhz, Frameskip: 3"},
-        StartLineCase{{"--speed", "100", "--speed", "250"}, "250 Mhz, Frameskip: 4"},
+        StartLineCase{"Defaults", {}, "200 Mhz, Frameskip: 4"},
+        StartLineCase{"Capitals", {"--SPEED", "133", "--color", "Green"}, "133 Mhz, Frameskip: 4"},
+        StartLineCase{"NoDigits", {"--speed", "abc"}, "0 Mhz, Frameskip: 4"},
+        StartLineCase{"BlanksSignsAndTrailingText", {"--Speed", "  -7x", "--FSKIP", "+3"}, "-7 Mhz, Frameskip: 3"},
+        StartLineCase{"LaterWins", {"--speed", "100", "--speed", "250"}, "250 Mhz, Frameskip: 4"},
         // "red" is consumed as the colour's value, so it is not taken as an option name.
-        StartLineCase{{"--color", "red", "--fskip", "9"}, "200 Mhz, Frameskip: 9"},
-        StartLineCase{{"--full", "--bogus", "--fskip"}, "200 Mhz, Frameskip: 4"}));
+        StartLineCase{"UnknownColourConsumed", {"--color", "red", "--fskip", "9"}, "200 Mhz, Frameskip: 9"},
+        StartLineCase{"UnknownAndValueless", {"--full", "--bogus", "--fskip"}, "200 Mhz, Frameskip: 4"}),
+    [](const ::testing::TestParamInfo<StartLineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, FullScreenFlagChangesNothingHeadless) {
   RunResult plain = run_kest({image(), "--headless", "--frames", "3"}, dir.path());
