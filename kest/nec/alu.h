@@ -1,0 +1,109 @@
+// The flag rules of the two-operand operations, INC, DEC and NEG, one
+// template per operation for byte (W = 8) and word (W = 16) operands. Each
+// returns the untruncated result and fills the lazy flag fields.
+#pragma once
+#include <cstdint>
+
+#include "kest/nec/registers.h"
+
+// Opcode forms that have no operation cost what an undefined opcode costs.
+inline constexpr int32_t UNDEFINED_FORM_CYCLES = 10;
+
+enum class AluOp : int { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
+
+template <unsigned W>
+inline constexpr uint32_t SIGN_MASK = 1u << (W - 1);
+template <unsigned W>
+inline constexpr uint32_t VALUE_MASK = (1u << W) - 1;
+
+template <unsigned W>
+inline void set_szp(uint32_t r) {
+  if constexpr (W == 8) {
+    set_szp_byte(r);
+  } else {
+    set_szp_word(r);
+  }
+}
+
+template <unsigned W>
+inline uint32_t flags_add(uint32_t d, uint32_t s) {
+  const uint32_t r = d + s;
+  I.carry_value = (r >> W) & 1;
+  I.overflow_value = (s ^ r) & (d ^ r) & SIGN_MASK<W>;
+  I.aux_value = (r ^ d ^ s) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+
+template <unsigned W>
+inline uint32_t flags_sub(uint32_t d, uint32_t s) {
+  const uint32_t r = d - s;
+  I.carry_value = (r >> W) & 1;
+  I.overflow_value = (d ^ s) & (d ^ r) & SIGN_MASK<W>;
+  I.aux_value = (r ^ d ^ s) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+
+template <unsigned W>
+inline uint32_t flags_logic(uint32_t r) {
+  I.carry_value = 0;
+  I.overflow_value = 0;
+  I.aux_value = 0;
+  set_szp<W>(r);
+  return r;
+}
+
+// ADC and SBB fold the carry into the source first, in full precision, so a
+// source of 0xFF plus a carry is 0x100.
+template <AluOp op, unsigned W>
+inline uint32_t alu(uint32_t d, uint32_t s) {
+  if constexpr (op == AluOp::Add) return flags_add<W>(d, s);
+  if constexpr (op == AluOp::Adc) return flags_add<W>(d, s + I.carry_value);
+  if constexpr (op == AluOp::Sub || op == AluOp::Cmp) return flags_sub<W>(d, s);
+  if constexpr (op == AluOp::Sbb) return flags_sub<W>(d, s + I.carry_value);
+  if constexpr (op == AluOp::Or) return flags_logic<W>(d | s);
+  if constexpr (op == AluOp::And) return flags_logic<W>(d & s);
+  if constexpr (op == AluOp::Xor) return flags_logic<W>(d ^ s);
+}
+
+// The operation selected at run time by a group opcode's register field.
+template <unsigned W>
+inline uint32_t alu_by_field(int field, uint32_t d, uint32_t s) {
+  switch (field) {
+    case 0: return alu<AluOp::Add, W>(d, s);
+    case 1: return alu<AluOp::Or, W>(d, s);
+    case 2: return alu<AluOp::Adc, W>(d, s);
+    case 3: return alu<AluOp::Sbb, W>(d, s);
+    case 4: return alu<AluOp::And, W>(d, s);
+    case 5: return alu<AluOp::Sub, W>(d, s);
+    case 6: return alu<AluOp::Xor, W>(d, s);
+    default: return alu<AluOp::Cmp, W>(d, s);
+  }
+}
+
+// INC and DEC leave CF alone.
+template <unsigned W>
+inline uint32_t flags_inc(uint32_t d) {
+  const uint32_t r = d + 1;
+  I.overflow_value = d == SIGN_MASK<W> - 1;
+  I.aux_value = (d ^ r) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+template <unsigned W>
+inline uint32_t flags_dec(uint32_t d) {
+  const uint32_t r = d - 1;
+  I.overflow_value = d == SIGN_MASK<W>;
+  I.aux_value = (d ^ r) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+// NEG leaves AF and OF alone.
+template <unsigned W>
+inline uint32_t flags_neg(uint32_t d) {
+  const uint32_t r = 0u - d;
+  I.carry_value = d != 0;
+  set_szp<W>(r);
+  return r;
+}

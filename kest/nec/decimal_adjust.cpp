@@ -1,0 +1,65 @@
+// DAA, DAS, AAA, AAS, AAM and AAD.
+#include "kest/nec/alu.h"
+#include "kest/nec/handlers.h"
+#include "kest/nec/memory_access.h"
+
+namespace {
+
+// AF and CF are only ever set here, never cleared.
+template <bool subtract>
+void decimal_adjust() {
+  uint8_t al = breg(AL);
+  if (flag_af() || (al & 0x0F) > 9) {
+    al = static_cast<uint8_t>(subtract ? al - 6 : al + 6);
+    I.aux_value = 1;
+  }
+  if (I.carry_value || al > 0x9F) {
+    al = static_cast<uint8_t>(subtract ? al + 0xA0 : al + 0x60);
+    I.carry_value = 1;
+  }
+  breg(AL) = al;
+  set_szp_byte(al);
+  nec_ICount -= 10;
+}
+
+template <bool subtract>
+void ascii_adjust() {
+  if (flag_af() || (breg(AL) & 0x0F) > 9) {
+    breg(AL) = static_cast<uint8_t>(subtract ? breg(AL) - 6 : breg(AL) + 6);
+    breg(AH) = static_cast<uint8_t>(subtract ? breg(AH) - 1 : breg(AH) + 1);
+    I.carry_value = 1;
+    I.aux_value = 1;
+  } else {
+    I.carry_value = 0;
+    I.aux_value = 0;
+  }
+  breg(AL) &= 0x0F;
+  nec_ICount -= 9;
+}
+
+// The processor ignores the immediate of AAM and AAD and always uses base 10.
+constexpr uint8_t BASE = 10;
+
+}  // namespace
+
+void i_daa() { decimal_adjust<false>(); }
+void i_das() { decimal_adjust<true>(); }
+void i_aaa() { ascii_adjust<false>(); }
+void i_aas() { ascii_adjust<true>(); }
+
+void i_aam() {
+  ++I.ip;
+  const uint8_t al = breg(AL);
+  breg(AH) = al / BASE;
+  breg(AL) = al % BASE;
+  set_szp_word(I.regs[AX]);
+  nec_ICount -= 17;
+}
+
+void i_aad() {
+  ++I.ip;
+  breg(AL) = static_cast<uint8_t>(breg(AL) + breg(AH) * BASE);
+  breg(AH) = 0;
+  set_szp_byte(breg(AL));
+  nec_ICount -= 6;
+}

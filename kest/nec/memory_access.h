@@ -1,0 +1,64 @@
+// How the processor reaches memory: reads through the bank table, writes
+// through the machine's write path, the instruction stream at CS:IP and the
+// stack in internal RAM.
+#pragma once
+#include <cstdint>
+
+#include "kest/nec/registers.h"
+#include "kest/ws/state.h"
+
+// Linear addresses are segment * 16 + offset without masking (up to
+// 0x10FFEF); the bank index folds them into the 1 MiB space.
+inline uint8_t read_byte(uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
+inline uint16_t read_word(uint32_t a) {
+  return static_cast<uint16_t>(read_byte(a) | (read_byte(a + 1) << 8));
+}
+inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a, v); }
+inline void write_word(uint32_t a, uint16_t v) {
+  cpu_writemem20(a, static_cast<uint8_t>(v));
+  cpu_writemem20(a + 1, static_cast<uint8_t>(v >> 8));
+}
+
+inline uint32_t seg_base(int s) { return static_cast<uint32_t>(I.sregs[s]) << 4; }
+
+inline uint8_t fetch() {
+  const uint8_t b = read_byte(seg_base(CS) + I.ip);
+  ++I.ip;
+  return b;
+}
+inline uint16_t fetch_word() {
+  const uint8_t lo = fetch();
+  return static_cast<uint16_t>(lo | (fetch() << 8));
+}
+
+// The stack lives in internal RAM and is written directly, without the
+// machine's write effects. A stack placed so high that a byte lands at linear
+// 0x10000 or above (SS:SP near the top of the space, or the high byte of a
+// word at RAM offset 0xFFFF) goes through the normal bank lookup and write
+// path instead, so the RAM buffer is never overrun.
+inline uint16_t stack_read(uint32_t a) {
+  if (a < 0xFFFF) {
+    const uint8_t* ram = pWsRomMap[0];
+    return static_cast<uint16_t>(ram[a] | (ram[a + 1] << 8));
+  }
+  return read_word(a);
+}
+inline void stack_write(uint32_t a, uint16_t v) {
+  if (a < 0xFFFF) {
+    uint8_t* ram = pWsRomMap[0];
+    ram[a] = static_cast<uint8_t>(v);
+    ram[a + 1] = static_cast<uint8_t>(v >> 8);
+    return;
+  }
+  write_word(a, v);
+}
+
+inline void push(uint16_t v) {
+  I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
+  stack_write(seg_base(SS) + I.regs[SP], v);
+}
+inline uint16_t pop() {
+  const uint16_t v = stack_read(seg_base(SS) + I.regs[SP]);
+  I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + 2);
+  return v;
+}

@@ -1,0 +1,84 @@
+// Operand decoding: the ModRM lookup tables, the effective-address routines
+// and the segment override state they honour.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "kest/nec/memory_access.h"
+#include "kest/nec/registers.h"
+
+struct ModRmTables {
+  struct {
+    int32_t w[256];  // register field: word register index
+    int32_t b[256];  // register field: byte register index
+  } reg;
+  struct {
+    int32_t w[256];  // r/m field (mode 3): word register index
+    int32_t b[256];  // r/m field (mode 3): byte register index
+  } RM;
+};
+extern ModRmTables Mod_RM;
+void nec_fill_modrm_tables();
+
+extern uint32_t EA;  // linear address of the last memory operand, not masked
+extern uint16_t EO;  // its offset within the segment
+extern uint16_t E16; // the displacement of the last mode-2 operand
+extern uint8_t seg_prefix;     // non-zero while a segment override applies
+extern uint32_t prefix_base;   // the overriding segment's base
+
+using EaRoutine = uint32_t (*)();
+// Indexed by the ModRM byte, for every value below 0xC0.
+extern const std::array<EaRoutine, 192> GetEA;
+
+// The segment base a memory operand uses when its default is DS (or SS).
+inline uint32_t default_base(int s) { return seg_prefix ? prefix_base : seg_base(s); }
+
+// Register operands named by a ModRM byte.
+inline uint16_t& reg_word(uint8_t m) { return I.regs[Mod_RM.reg.w[m]]; }
+inline uint8_t& reg_byte(uint8_t m) { return breg(Mod_RM.reg.b[m]); }
+inline uint16_t& rm_reg_word(uint8_t m) { return I.regs[Mod_RM.RM.w[m]]; }
+inline uint8_t& rm_reg_byte(uint8_t m) { return breg(Mod_RM.RM.b[m]); }
+
+// The r/m operand: a register in mode 3, else memory at the decoded EA. The
+// write-back of a read-modify-write reuses the EA of the read.
+inline uint8_t read_rm_byte(uint8_t m) {
+  if (m >= 0xC0) return rm_reg_byte(m);
+  return read_byte(GetEA[m]());
+}
+inline uint16_t read_rm_word(uint8_t m) {
+  if (m >= 0xC0) return rm_reg_word(m);
+  return read_word(GetEA[m]());
+}
+inline void write_rm_byte_again(uint8_t m, uint8_t v) {
+  if (m >= 0xC0) {
+    rm_reg_byte(m) = v;
+  } else {
+    write_byte(EA, v);
+  }
+}
+inline void write_rm_word_again(uint8_t m, uint16_t v) {
+  if (m >= 0xC0) {
+    rm_reg_word(m) = v;
+  } else {
+    write_word(EA, v);
+  }
+}
+// A store-only operand decodes its address first.
+inline void write_rm_byte(uint8_t m, uint8_t v) {
+  if (m >= 0xC0) {
+    rm_reg_byte(m) = v;
+  } else {
+    write_byte(GetEA[m](), v);
+  }
+}
+inline void write_rm_word(uint8_t m, uint16_t v) {
+  if (m >= 0xC0) {
+    rm_reg_word(m) = v;
+  } else {
+    write_word(GetEA[m](), v);
+  }
+}
+
+// The second word of LES, LDS and BOUND: the bank bits of EA with the low
+// 16 bits of EA + 2.
+inline uint32_t second_word_address() { return (EA & 0xF0000) | ((EA + 2) & 0xFFFF); }

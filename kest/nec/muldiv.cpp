@@ -1,0 +1,171 @@
+// Groups 0xF6 and 0xF7 (TEST, NOT, NEG, MUL, IMUL, DIV, IDIV) and the
+// three-operand IMUL 0x69 and 0x6B.
+#include <cstdint>
+
+#include "kest/nec/alu.h"
+#include "kest/nec/handlers.h"
+#include "kest/nec/modrm.h"
+
+namespace {
+
+constexpr int DIVIDE_ERROR = 0;
+
+inline void set_mul_overflow(bool highHalfNonZero) {
+  I.carry_value = highHalfNonZero ? 1 : 0;
+  I.overflow_value = I.carry_value;
+}
+
+// Cycles of a group member, memory / register.
+struct Cost {
+  int32_t memory, reg;
+};
+
+// Field 1 has no operation of its own; it is taken as TEST with an
+// immediate, as field 0 (the processor decodes only the operation bits that
+// matter there), so that it consumes its immediate and a stream of such
+// bytes still advances.
+template <unsigned W>
+void group3() {
+  const uint8_t m = fetch();
+  const int field = (m >> 3) & 7;
+  const bool reg = m >= 0xC0;
+  uint32_t v;
+  if constexpr (W == 8) {
+    v = reg ? rm_reg_byte(m) : read_byte(GetEA[m]());
+  } else {
+    v = reg ? rm_reg_word(m) : read_word(GetEA[m]());
+  }
+  auto charge = [reg](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
+  auto store = [m](uint32_t r) {
+    if constexpr (W == 8) {
+      write_rm_byte_again(m, static_cast<uint8_t>(r));
+    } else {
+      write_rm_word_again(m, static_cast<uint16_t>(r));
+    }
+  };
+  switch (field) {
+    case 0:
+    case 1: {
+      const uint32_t imm = W == 8 ? fetch() : fetch_word();
+      flags_logic<W>(v & imm);
+      charge({2, 1});
+      break;
+    }
+    case 2:  // NOT: no flags
+      store(~v & VALUE_MASK<W>);
+      charge({3, 1});
+      break;
+    case 3:
+      store(flags_neg<W>(v));
+      charge({3, 1});
+      break;
+    case 4:  // MUL
+      if constexpr (W == 8) {
+        I.regs[AX] = static_cast<uint16_t>(breg(AL) * v);
+        set_mul_overflow(breg(AH) != 0);
+      } else {
+        const uint32_t p = static_cast<uint32_t>(I.regs[AX]) * v;
+        I.regs[AX] = static_cast<uint16_t>(p);
+        I.regs[DX] = static_cast<uint16_t>(p >> 16);
+        set_mul_overflow(I.regs[DX] != 0);
+      }
+      charge({4, 3});
+      break;
+    case 5:  // IMUL: CF and OF follow the high half being non-zero, so any negative product sets them
+      if constexpr (W == 8) {
+        const int32_t p = static_cast<int8_t>(breg(AL)) * static_cast<int8_t>(v);
+        I.regs[AX] = static_cast<uint16_t>(p);
+        set_mul_overflow(breg(AH) != 0);
+      } else {
+        const int32_t p = static_cast<int16_t>(I.regs[AX]) * static_cast<int16_t>(v);
+        I.regs[AX] = static_cast<uint16_t>(p);
+        I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
+        set_mul_overflow(I.regs[DX] != 0);
+      }
+      charge({4, 3});
+      break;
+    case 6: {  // DIV
+      constexpr Cost cost = W == 8 ? Cost{16, 15} : Cost{24, 23};
+      if (v == 0) {
+        nec_interrupt(DIVIDE_ERROR);
+        charge(cost);
+        break;
+      }
+      if constexpr (W == 8) {
+        const uint32_t q = I.regs[AX] / v;
+        if (q > 0xFF) {
+          nec_interrupt(DIVIDE_ERROR);
+          break;
+        }
+        breg(AH) = static_cast<uint8_t>(I.regs[AX] % v);
+        breg(AL) = static_cast<uint8_t>(q);
+      } else {
+        const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
+        const uint32_t q = dividend / v;
+        if (q > 0xFFFF) {
+          nec_interrupt(DIVIDE_ERROR);
+          break;
+        }
+        I.regs[DX] = static_cast<uint16_t>(dividend % v);
+        I.regs[AX] = static_cast<uint16_t>(q);
+      }
+      charge(cost);
+      break;
+    }
+    default: {  // IDIV: truncated toward zero; only a quotient above the unsigned range traps
+      constexpr Cost cost = W == 8 ? Cost{18, 17} : Cost{25, 24};
+      if (v == 0) {
+        nec_interrupt(DIVIDE_ERROR);
+        charge(cost);
+        break;
+      }
+      if constexpr (W == 8) {
+        const int32_t dividend = static_cast<int16_t>(I.regs[AX]);
+        const int32_t divisor = static_cast<int8_t>(v);
+        const int32_t q = dividend / divisor;
+        if (q > 0xFF) {
+          nec_interrupt(DIVIDE_ERROR);
+          break;
+        }
+        breg(AH) = static_cast<uint8_t>(dividend % divisor);
+        breg(AL) = static_cast<uint8_t>(q);
+      } else {
+        // 64-bit so that 0x80000000 / -1 has a quotient the host can hold.
+        const int64_t dividend = static_cast<int32_t>(
+            (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
+        const int64_t divisor = static_cast<int16_t>(v);
+        const int64_t q = dividend / divisor;
+        if (q > 0xFFFF) {
+          nec_interrupt(DIVIDE_ERROR);
+          break;
+        }
+        I.regs[DX] = static_cast<uint16_t>(dividend % divisor);
+        I.regs[AX] = static_cast<uint16_t>(q);
+      }
+      charge(cost);
+      break;
+    }
+  }
+}
+
+// reg16 = r/m16 x immediate, signed; CF and OF when the product does not fit
+// a signed 16-bit value.
+template <bool byteImmediate>
+void imul_immediate() {
+  const uint8_t m = fetch();
+  const int32_t a = static_cast<int16_t>(read_rm_word(m));
+  const int32_t b = byteImmediate ? static_cast<int8_t>(fetch())
+                                  : static_cast<int16_t>(fetch_word());
+  const int32_t p = a * b;
+  reg_word(m) = static_cast<uint16_t>(p);
+  const int32_t high = p >> 15;
+  set_mul_overflow(high != 0 && high != -1);
+  nec_ICount -= m >= 0xC0 ? 3 : 4;
+}
+
+}  // namespace
+
+void i_f6pre() { group3<8>(); }
+void i_f7pre() { group3<16>(); }
+void i_imul_d16() { imul_immediate<false>(); }
+void i_imul_d8() { imul_immediate<true>(); }

@@ -1,0 +1,130 @@
+// The processor's global state, the run loop, interrupt entry and the
+// register access the machine uses.
+#include <cstring>
+
+#include "kest/nec/memory_access.h"
+#include "kest/nec/modrm.h"
+#include "kest/nec/nec.h"
+#include "kest/nec/opcode_table.h"
+#include "kest/nec/registers.h"
+#include "kest/nec/trace.h"
+#include "kest/ws/scanline.h"
+
+NecRegisters I;
+int32_t nec_ICount;
+int32_t clk_Stall = 8;
+int32_t no_interrupt;
+uint8_t parity_table[256];
+
+namespace {
+
+constexpr uint16_t RESET_CS = 0xFFFF;
+
+void interrupt_entry(uint32_t vector) {
+  push(pack_flags());
+  I.TF = 0;
+  I.IF = 0;
+  const uint16_t ip = read_word(vector);
+  const uint16_t cs = read_word(vector + 2);
+  push(I.sregs[CS]);
+  push(I.ip);
+  nec_ICount -= 2 + clk_Stall;
+  I.sregs[CS] = cs;
+  I.ip = ip;
+}
+
+inline void step() {
+  const uint8_t op = fetch();
+  nec_instruction[op]();
+}
+
+}  // namespace
+
+void nec_interrupt(int number) {
+  if (number == -1) return;
+  interrupt_entry(static_cast<uint32_t>(number & 0xFF) * 4);
+}
+
+int nec_int(int vector_address) {
+  if (!I.IF) return 0;
+  interrupt_entry(static_cast<uint32_t>(vector_address));
+  return 1;
+}
+
+void nec_reset(void*) {
+  std::memset(&I, 0, sizeof I);
+  std::memcpy(I.tag, "CPU", 4);
+  I.sregs[CS] = RESET_CS;
+  I.MF = 1;
+  // ZF and PF read clear after reset.
+  I.zero_value = 1;
+  I.parity_value = 1;
+  no_interrupt = 0;
+  for (int n = 0; n < 256; ++n) {
+    parity_table[n] = (std::popcount(static_cast<unsigned>(n)) & 1) ? 0 : 1;
+  }
+  nec_fill_modrm_tables();
+}
+
+int nec_execute(int cycles) {
+  nec_ICount = cycles;
+  if (nec_ICount <= 0) return 0;
+  if (nec_traceFile && nec_trace_in_range()) {
+    do {
+      nec_trace_instruction();
+      step();
+    } while (nec_ICount > 0);
+  } else {
+    do {
+      step();
+    } while (nec_ICount > 0);
+  }
+  return cycles - nec_ICount;
+}
+
+void nec_set_reg(int id, int value) {
+  const uint16_t v = static_cast<uint16_t>(value);
+  switch (id) {
+    case NEC_IP: I.ip = v; break;
+    case NEC_AX: I.regs[AX] = v; break;
+    case NEC_CX: I.regs[CX] = v; break;
+    case NEC_DX: I.regs[DX] = v; break;
+    case NEC_BX: I.regs[BX] = v; break;
+    case NEC_SP: I.regs[SP] = v; break;
+    case NEC_BP: I.regs[BP] = v; break;
+    case NEC_SI: I.regs[SI] = v; break;
+    case NEC_DI: I.regs[DI] = v; break;
+    case NEC_FLAGS:
+      unpack_flags(v);
+      // A flags write that sets IF takes a pending interrupt at once.
+      ws_int_check();
+      break;
+    case NEC_ES: I.sregs[ES] = v; break;
+    case NEC_CS: I.sregs[CS] = v; break;
+    case NEC_SS: I.sregs[SS] = v; break;
+    case NEC_DS: I.sregs[DS] = v; break;
+    case NEC_VECTOR: I.further[0] = static_cast<uint32_t>(value); break;
+    default: break;
+  }
+}
+
+int nec_get_reg(int id) {
+  switch (id) {
+    case NEC_IP: return I.ip;
+    case NEC_AX: return I.regs[AX];
+    case NEC_CX: return I.regs[CX];
+    case NEC_DX: return I.regs[DX];
+    case NEC_BX: return I.regs[BX];
+    case NEC_SP: return I.regs[SP];
+    case NEC_BP: return I.regs[BP];
+    case NEC_SI: return I.regs[SI];
+    case NEC_DI: return I.regs[DI];
+    case NEC_FLAGS: return pack_flags();
+    case NEC_ES: return I.sregs[ES];
+    case NEC_CS: return I.sregs[CS];
+    case NEC_SS: return I.sregs[SS];
+    case NEC_DS: return I.sregs[DS];
+    case NEC_VECTOR: return static_cast<int>(I.further[0]);
+    default: return 0;
+  }
+}

@@ -1,0 +1,125 @@
+// The shift and rotate groups 0xC0, 0xC1 and 0xD0-0xD3. The register field
+// selects ROL, ROR, RCL, RCR, SHL, SHR, (nothing), SAR.
+#include "kest/nec/alu.h"
+#include "kest/nec/handlers.h"
+#include "kest/nec/modrm.h"
+
+namespace {
+
+enum class Count { One, ByCl, ByImmediate };
+
+// Rotates never touch SF, ZF, PF or AF; with a count of 1 they set OF from
+// the change of the top bit, with a count from CL or an immediate they leave
+// it. They step one bit at a time, a true W-bit (or W+1-bit through CF)
+// rotation for every count up to 31.
+template <unsigned W>
+uint32_t rotate(int field, uint32_t v, unsigned n, bool single) {
+  const uint32_t old = v;
+  uint32_t cf = I.carry_value;
+  for (unsigned i = 0; i < n; ++i) {
+    switch (field) {
+      case 0:  // ROL
+        cf = (v >> (W - 1)) & 1;
+        v = ((v << 1) | cf) & VALUE_MASK<W>;
+        break;
+      case 1:  // ROR
+        cf = v & 1;
+        v = (v >> 1) | (cf << (W - 1));
+        break;
+      case 2: {  // RCL
+        const uint32_t t = (v << 1) + cf;
+        cf = (t >> W) & 1;
+        v = t & VALUE_MASK<W>;
+        break;
+      }
+      default: {  // RCR
+        const uint32_t t = v + (cf << W);
+        cf = t & 1;
+        v = t >> 1;
+        break;
+      }
+    }
+  }
+  I.carry_value = cf;
+  if (single) I.overflow_value = (old ^ v) & SIGN_MASK<W>;
+  return v;
+}
+
+// Shifts are done in one step whatever the count (1..31); past W bits SHL
+// and SHR give 0 and SAR all sign bits.
+template <unsigned W>
+uint32_t shift(int field, uint32_t v, unsigned n, bool single) {
+  uint32_t r;
+  switch (field) {
+    case 4: {  // SHL
+      const uint32_t wide = v << n;
+      r = wide & VALUE_MASK<W>;
+      I.carry_value = (wide >> W) & 1;
+      I.aux_value = 0x10;
+      if (single) I.overflow_value = (v ^ r) & SIGN_MASK<W>;
+      break;
+    }
+    case 5:  // SHR
+      r = v >> n;
+      I.carry_value = (v >> (n - 1)) & 1;
+      I.aux_value = 0x10;
+      if (single) I.overflow_value = v & SIGN_MASK<W>;
+      break;
+    default: {  // SAR
+      const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
+      r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
+      I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
+      if (single) {
+        I.overflow_value = 0;
+        // The byte form leaves AF as it was; the word form sets it.
+        if constexpr (W == 16) I.aux_value = 0x10;
+      }
+      break;
+    }
+  }
+  set_szp<W>(r);
+  return r;
+}
+
+template <unsigned W, Count count>
+inline void rotshft() {
+  const uint8_t m = fetch();
+  const int field = (m >> 3) & 7;
+  const bool reg = m >= 0xC0;
+  uint32_t v;
+  if constexpr (W == 8) {
+    v = reg ? rm_reg_byte(m) : read_byte(GetEA[m]());
+  } else {
+    v = reg ? rm_reg_word(m) : read_word(GetEA[m]());
+  }
+  unsigned n = 1;
+  if constexpr (count == Count::One) {
+    nec_ICount -= reg ? 1 : 3;
+  } else {
+    n = (count == Count::ByCl ? breg(CL) : fetch()) & 0x1F;
+    nec_ICount -= reg ? 3 : 5;
+  }
+  if (n == 0 || field == 6) return;
+  const bool single = count == Count::One;
+  uint32_t r;
+  if (field < 4) {
+    if constexpr (count == Count::ByCl) nec_ICount -= static_cast<int32_t>(n);
+    r = rotate<W>(field, v, n, single);
+  } else {
+    r = shift<W>(field, v, n, single);
+  }
+  if constexpr (W == 8) {
+    write_rm_byte_again(m, static_cast<uint8_t>(r));
+  } else {
+    write_rm_word_again(m, static_cast<uint16_t>(r));
+  }
+}
+
+}  // namespace
+
+void i_rotshft_b() { rotshft<8, Count::One>(); }
+void i_rotshft_w() { rotshft<16, Count::One>(); }
+void i_rotshft_bcl() { rotshft<8, Count::ByCl>(); }
+void i_rotshft_wcl() { rotshft<16, Count::ByCl>(); }
+void i_rotshft_bd8() { rotshft<8, Count::ByImmediate>(); }
+void i_rotshft_wd8() { rotshft<16, Count::ByImmediate>(); }

@@ -1,0 +1,39 @@
+#include "cpu_fixture.h"
+
+#include <cstring>
+
+#include "kest/ws/io_ports.h"
+
+void CpuTest::SetUp() {
+  state = std::make_unique<WsState>();
+  cache = std::make_unique<WsCache>();
+  std::memset(cache.get(), 0, sizeof(WsCache));
+  rom.assign(0x10000, 0xA5);
+  pWS = state.get();
+  pWC = cache.get();
+  pWsRomMap[0] = pWS->ram;
+  pWsRomMap[1] = pWS->sram;
+  for (int b = 2; b < 16; ++b) pWsRomMap[b] = rom.data();
+  nec_reset();
+  set(NEC_SP, STACK_TOP);
+}
+
+void CpuTest::TearDown() {
+  for (auto& bank : pWsRomMap) bank = nullptr;
+  pWS = nullptr;
+  pWC = nullptr;
+}
+
+void CpuTest::load(std::initializer_list<uint8_t> code) { load(std::vector<uint8_t>(code)); }
+
+void CpuTest::load(const std::vector<uint8_t>& code) {
+  std::memcpy(&pWS->ram[CODE_SEGMENT * 16u], code.data(), code.size());
+  set(NEC_CS, CODE_SEGMENT);
+  set(NEC_IP, 0);
+}
+
+void CpuTest::pend_interrupt(uint8_t cause, uint8_t base) {
+  pWS->ioPorts[port::INT_BASE] = base;
+  pWS->ioPorts[port::INT_ENABLE] |= cause;
+  pWS->ioPorts[port::INT_ACK] |= cause;
+}

@@ -1,0 +1,238 @@
+// Single instructions: results, flags, cycle costs and lengths, one table row
+// per case. Each row runs one instruction from CODE_SEGMENT:0000.
+#include <string>
+#include <vector>
+
+#include "cpu_fixture.h"
+
+namespace {
+
+struct Reg {
+  int id;
+  int value;
+};
+
+struct InstructionCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  std::vector<Reg> before;
+  std::vector<Reg> after;
+  uint16_t flagMask;    // flags checked
+  uint16_t flagValues;  // their expected values
+  int cycles;
+  int length = -1;  // IP after the instruction; -1: the code's length
+};
+
+void PrintTo(const InstructionCase& c, std::ostream* os) { *os << c.name; }
+
+class Instruction : public CpuTest, public ::testing::WithParamInterface<InstructionCase> {};
+
+TEST_P(Instruction, ResultFlagsCyclesAndLength) {
+  const InstructionCase& c = GetParam();
+  load(c.code);
+  for (const Reg& r : c.before) set(r.id, r.value);
+  EXPECT_EQ(step(), c.cycles);
+  for (const Reg& r : c.after) EXPECT_EQ(reg(r.id), r.value) << "register id " << r.id;
+  EXPECT_EQ(flags() & c.flagMask, c.flagValues) << std::hex << "flags " << flags();
+  EXPECT_EQ(reg(NEC_IP), c.length < 0 ? static_cast<int>(c.code.size()) : c.length);
+}
+
+using namespace fl;
+constexpr int F = NEC_FLAGS;
+
+const InstructionCase ARITHMETIC[] = {
+    {"add_al_80_to_80", {0x04, 0x80}, {{NEC_AX, 0x80}}, {{NEC_AX, 0}}, ARITH, C | O | Z | P, 1},
+    {"sub_ax_1_from_0", {0x2D, 0x01, 0x00}, {{NEC_AX, 0}}, {{NEC_AX, 0xFFFF}}, ARITH,
+     C | S | A | P, 1},
+    {"adc_ff_with_carry_keeps_byte", {0x14, 0xFF}, {{NEC_AX, 0x10}, {F, C}}, {{NEC_AX, 0x10}},
+     C | A | O, C, 1},
+    {"sbb_ffff_with_carry_keeps_word", {0x1D, 0xFF, 0xFF}, {{NEC_AX, 0x1234}, {F, C}},
+     {{NEC_AX, 0x1234}}, C, C, 1},
+    {"inc_al_7f_overflows", {0xFE, 0xC0}, {{NEC_AX, 0x7F}}, {{NEC_AX, 0x80}}, O | S | Z, O | S, 1},
+    {"inc_al_ff_keeps_carry_clear", {0xFE, 0xC0}, {{NEC_AX, 0xFF}}, {{NEC_AX, 0}}, Z | C, Z, 1},
+    {"inc_al_ff_keeps_carry_set", {0xFE, 0xC0}, {{NEC_AX, 0xFF}, {F, C}}, {{NEC_AX, 0}}, Z | C,
+     Z | C, 1},
+    {"dec_word_8000_overflows", {0x48}, {{NEC_AX, 0x8000}}, {{NEC_AX, 0x7FFF}}, O | S, O, 1},
+    {"neg_0_clears_carry", {0xF6, 0xD8}, {{NEC_AX, 0}, {F, C}}, {{NEC_AX, 0}}, C | Z, Z, 1},
+    {"neg_80_keeps_of_and_af", {0xF6, 0xD8}, {{NEC_AX, 0x80}, {F, O | A}}, {{NEC_AX, 0x80}},
+     C | O | A | S, C | O | A | S, 1},
+    {"not_changes_no_flag", {0xF7, 0xD0}, {{NEC_AX, 0x00FF}, {F, C | Z}}, {{NEC_AX, 0xFF00}},
+     ARITH, C | Z, 1},
+    {"group83_sign_extends_ff", {0x83, 0xC0, 0xFF}, {{NEC_AX, 1}}, {{NEC_AX, 0}}, C | Z, C | Z, 1},
+    {"group80_cmp_memory_costs_3", {0x80, 0x3F, 0x05}, {{NEC_BX, 0x100}}, {}, Z, 0, 3},
+    {"cmp_memory_form_costs_2", {0x38, 0x07}, {{NEC_BX, 0x100}}, {}, Z, Z, 2},
+    {"add_memory_form_costs_3", {0x00, 0x07}, {{NEC_BX, 0x100}}, {}, 0, 0, 3},
+    {"or_register_form_parity_from_low_byte", {0x09, 0xD8}, {{NEC_AX, 0x0100}, {NEC_BX, 0x0003}},
+     {{NEC_AX, 0x0103}}, P | Z | S, P, 1},
+    {"test_word_sets_sign", {0xA9, 0x00, 0x80}, {{NEC_AX, 0x8000}}, {{NEC_AX, 0x8000}}, S | Z | C,
+     S, 1},
+    {"clc_stc_cmc", {0xF5}, {{F, C}}, {}, C, 0, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Arithmetic, Instruction, ::testing::ValuesIn(ARITHMETIC),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const InstructionCase SHIFTS[] = {
+    {"shl_al_1_of_80", {0xD0, 0xE0}, {{NEC_AX, 0x80}}, {{NEC_AX, 0}}, C | O | Z | A, C | O | Z | A,
+     1},
+    {"shr_ax_1_of_8001", {0xD1, 0xE8}, {{NEC_AX, 0x8001}}, {{NEC_AX, 0x4000}}, C | O | S, C | O,
+     1},
+    {"sar_al_1_keeps_af_clear", {0xD0, 0xF8}, {{NEC_AX, 0x81}}, {{NEC_AX, 0xC0}}, C | O | A, C, 1},
+    {"sar_al_1_keeps_af_set", {0xD0, 0xF8}, {{NEC_AX, 0x81}, {F, A}}, {{NEC_AX, 0xC0}}, C | O | A,
+     C | A, 1},
+    {"sar_ax_1_sets_af", {0xD1, 0xF8}, {{NEC_AX, 0x8001}}, {{NEC_AX, 0xC000}}, C | O | A, C | A, 1},
+    {"rol_bl_cl_21_rotates_once", {0xD2, 0xC3}, {{NEC_BX, 0x81}, {NEC_CX, 0x21}},
+     {{NEC_BX, 0x03}}, C, C, 4},
+    {"rol_bl_cl_20_does_nothing", {0xD2, 0xC3}, {{NEC_BX, 0x81}, {NEC_CX, 0x20}},
+     {{NEC_BX, 0x81}}, C, 0, 3},
+    {"ror_word_by_cl_3_costs_per_bit", {0xD3, 0xCB}, {{NEC_BX, 0x0001}, {NEC_CX, 3}, {F, O}},
+     {{NEC_BX, 0x2000}}, C | O, O, 6},
+    {"rol_byte_by_8_keeps_value", {0xC0, 0xC0, 0x08}, {{NEC_AX, 0x81}}, {{NEC_AX, 0x81}}, C, C, 3},
+    {"rcl_by_9_is_identity", {0xC0, 0xD0, 0x09}, {{NEC_AX, 0x5A}, {F, C}}, {{NEC_AX, 0x5A}}, C, C,
+     3},
+    {"rcr_word_through_carry", {0xD1, 0xD8}, {{NEC_AX, 0x0002}, {F, C}}, {{NEC_AX, 0x8001}}, C | O,
+     O, 1},
+    {"shl_by_17_gives_0_carry_0", {0xC1, 0xE0, 0x11}, {{NEC_AX, 0xFFFF}}, {{NEC_AX, 0}}, C | Z | A,
+     Z | A, 3},
+    {"shr_by_16_carry_is_top_bit", {0xC1, 0xE8, 0x10}, {{NEC_AX, 0x8000}}, {{NEC_AX, 0}}, C | Z,
+     C | Z, 3},
+    {"sar_by_31_fills_sign", {0xC1, 0xF8, 0x1F}, {{NEC_AX, 0x8000}}, {{NEC_AX, 0xFFFF}}, C | S,
+     C | S, 3},
+    {"shl_by_cl_keeps_of", {0xD2, 0xE0}, {{NEC_AX, 0x40}, {NEC_CX, 2}, {F, O}}, {{NEC_AX, 0}},
+     C | O | Z, C | O | Z, 3},
+    {"field_6_does_nothing", {0xD0, 0xF0}, {{NEC_AX, 0x81}}, {{NEC_AX, 0x81}}, ARITH, 0, 1},
+    {"shift_memory_form_costs_5", {0xC0, 0x27, 0x01}, {{NEC_BX, 0x100}}, {}, 0, 0, 5},
+};
+INSTANTIATE_TEST_SUITE_P(Shifts, Instruction, ::testing::ValuesIn(SHIFTS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const InstructionCase MULTIPLY_DIVIDE[] = {
+    {"mul_bl_high_half_sets_cf_of", {0xF6, 0xE3}, {{NEC_AX, 0x10}, {NEC_BX, 0x10}},
+     {{NEC_AX, 0x0100}}, C | O, C | O, 3},
+    {"imul_bl_negative_sets_cf_of", {0xF6, 0xEB}, {{NEC_AX, 0xFF}, {NEC_BX, 0x01}},
+     {{NEC_AX, 0xFFFF}}, C | O, C | O, 3},
+    {"mul_word_to_dx_ax", {0xF7, 0xE3}, {{NEC_AX, 0x1234}, {NEC_BX, 0x100}},
+     {{NEC_AX, 0x3400}, {NEC_DX, 0x0012}}, C | O, C | O, 3},
+    {"imul_word_small_product_clears_cf_of", {0xF7, 0xEB}, {{NEC_AX, 3}, {NEC_BX, 0xFFFE}},
+     {{NEC_AX, 0xFFFA}, {NEC_DX, 0xFFFF}}, C | O, C | O, 3},
+    {"imul_immediate_ffff_fits", {0x69, 0xC3, 0xFF, 0xFF}, {{NEC_BX, 1}}, {{NEC_AX, 0xFFFF}},
+     C | O, 0, 3},
+    {"imul_immediate_byte_overflows", {0x6B, 0xC3, 0x40}, {{NEC_BX, 0x0200}}, {{NEC_AX, 0x8000}},
+     C | O, C | O, 3},
+    {"idiv_byte_negative_dividend", {0xF6, 0xFB}, {{NEC_AX, 0xFF38}, {NEC_BX, 1}},
+     {{NEC_AX, 0x0038}}, 0, 0, 17},
+    {"idiv_byte_remainder_has_dividend_sign", {0xF6, 0xFB}, {{NEC_AX, 0xFFF9}, {NEC_BX, 2}},
+     {{NEC_AX, 0xFFFD}}, 0, 0, 17},
+    {"div_word", {0xF7, 0xF3}, {{NEC_DX, 1}, {NEC_AX, 0}, {NEC_BX, 0x10}},
+     {{NEC_AX, 0x1000}, {NEC_DX, 0}}, 0, 0, 23},
+    // [BX] is the instruction itself: the divisor 0x3FF7.
+    {"idiv_word_memory_costs_25", {0xF7, 0x3F}, {{NEC_BX, 0x1000}, {NEC_AX, 7}},
+     {{NEC_AX, 0}, {NEC_DX, 7}}, 0, 0, 25},
+    {"daa_9a", {0x27}, {{NEC_AX, 0x9A}}, {{NEC_AX, 0x00}}, C | A | Z, C | A | Z, 10},
+    {"das_after_borrow", {0x2F}, {{NEC_AX, 0xFF}, {F, C | A}}, {{NEC_AX, 0x99}}, C | A, C | A,
+     10},
+    {"aaa_adjusts", {0x37}, {{NEC_AX, 0x010B}}, {{NEC_AX, 0x0201}}, C | A, C | A, 9},
+    {"aas_without_adjust_clears", {0x3F}, {{NEC_AX, 0x0135}, {F, C}}, {{NEC_AX, 0x0105}}, C | A,
+     0, 9},
+    {"aam_ignores_its_base", {0xD4, 0x10}, {{NEC_AX, 0x23}}, {{NEC_AX, 0x0305}}, Z | S, 0, 17},
+    {"aad_ignores_its_base", {0xD5, 0x10}, {{NEC_AX, 0x0305}}, {{NEC_AX, 0x0023}}, Z, 0, 6},
+};
+INSTANTIATE_TEST_SUITE_P(MultiplyDivide, Instruction, ::testing::ValuesIn(MULTIPLY_DIVIDE),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const InstructionCase EXTENDED[] = {
+    {"test1_bit_2_set", {0x0F, 0x10, 0xC0}, {{NEC_AX, 0x04}, {NEC_CX, 2}, {F, C | O}}, {},
+     Z | C | O, 0, 3},
+    {"test1_bit_3_clear", {0x0F, 0x10, 0xC0}, {{NEC_AX, 0x04}, {NEC_CX, 3}}, {}, Z, Z, 3},
+    {"test1_byte_takes_cl_mod_8", {0x0F, 0x10, 0xC0}, {{NEC_AX, 0x04}, {NEC_CX, 10}}, {}, Z, 0, 3},
+    {"test1_word_immediate", {0x0F, 0x19, 0xC0, 0x1F}, {{NEC_AX, 0x8000}}, {}, Z, 0, 4},
+    {"set1_bl_7", {0x0F, 0x1C, 0xC3, 0x07}, {{NEC_BX, 0}}, {{NEC_BX, 0x80}}, 0, 0, 5},
+    {"clr1_word_cl", {0x0F, 0x13, 0xC3}, {{NEC_BX, 0xFFFF}, {NEC_CX, 15}}, {{NEC_BX, 0x7FFF}}, 0,
+     0, 5},
+    {"not1_byte_immediate", {0x0F, 0x1E, 0xC3, 0x00}, {{NEC_BX, 0x01}}, {{NEC_BX, 0x00}}, 0, 0, 5},
+    {"rol4_bl", {0x0F, 0x28, 0xC3}, {{NEC_AX, 0x3A}, {NEC_BX, 0x5C}},
+     {{NEC_AX, 0x35}, {NEC_BX, 0xCA}}, 0, 0, 15},
+    {"ror4_bl", {0x0F, 0x2A, 0xC3}, {{NEC_AX, 0x3A}, {NEC_BX, 0x5C}},
+     {{NEC_AX, 0x3C}, {NEC_BX, 0xA5}}, 0, 0, 19},
+    {"rol4_memory_costs_9", {0x0F, 0x28, 0x07}, {{NEC_BX, 0x100}}, {}, 0, 0, 9},
+    {"second_byte_92_costs_2", {0x0F, 0x92}, {}, {}, 0, 0, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Extended, Instruction, ::testing::ValuesIn(EXTENDED),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const InstructionCase CONTROL[] = {
+    {"jz_taken", {0x74, 0x10}, {{F, Z}}, {}, 0, 0, 11, 0x12},
+    {"jz_not_taken", {0x74, 0x10}, {}, {}, 0, 0, 1},
+    // 0x8000 + 0x8000 leaves ZF, OF set and SF clear.
+    {"jl_includes_zf", {0x7C, 0x10}, {{F, Z | O}}, {}, 0, 0, 1},
+    {"jnl_includes_zf", {0x7D, 0x10}, {{F, Z | O}}, {}, 0, 0, 11, 0x12},
+    {"jle_sf_differs_from_of", {0x7E, 0x10}, {{F, S}}, {}, 0, 0, 11, 0x12},
+    {"jnle_zf_blocks", {0x7F, 0x10}, {{F, Z}}, {}, 0, 0, 1},
+    {"jbe_carry", {0x76, 0xFE}, {{F, C}}, {}, 0, 0, 11, 0},
+    {"jp_parity", {0x7A, 0x02}, {{F, P}}, {}, 0, 0, 11, 4},
+    {"loop_cx_1_falls_through", {0xE2, 0x10}, {{NEC_CX, 1}}, {{NEC_CX, 0}}, 0, 0, 2},
+    {"loop_cx_0_wraps_and_jumps", {0xE2, 0x10}, {{NEC_CX, 0}}, {{NEC_CX, 0xFFFF}}, 0, 0, 5, 0x12},
+    {"loope_taken_stalls", {0xE1, 0x10}, {{NEC_CX, 2}, {F, Z}}, {{NEC_CX, 1}}, 0, 0, 14, 0x12},
+    {"loopne_stops_on_zf", {0xE0, 0x10}, {{NEC_CX, 2}, {F, Z}}, {{NEC_CX, 1}}, 0, 0, 3},
+    {"jcxz_keeps_cx", {0xE3, 0x10}, {{NEC_CX, 0}}, {{NEC_CX, 0}}, 0, 0, 4, 0x12},
+    {"jmp_near", {0xE9, 0xFD, 0xFF}, {}, {}, 0, 0, 4, 0},
+    {"jmp_far", {0xEA, 0x34, 0x12, 0x00, 0x20}, {}, {{NEC_CS, 0x2000}}, 0, 0, 7, 0x1234},
+    {"jmp_near_indirect_register", {0xFF, 0xE3}, {{NEC_BX, 0x4321}}, {}, 0, 0, 4, 0x4321},
+    {"call_near_indirect_register", {0xFF, 0xD3}, {{NEC_BX, 0x4321}}, {{NEC_SP, 0x1FFE}}, 0, 0, 5,
+     0x4321},
+    // A register holds no far pointer: these forms transfer nothing.
+    {"call_far_register_does_nothing", {0xFF, 0xDB}, {{NEC_BX, 0x4321}},
+     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 1},
+    {"jmp_far_register_does_nothing", {0xFF, 0xEB}, {{NEC_BX, 0x4321}}, {{NEC_CS, CODE_SEGMENT}}, 0,
+     0, 1},
+    {"into_without_overflow", {0xCE}, {}, {{NEC_SP, 0x2000}}, 0, 0, 6},
+};
+INSTANTIATE_TEST_SUITE_P(Control, Instruction, ::testing::ValuesIn(CONTROL),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const InstructionCase MOVES_AND_MISC[] = {
+    {"lea_memory", {0x8D, 0x40, 0xFF}, {{NEC_BX, 0x10}, {NEC_SI, 0x20}}, {{NEC_AX, 0x2F}}, 0, 0, 1},
+    {"lea_register_form_keeps_register", {0x8D, 0xC3}, {{NEC_AX, 0x1111}}, {{NEC_AX, 0x1111}}, 0,
+     0, 1},
+    {"les_register_form_loads_nothing", {0xC4, 0xC3}, {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}},
+     {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}}, 0, 0, 6},
+    {"lds_register_form_loads_nothing", {0xC5, 0xC3}, {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}},
+     {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}}, 0, 0, 6},
+    {"bound_register_form_checks_nothing", {0x62, 0xC3}, {{NEC_AX, 0xFFFF}},
+     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 13},
+    // Register fields 4-7 of MOV r/m16, sreg name the segment registers again.
+    {"mov_from_sreg_field_4_is_es", {0x8C, 0xE0}, {{NEC_ES, 0x1234}}, {{NEC_AX, 0x1234}}, 0, 0, 1},
+    {"mov_from_sreg_field_7_is_ds", {0x8C, 0xF8}, {{NEC_DS, 0x4321}}, {{NEC_AX, 0x4321}}, 0, 0, 1},
+    {"mov_to_sreg_field_4_writes_nothing", {0x8E, 0xE0},
+     {{NEC_AX, 0x5555}, {NEC_ES, 1}, {NEC_SS, 0}, {NEC_DS, 3}},
+     {{NEC_ES, 1}, {NEC_CS, CODE_SEGMENT}, {NEC_SS, 0}, {NEC_DS, 3}}, 0, 0, 2},
+    {"mov_to_ds", {0x8E, 0xD8}, {{NEC_AX, 0x5555}}, {{NEC_DS, 0x5555}}, 0, 0, 2},
+    {"xchg_registers", {0x87, 0xD8}, {{NEC_AX, 1}, {NEC_BX, 2}}, {{NEC_AX, 2}, {NEC_BX, 1}}, 0, 0,
+     3},
+    {"xchg_ax_si", {0x96}, {{NEC_AX, 1}, {NEC_SI, 2}}, {{NEC_AX, 2}, {NEC_SI, 1}}, 0, 0, 3},
+    {"cbw", {0x98}, {{NEC_AX, 0x0080}}, {{NEC_AX, 0xFF80}}, 0, 0, 1},
+    {"cwd", {0x99}, {{NEC_AX, 0x8000}}, {{NEC_DX, 0xFFFF}}, 0, 0, 1},
+    {"salc_with_carry", {0xD6}, {{F, C}}, {{NEC_AX, 0x00FF}}, 0, 0, 3},
+    {"lahf_bits_1_3_5_zero", {0x9F}, {{F, 0xFFFF}}, {{NEC_AX, (C | P | A | Z | S) << 8}}, 0, 0, 2},
+    {"sahf_ff_sets_low_flags", {0x9E}, {{NEC_AX, 0xFF00}, {F, O}}, {}, 0xFFFF,
+     C | P | A | Z | S | O, 4},
+    {"sahf_00_clears_low_flags", {0x9E}, {{NEC_AX, 0x0000}, {F, 0x0FD5}}, {}, 0xFFFF,
+     T | I | D | O, 4},
+    {"cli", {0xFA}, {{F, I}}, {}, I, 0, 4},
+    {"std", {0xFD}, {}, {}, D, D, 4},
+    {"mov_imm_to_ah", {0xB4, 0x12}, {{NEC_AX, 0x00FF}}, {{NEC_AX, 0x12FF}}, 0, 0, 1},
+    {"wait_then_nop", {0x9B, 0x90}, {}, {}, 0, 0, 1, 2},
+    {"f6_field_1_acts_as_test", {0xF6, 0xC8, 0x80}, {{NEC_AX, 0x80}}, {{NEC_AX, 0x80}}, S | Z, S, 1},
+    {"fe_field_2_is_undefined", {0xFE, 0xD0}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 10},
+    {"ff_field_7_is_undefined", {0xFF, 0xF8}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 10},
+    {"ff_field_7_memory_consumes_displacement", {0xFF, 0xBF, 0x34, 0x12}, {}, {}, 0, 0, 10},
+    {"undefined_63", {0x63}, {}, {}, 0, 0, 10},
+    {"undefined_66", {0x66}, {}, {}, 0, 0, 10},
+    {"undefined_67", {0x67}, {}, {}, 0, 0, 10},
+    {"undefined_f1", {0xF1}, {}, {}, 0, 0, 10},
+    {"esc_skips_one_byte", {0xD8, 0x06}, {}, {}, 0, 0, 3},
+    {"lock_is_its_own_step", {0xF0, 0x40}, {{NEC_AX, 0}}, {{NEC_AX, 0}}, 0, 0, 1, 1},
+};
+INSTANTIATE_TEST_SUITE_P(MovesAndMisc, Instruction, ::testing::ValuesIn(MOVES_AND_MISC),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
