@@ -232,9 +232,13 @@ int main(int argc, char** argv) {
   }
   if (argc != 3) fail("usage: make_images ART_DIR OUT_DIR");
   const std::string art = argv[1], out = argv[2];
+  // All three are drawn before any is written: broken art leaves no image.
   const auto glyphs = read_font(art + "/font.txt");
-  write_bmp(make_font(glyphs), out + "/fuente.bmp");
-  write_bmp(make_arrow(art + "/arrow.txt"), out + "/flecha.bmp");
-  write_bmp(make_background(glyphs), out + "/fondo.bmp");
+  const Image sheet = make_font(glyphs);
+  const Image pointer = make_arrow(art + "/arrow.txt");
+  const Image backdrop = make_background(glyphs);
+  write_bmp(sheet, out + "/fuente.bmp");
+  write_bmp(pointer, out + "/flecha.bmp");
+  write_bmp(backdrop, out + "/fondo.bmp");
   return 0;
 }
