@@ -36,7 +36,10 @@ void leave_launcher() {
     // The emulator's save files are named relative to its own directory.
     if (chdir(menu_home.c_str()) == 0) exec_program(emulator_arguments());
   } else if (!system_menu.empty()) {
-    exec_program({system_menu});
+    // Like the GP2X menu, which is started from its own directory.
+    const size_t slash = system_menu.rfind('/');
+    const std::string dir = slash == 0 ? "/" : system_menu.substr(0, slash);
+    if (slash == std::string::npos || chdir(dir.c_str()) == 0) exec_program({system_menu});
   }
   SDL_Quit();
   std::exit(0);

@@ -10,6 +10,6 @@
 std::vector<std::string> emulator_arguments();
 
 // Acts on launch_flag: executes the emulator from the home directory, or the
-// system menu when one is set. When there is none, or the exec fails, shuts
-// SDL down and ends the process with status 0.
+// system menu, from its own directory, when one is set. When there is none,
+// or the exec fails, shuts SDL down and ends the process with status 0.
 [[noreturn]] void leave_launcher();

@@ -3,6 +3,7 @@
 // out that start no game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,13 +92,14 @@ TEST_P(LeaveWithoutGame, EndsWithStatusZeroOrStartsTheMenu) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(home.recorded().empty());
 
-  // With a system menu named, the same way out starts it, with only its
-  // name as argument.
-  home.add_recorder("menu");
-  r = home.run(GetParam().events, {"--menu", home.file("menu")});
+  // With a system menu named, the same way out starts it from its own
+  // directory, with only its name as argument.
+  std::filesystem::create_directory(home.file("system"));
+  home.add_recorder("system/menu");
+  r = home.run(GetParam().events, {"--menu", home.file("system/menu")});
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(home.recorded(), recording(home.path(), {home.file("menu")}));
+  EXPECT_EQ(home.recorded("system/handover.txt"), recording(home.file("system"), {home.file("system/menu")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -32,9 +32,9 @@ void MenuHome::add_recorder(const std::string& name) const {
 
 void MenuHome::remove_image(const std::string& name) const { fs::remove(file(name)); }
 
-std::vector<std::string> MenuHome::recorded() const {
+std::vector<std::string> MenuHome::recorded(const std::string& name) const {
   std::vector<std::string> lines;
-  std::ifstream in(file("handover.txt"));
+  std::ifstream in(file(name));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

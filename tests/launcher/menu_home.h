@@ -20,8 +20,8 @@ class MenuHome {
   void add_recorder(const std::string& name) const;
   void remove_image(const std::string& name) const;
   // What the stand-in recorded: "cwd DIR" then "arg VALUE" lines; empty
-  // when it never ran.
-  std::vector<std::string> recorded() const;
+  // when it never ran. It records into its working directory.
+  std::vector<std::string> recorded(const std::string& file = "handover.txt") const;
 
   // Runs kestmenu unpaced with this home, the event script lines
   // ("PASS EVENT") and extra arguments.
