@@ -4,6 +4,7 @@
 #include "kest/gpu/screenshot.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,10 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t
     std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
     return false;
   }
+  // mkstemp makes the file private; a screenshot gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   FILE* file = fdopen(fd, "wb");
   if (!file) {
     std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));

@@ -177,17 +177,25 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
     }
   EXPECT_EQ(borderWrites, 0) << "pixels written outside the picture";
 
+  const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + ".png";
+  ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, pWC->paletteRgb, vertical));
+  expect_png_matches_reference(name, actual);
+  if (!HasFailure()) std::filesystem::remove(actual);
+}
+
+void expect_png_matches_reference(const std::string& name, const std::string& actual) {
   const std::string reference = std::string(KEST_SOURCE_DIR) + "/tests/gpu/reference/" + name + ".png";
   const char* update = std::getenv("KEST_UPDATE_REFERENCES");
   if (update && *update && std::strcmp(update, "0") != 0) {
-    ASSERT_TRUE(write_screenshot_png(reference.c_str(), frameBuffer, pWC->paletteRgb, vertical));
+    std::error_code ec;
+    std::filesystem::copy_file(actual, reference, std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << "cannot write " << reference << ": " << ec.message();
     return;
   }
-  const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + ".png";
-  ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, pWC->paletteRgb, vertical));
   const RgbImage want = read_png(reference);
   const RgbImage got = read_png(actual);
   ASSERT_FALSE(want.rgb.empty()) << "no reference image " << reference;
+  ASSERT_FALSE(got.rgb.empty()) << "no picture in " << actual;
   ASSERT_EQ(got.width, want.width);
   ASSERT_EQ(got.height, want.height);
   for (int i = 0; i < got.width * got.height; ++i) {
@@ -197,5 +205,4 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
       return;
     }
   }
-  std::filesystem::remove(actual);
 }

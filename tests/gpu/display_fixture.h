@@ -69,3 +69,8 @@ struct RgbImage {
   std::vector<uint8_t> rgb;
 };
 RgbImage read_png(const std::string& path);
+
+// Compares the PNG at actual pixel for pixel with tests/gpu/reference/<name>.png;
+// with KEST_UPDATE_REFERENCES=1 in the environment it copies actual there
+// instead.
+void expect_png_matches_reference(const std::string& name, const std::string& actual);

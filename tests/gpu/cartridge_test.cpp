@@ -1,0 +1,41 @@
+// The display end to end: cartridge programs set up their pictures through
+// the processor, and the kest binary writes what it last showed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display_fixture.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace {
+
+struct CartridgeCase {
+  const char* rom;
+  std::vector<std::string> options;
+  const char* reference;
+};
+
+class CartridgePicture : public ::testing::TestWithParam<CartridgeCase> {};
+
+TEST_P(CartridgePicture, ScreenshotMatchesReference) {
+  const CartridgeCase& c = GetParam();
+  TempDir dir;
+  const std::string shot = dir.file("shot.png");
+  // Three frames: the sprite list the program wrote is latched at the end of
+  // the first, so the last shown frame has every layer.
+  std::vector<std::string> args = {rom_path(c.rom), "--headless", "--frames", "3", "--screenshot", shot};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const RunResult run = run_kest(args, dir.path(), 60);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  expect_png_matches_reference(c.reference, shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, CartridgePicture,
+    ::testing::Values(CartridgeCase{"gpu_scene.wsc", {}, "cartridge_colour"},
+                      CartridgeCase{"gpu_vertical.wsc", {"--color", "green"}, "cartridge_vertical_green"}),
+    [](const auto& info) { return std::string(info.param.reference).substr(10); });
+
+}  // namespace
