@@ -26,7 +26,14 @@ bool setup_display(std::string& error) {
 }
 
 SDL_Surface* load_image(const char* file, bool keyed, std::string& error) {
-  SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromFile(file, "rb"), 1);
+  // Opened apart from the load so that a missing file is reported as such
+  // rather than as the load's complaint about a null stream.
+  SDL_RWops* stream = SDL_RWFromFile(file, "rb");
+  if (!stream) {
+    error = std::string("cannot open ") + file + ": " + SDL_GetError();
+    return nullptr;
+  }
+  SDL_Surface* image = SDL_LoadBMP_RW(stream, 1);
   if (!image) {
     error = std::string("cannot load ") + file + ": " + SDL_GetError();
     return nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,13 +64,15 @@ int main(int argc, char** argv) {
     fail("cannot change to the home directory " + menu_home + ": " + std::strerror(errno));
   if (!setup_display(error)) fail(error);
   background = load_image(kBackgroundFile, false, error);
-  if (!background) fail(error);
+  if (!background) fail(error + " (in " + menu_home + ")");
   font = load_image(kFontFile, true, error);
-  if (!font) fail(error);
+  if (!font) fail(error + " (in " + menu_home + ")");
 
   for (;;) {
     const Uint32 start = SDL_GetTicks();
-    ++pass_count;
+    // Counting stops once the screens no longer depend on it (after about a
+    // year of passes), so it cannot overflow.
+    if (pass_count < INT_MAX) ++pass_count;
     push_scripted_events(pass_count);
     draw_background();
     bool shown = true;
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
     } else if (pass_count == kScanPass) {
       scan_rom_directory(rom_directory().c_str());
       arrow = load_image(kArrowFile, true, error);
-      if (!arrow) fail(error);
+      if (!arrow) fail(error + " (in " + menu_home + ")");
       shown = false;
     } else {
       leave = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "menu_home.h"
@@ -12,22 +13,34 @@ bool one_line(const std::string& text) {
   return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
 }
 
-class MissingImage : public ::testing::TestWithParam<const char*> {};
+struct BadImage {
+  const char* name;
+  const char* file;
+  bool present;  // there, but not a BMP file
+};
 
-TEST_P(MissingImage, ReportsItOnOneLineAndFails) {
+class BadImages : public ::testing::TestWithParam<BadImage> {};
+
+TEST_P(BadImages, AreReportedOnOneLineAndFail) {
+  const BadImage& c = GetParam();
   MenuHome home;
-  home.remove_image(GetParam());
+  home.remove_image(c.file);
+  if (c.present) std::ofstream(home.file(c.file)) << "not an image\n";
   RunResult r = home.run({});
   ASSERT_FALSE(r.timedOut);
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(one_line(r.err)) << r.err;
-  EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, MissingImage, ::testing::Values("fondo.bmp", "fuente.bmp", "flecha.bmp"),
-                         [](const auto& info) { std::string name = info.param;
-                           return name.substr(0, name.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Images, BadImages,
+                         ::testing::Values(BadImage{"MissingBackground", "fondo.bmp", false},
+                                           BadImage{"MissingFont", "fuente.bmp", false},
+                                           BadImage{"MissingArrow", "flecha.bmp", false},
+                                           BadImage{"BrokenFont", "fuente.bmp", true},
+                                           BadImage{"BrokenArrow", "flecha.bmp", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Failures, DisplayThatCannotBeSetUp) {
   MenuHome home;
