@@ -1,0 +1,513 @@
+; Processor test cartridge.
+;
+; Starts at the reset vector with no boot ROM, sets up its own segments,
+; stack and interrupt vector table, and runs a battery of instruction
+; checks. Every check writes one 16-byte result record into cartridge SRAM
+; (save type SRAM 32 KiB, seen at segment 0x1000), so that the ".srm" file
+; the emulator writes at the end of the run tells which checks passed:
+;
+;   SRAM 0x0000  "CPUT"           magic
+;        0x0004  word             number of records
+;        0x0006  word             number of failed records
+;        0x0008  "DONE"           written after the last check
+;        0x0010  records, 16 bytes each:
+;                +0  word  check id
+;                +2  byte  1 pass, 0 fail
+;                +3  byte  0
+;                +4  word  observed value
+;                +6  word  observed flags word (as PUSHF gave it)
+;                +8  word  expected value
+;                +10 word  expected flags (already masked)
+;                +12 word  flag mask (0: the flags are not checked)
+;                +14 word  0
+;
+; The program then idles in a HLT loop. SRAM 0x6000-0x7FFF is scratch
+; space of the checks that straddle bank 0 and bank 1.
+;
+; Cycle checks time a piece of code against the current line port: HLT
+; ends the processor's slice, so the next instruction starts a fresh line
+; of 256 cycles; a sled of k NOPs after the timed code is searched for the
+; smallest k that moves the final IN LINE_CUR onto the next line, which
+; gives the exact cost of the timed code (see measure below).
+%define ROM_BANKS 8
+%include "ws.inc"
+
+; Flags word bits
+F_CF    equ 0x0001
+F_PF    equ 0x0004
+F_AF    equ 0x0010
+F_ZF    equ 0x0040
+F_SF    equ 0x0080
+F_TF    equ 0x0100
+F_IF    equ 0x0200
+F_DF    equ 0x0400
+F_OF    equ 0x0800
+F_ARITH equ F_CF | F_PF | F_AF | F_ZF | F_SF | F_OF
+F_ALL   equ 0x0FD5
+
+; Internal RAM layout (DS = SS = 0 while the checks run)
+;   0x0000-0x03FF  interrupt vector table
+;   0x0400-0x04FF  variables of the framework
+;   0x0500-0x07FF  scratch for memory operands
+;   0x0800-0x0FFF  string sources
+;   0x1000-0x17FF  string destinations (ES = DST_SEG)
+;   0x1800-0x1FFF  stack
+;   0xC000-0xDFFF  the long fill
+r_val       equ 0x0400          ; observed value of the current check
+r_flg       equ 0x0402          ; observed flags
+e_val       equ 0x0404          ; expected value
+e_flg       equ 0x0406          ; expected flags
+f_mask      equ 0x0408          ; flags compared
+c_id        equ 0x040A          ; check id
+rec_ptr     equ 0x040C          ; next record in SRAM
+int_count   equ 0x0410          ; software interrupts taken
+int_vec     equ 0x0412          ; vector of the last one
+int_ip      equ 0x0414          ; IP, CS and flags it pushed
+int_cs      equ 0x0416
+int_fl      equ 0x0418
+int_inflags equ 0x041A          ; flags inside the handler
+unexpected  equ 0x041C          ; interrupts through a vector nobody set
+m_setup     equ 0x0420          ; timing: setup routine
+m_body      equ 0x0422          ; timing: timed code
+m_lo        equ 0x0424          ; timing: search range
+m_hi        equ 0x0426
+m_k         equ 0x0428          ; timing: NOPs of the current trial
+sled_target equ 0x042A          ; timing: where the timed code jumps to
+m_sp        equ 0x042C          ; timing: SP before the trial
+t0          equ 0x042E          ; line at the start of a timed run
+m_changed   equ 0x0430          ; 1 when the trial ended on another line
+t1          equ 0x0432
+t2          equ 0x0434
+m_al        equ 0x0436          ; timing: AL as the setup left it
+vb_count    equ 0x0440          ; vertical-blank interrupts taken
+vb_line     equ 0x0442          ; LINE_CUR inside the handler
+vb_marker   equ 0x0444          ; written right after the instruction that enabled IF
+vb_seen     equ 0x0446          ; vb_marker as the handler found it
+vb_ip       equ 0x0448          ; IP pushed by the interrupt
+tmp0        equ 0x0450
+tmp1        equ 0x0452
+tmp2        equ 0x0454
+tmp3        equ 0x0456
+tmp_sp      equ 0x0458
+SCRATCH     equ 0x0500
+SRC         equ 0x0800
+DST_SEG     equ 0x0100          ; ES of the string checks: linear 0x1000
+STACK_TOP   equ 0x2000
+BIG_SEG     equ 0x0C00          ; the long fill: linear 0xC000
+HW_INT_BASE equ 0x20            ; hardware interrupts use vectors 0x20-0x27
+VEC_HW_VBLANK equ HW_INT_BASE + VEC_VBLANK
+
+SRAM_MAGIC  equ 0x0000
+SRAM_COUNT  equ 0x0004
+SRAM_FAILS  equ 0x0006
+SRAM_DONE   equ 0x0008
+SRAM_RECORDS equ 0x0010
+
+; Timing constants: cycles from the start of the line to the final IN,
+; without the timed code and the sled: IN (6) + SS: MOV [t0],AL (2) +
+; SS: MOV AL,[m_al] (2) + SS: JMP [m] (6) into the timed code + SS: JMP [m]
+; (6) into the sled.
+TIMING_FIXED equ 22
+SLED_LEN    equ 256
+
+; ---------------------------------------------------------------------------
+; Check macros. The last argument of each is the check's name; the program
+; ignores it, the test carries the same names.
+
+; Loads the whole flags word.
+%macro SETF 1
+        push word %1
+        popf
+%endmacro
+
+; Captures the flags right after the instruction under test.
+%macro GETF 0
+        pushf
+        pop word [ss:r_flg]
+%endmacro
+
+; RESULT id, observed (a 16-bit register, memory word or segment register),
+;        expected value, expected flags, flag mask, name
+%macro RESULT 6
+        push %2
+        pop word [ss:r_val]
+        mov word [ss:e_val], %3
+        mov word [ss:e_flg], (%4) & (%5)
+        mov word [ss:f_mask], %5
+        mov word [ss:c_id], %1
+        call report
+%endmacro
+
+; ARITH id, observed, expected value, expected flags, name: value and the
+; six arithmetic flags
+%macro ARITH 5
+        RESULT %1, %2, %3, %4, F_ARITH, %5
+%endmacro
+
+; VALUE id, observed, expected value, name: value only
+%macro VALUE 4
+        RESULT %1, %2, %3, 0, 0, %4
+%endmacro
+
+; TIMING id, expected cycles, name
+;     setup code (run before every trial, outside the timed part)
+; TIMED
+;     the timed code
+; TIMING_END
+%macro TIMING 3
+%push timing
+        mov word [ss:c_id], %1
+        mov word [ss:e_val], %2
+        mov word [ss:m_setup], %$setup
+        mov word [ss:m_body], %$body
+        call measure
+        jmp %$end
+%$setup:
+%endmacro
+
+%macro TIMED 0
+        ret
+%$body:
+%endmacro
+
+%macro TIMING_END 0
+        jmp word [ss:sled_target]
+%$end:
+%pop
+%endmacro
+
+; NEC-only encodings
+%macro REPNC 0
+        db 0x64
+%endmacro
+%macro REPC 0
+        db 0x65
+%endmacro
+%macro SALC 0
+        db 0xD6
+%endmacro
+; The 0x0F group: NEC op, operand bytes (ModRM, displacement, immediate)
+%macro NEC 1-*
+        db 0x0F
+%rep %0
+        db %1
+%rotate 1
+%endrep
+%endmacro
+NEC_TEST1_B_CL  equ 0x10
+NEC_TEST1_W_CL  equ 0x11
+NEC_CLR1_B_CL   equ 0x12
+NEC_CLR1_W_CL   equ 0x13
+NEC_SET1_B_CL   equ 0x14
+NEC_SET1_W_CL   equ 0x15
+NEC_NOT1_B_CL   equ 0x16
+NEC_NOT1_W_CL   equ 0x17
+NEC_TEST1_B_I   equ 0x18
+NEC_TEST1_W_I   equ 0x19
+NEC_CLR1_B_I    equ 0x1A
+NEC_CLR1_W_I    equ 0x1B
+NEC_SET1_B_I    equ 0x1C
+NEC_SET1_W_I    equ 0x1D
+NEC_NOT1_B_I    equ 0x1E
+NEC_NOT1_W_I    equ 0x1F
+NEC_ADD4S       equ 0x20
+NEC_SUB4S       equ 0x22
+NEC_CMP4S       equ 0x26
+NEC_ROL4        equ 0x28
+NEC_ROR4        equ 0x2A
+; ModRM bytes of the register operands
+RM_AL   equ 0xC0
+RM_CL   equ 0xC1
+RM_DL   equ 0xC2
+RM_BL   equ 0xC3
+RM_AX   equ 0xC0
+RM_CX   equ 0xC1
+RM_BX   equ 0xC3
+RM_DISP16 equ 0x06              ; mode 0, r/m 6: [disp16]
+
+        WS_ROM_BEGIN
+
+; ---------------------------------------------------------------------------
+start:
+        cli
+        cld
+        xor ax, ax
+        mov ds, ax
+        mov ss, ax
+        mov sp, STACK_TOP
+        mov ax, DST_SEG
+        mov es, ax
+        xor al, al
+        out DISPLAY_CTRL, al
+        out INT_ENABLE, al
+        mov al, 0xFF
+        out INT_ACK, al
+        mov al, HW_INT_BASE
+        out INT_BASE, al
+        call install_vectors
+        call init_sram
+
+        call checks_arith
+        call checks_shift
+        call checks_muldiv
+        call checks_decimal
+        call checks_string
+        call checks_flow
+        call checks_interrupt
+        call checks_misc
+        call checks_nec
+        call checks_cycles
+        call checks_hardware
+
+        VALUE 0x0F01, word [ss:unexpected], 0, "no interrupt through an unset vector"
+        call finish
+idle:
+        hlt
+        jmp idle
+
+; Every vector leads to unexpected_int, except those the checks use.
+install_vectors:
+        push es
+        xor ax, ax
+        mov es, ax
+        xor di, di
+        mov cx, 256
+.fill:
+        mov word [es:di], unexpected_int
+        mov word [es:di + 2], ROM_SEG
+        add di, 4
+        loop .fill
+        mov word [es:0x00 * 4], int_stub_00
+        mov word [es:0x03 * 4], int_stub_03
+        mov word [es:0x04 * 4], int_stub_04
+        mov word [es:0x05 * 4], int_stub_05
+        mov word [es:0x40 * 4], int_stub_40
+        mov word [es:0x41 * 4], bare_iret
+        mov word [es:VEC_HW_VBLANK * 4], vblank_handler
+        pop es
+        ret
+
+init_sram:
+        push es
+        mov ax, SRAM_SEG
+        mov es, ax
+        mov word [es:SRAM_MAGIC], 'CP'
+        mov word [es:SRAM_MAGIC + 2], 'UT'
+        mov word [es:SRAM_COUNT], 0
+        mov word [es:SRAM_FAILS], 0
+        mov word [es:SRAM_DONE], 0
+        mov word [es:SRAM_DONE + 2], 0
+        mov word [ss:rec_ptr], SRAM_RECORDS
+        mov word [ss:unexpected], 0
+        pop es
+        ret
+
+finish:
+        push es
+        mov ax, SRAM_SEG
+        mov es, ax
+        mov word [es:SRAM_DONE], 'DO'
+        mov word [es:SRAM_DONE + 2], 'NE'
+        pop es
+        ret
+
+; Writes the record of the current check. Keeps every register and DS/ES.
+report:
+        push ax
+        push bx
+        push di
+        push es
+        mov ax, SRAM_SEG
+        mov es, ax
+        mov di, [ss:rec_ptr]
+        mov ax, [ss:c_id]
+        mov [es:di], ax
+        mov bl, 1
+        mov ax, [ss:r_val]
+        cmp ax, [ss:e_val]
+        je .value_ok
+        mov bl, 0
+.value_ok:
+        mov ax, [ss:r_flg]
+        and ax, [ss:f_mask]
+        cmp ax, [ss:e_flg]
+        je .flags_ok
+        mov bl, 0
+.flags_ok:
+        mov [es:di + 2], bl
+        mov byte [es:di + 3], 0
+        mov ax, [ss:r_val]
+        mov [es:di + 4], ax
+        mov ax, [ss:r_flg]
+        mov [es:di + 6], ax
+        mov ax, [ss:e_val]
+        mov [es:di + 8], ax
+        mov ax, [ss:e_flg]
+        mov [es:di + 10], ax
+        mov ax, [ss:f_mask]
+        mov [es:di + 12], ax
+        mov word [es:di + 14], 0
+        add di, 16
+        mov [ss:rec_ptr], di
+        inc word [es:SRAM_COUNT]
+        test bl, bl
+        jnz .done
+        inc word [es:SRAM_FAILS]
+.done:
+        pop es
+        pop di
+        pop bx
+        pop ax
+        ret
+
+; ---------------------------------------------------------------------------
+; Interrupt handlers. The stubs record the vector, the pushed IP, CS and
+; flags and the flags inside the handler, then return with IRET.
+%macro INT_STUB 1
+int_stub_%1:
+        mov word [ss:int_vec], 0x%1
+        jmp int_common
+%endmacro
+        INT_STUB 00
+        INT_STUB 03
+        INT_STUB 04
+        INT_STUB 05
+        INT_STUB 40
+
+int_common:
+        pushf
+        pop word [ss:int_inflags]
+        push bp
+        mov bp, sp
+        push ax
+        mov ax, [bp + 2]
+        mov [ss:int_ip], ax
+        mov ax, [bp + 4]
+        mov [ss:int_cs], ax
+        mov ax, [bp + 6]
+        mov [ss:int_fl], ax
+        inc word [ss:int_count]
+        pop ax
+        pop bp
+        iret
+
+bare_iret:
+        iret
+
+unexpected_int:
+        inc word [ss:unexpected]
+        iret
+
+vblank_handler:
+        push bp
+        mov bp, sp
+        push ax
+        in al, LINE_CUR
+        mov ah, 0
+        mov [ss:vb_line], ax
+        mov ax, [ss:vb_marker]
+        mov [ss:vb_seen], ax
+        mov ax, [bp + 2]
+        mov [ss:vb_ip], ax
+        inc word [ss:vb_count]
+        mov al, INT_VBLANK
+        out INT_ACK, al
+        pop ax
+        pop bp
+        iret
+
+; Clears the software interrupt record.
+int_clear:
+        mov word [ss:int_count], 0
+        mov word [ss:int_vec], 0xFFFF
+        mov word [ss:int_ip], 0
+        mov word [ss:int_cs], 0
+        mov word [ss:int_fl], 0
+        mov word [ss:int_inflags], 0
+        ret
+
+; ---------------------------------------------------------------------------
+; Timing. measure finds the smallest number k of NOPs after the timed code
+; that moves the final IN LINE_CUR onto the next line. The timed run starts
+; right after a HLT, at the first cycle of a line; the final IN starts at
+; cycle TIMING_FIXED + c + k, so it reads the next line exactly when that is
+; 256 or more: c = 256 - TIMING_FIXED - k. Only NOPs (1 cycle) run around
+; the line boundary, so no instruction overruns it.
+measure:
+        mov word [ss:m_lo], 0
+        mov word [ss:m_hi], SLED_LEN
+.search:
+        mov ax, [ss:m_lo]
+        cmp ax, [ss:m_hi]
+        jae .found
+        add ax, [ss:m_hi]
+        shr ax, 1
+        mov [ss:m_k], ax
+        call trial
+        mov ax, [ss:m_k]
+        cmp byte [ss:m_changed], 0
+        je .later
+        mov [ss:m_hi], ax
+        jmp .search
+.later:
+        inc ax
+        mov [ss:m_lo], ax
+        jmp .search
+.found:
+        mov ax, 256 - TIMING_FIXED
+        sub ax, [ss:m_lo]
+        mov [ss:r_val], ax
+        mov word [ss:e_flg], 0
+        mov word [ss:f_mask], 0
+        call report
+        ret
+
+trial:
+        mov ax, sled_end
+        sub ax, [ss:m_k]
+        mov [ss:sled_target], ax
+        mov [ss:m_sp], sp
+        call word [ss:m_setup]
+        mov [ss:m_al], al
+        hlt
+        in al, LINE_CUR                 ; 6, first cycle of the line
+        mov [ss:t0], al                 ; 2
+        mov al, [ss:m_al]               ; 2, the setup's AL back
+        jmp word [ss:m_body]            ; 6; the timed code ends with jmp [sled_target]
+sled:
+        times SLED_LEN nop
+sled_end:
+        in al, LINE_CUR
+        mov sp, [ss:m_sp]
+        cli
+        cld
+        mov bx, 0
+        mov ds, bx
+        mov bx, DST_SEG
+        mov es, bx
+        mov byte [ss:m_changed], 0
+        cmp al, [ss:t0]
+        je .same
+        mov byte [ss:m_changed], 1
+.same:
+        ret
+
+; ---------------------------------------------------------------------------
+%include "cputest_arith.inc"
+%include "cputest_shift.inc"
+%include "cputest_muldiv.inc"
+%include "cputest_decimal.inc"
+%include "cputest_string.inc"
+%include "cputest_flow.inc"
+%include "cputest_interrupt.inc"
+%include "cputest_misc.inc"
+%include "cputest_nec.inc"
+%include "cputest_cycles.inc"
+%include "cputest_hardware.inc"
+
+; Read-only data for the checks (CS: overrides, XLAT, far pointers)
+rom_string:     db "WXYZ"
+rom_table:      db 0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87
+rom_bcd:        db 0x01, 0x00
+
+        WS_ROM_END start, SAVE_SRAM_32K, ORIENT_HORIZONTAL, 1
