@@ -134,6 +134,60 @@ TEST_F(Platform, KeysMapOntoTheButtonWord) {
   EXPECT_FALSE(platform_quit_requested());
 }
 
+// A virtual game controller (SDL maps its buttons and axes in the order of
+// SDL's game controller enums) stands in for a gamepad.
+TEST_F(Platform, GameControllerMapsOntoTheButtonWord) {
+  // The dummy driver's window never has the focus, and SDL drops controller
+  // input for unfocused windows unless told otherwise.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  start(false);
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  EXPECT_EQ(gp2x_joystick_read(), 0u) << "the controller is picked up";
+
+  const struct {
+    SDL_GameControllerButton button;
+    uint32_t bit;
+  } buttons[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, GP2X_UP},      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GP2X_RIGHT},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, GP2X_DOWN},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, GP2X_LEFT},
+      {SDL_CONTROLLER_BUTTON_A, GP2X_A},             {SDL_CONTROLLER_BUTTON_B, GP2X_B},
+      {SDL_CONTROLLER_BUTTON_START, GP2X_START},     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GP2X_L},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GP2X_R},
+  };
+  for (const auto& b : buttons) {
+    SDL_JoystickSetVirtualButton(pad, b.button, SDL_PRESSED);
+    EXPECT_EQ(gp2x_joystick_read(), b.bit) << SDL_GameControllerGetStringForButton(b.button);
+    SDL_JoystickSetVirtualButton(pad, b.button, SDL_RELEASED);
+    EXPECT_EQ(gp2x_joystick_read(), 0u);
+  }
+  const struct {
+    SDL_GameControllerAxis axis;
+    int16_t value;
+    uint32_t bit;
+  } axes[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, GP2X_LEFT}, {SDL_CONTROLLER_AXIS_LEFTX, 32767, GP2X_RIGHT},
+      {SDL_CONTROLLER_AXIS_LEFTY, -32768, GP2X_UP},   {SDL_CONTROLLER_AXIS_LEFTY, 32767, GP2X_DOWN},
+      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, HOST_Y1},  {SDL_CONTROLLER_AXIS_RIGHTX, 32767, HOST_Y2},
+      {SDL_CONTROLLER_AXIS_RIGHTY, 32767, HOST_Y3},   {SDL_CONTROLLER_AXIS_RIGHTX, -32768, HOST_Y4},
+      {SDL_CONTROLLER_AXIS_LEFTX, 8000, 0},  // inside the dead zone
+  };
+  for (const auto& a : axes) {
+    SDL_JoystickSetVirtualAxis(pad, a.axis, a.value);
+    EXPECT_EQ(gp2x_joystick_read(), a.bit) << SDL_GameControllerGetStringForAxis(a.axis) << " " << a.value;
+    SDL_JoystickSetVirtualAxis(pad, a.axis, 0);
+    EXPECT_EQ(gp2x_joystick_read(), 0u);
+  }
+  EXPECT_FALSE(platform_quit_requested());
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
+  EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << "Back quits";
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+}
+
 TEST_F(Platform, VolumeKeysReportOnePressPerKeyEvent) {
   start(false);
   const struct {
