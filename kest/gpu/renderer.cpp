@@ -211,15 +211,17 @@ void draw_sprites(uint8_t* dst, int line) {
   // The highest entry first, so that entry 0 ends up on top.
   for (int i = pWS->spriteCount - 1; i >= 0; --i) {
     const uint8_t* e = table + 4 * i;
-    int y = e[2];
-    if (y > SPR_Y_WRAP) y -= 256;
-    if (line < y || line > y + 7) continue;
+    // Every entry is tested on every line and few cover it, so the test is a
+    // single unsigned comparison of the tile row.
+    const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
+    const unsigned tileRow = static_cast<unsigned>(line - y);
+    if (tileRow > 7) continue;
     int x = e[3];
     if (x > SPR_X_WRAP) x -= 256;
     if (x <= -8 || x >= PICTURE_WIDTH) continue;
     const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
     const uint8_t* row =
-        ws_tileCache_getTileRow(attr & SPR_TILE, (line - y) & 7, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
+        ws_tileCache_getTileRow(attr & SPR_TILE, static_cast<int>(tileRow), attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
     const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
     refresh_palette(palette);
     const uint8_t base = static_cast<uint8_t>(palette << 4);
