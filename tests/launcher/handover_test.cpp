@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Return only arms the start on the options screen; Escape leaves.
         LaunchCase{"ReturnThenEscape", {"game.ws"}, {"202 return", "203 return", "204 escape"}, "game.ws",
                    {"--speed", "200", "--color", "white", "--full"}},
+        // Events after the one that set leave are still handled.
+        LaunchCase{"RightAfterStartStillCounts", {"game.ws"}, {"202 return", "203 button 13", "203 right"}, "game.ws",
+                   {"--speed", "225", "--color", "white", "--full"}},
         LaunchCase{"LongestName", {kLongest}, {"202 return", "203 button 13"}, kLongest,
                    {"--speed", "200", "--color", "white", "--full"}},
         LaunchCase{"NameWithShellCharacters", {"it's a $(game) & more.ws"}, {"202 return", "203 button 13"},
