@@ -63,6 +63,24 @@ void install_signal_handlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
+// The handheld's stick reports a lone diagonal contact as its two
+// neighbouring directions too; replayed words get the same treatment.
+struct Diagonal {
+  uint32_t bit, neighbours;
+};
+constexpr Diagonal DIAGONALS[] = {
+    {GP2X_UPLEFT, GP2X_UP | GP2X_LEFT},
+    {GP2X_UPRIGHT, GP2X_UP | GP2X_RIGHT},
+    {GP2X_DOWNLEFT, GP2X_DOWN | GP2X_LEFT},
+    {GP2X_DOWNRIGHT, GP2X_DOWN | GP2X_RIGHT},
+};
+
+uint32_t with_diagonal_neighbours(uint32_t buttons) {
+  for (const Diagonal& d : DIAGONALS)
+    if (buttons & d.bit) buttons |= d.neighbours;
+  return buttons;
+}
+
 bool frame_limit_reached() {
   return platform_options.frameLimit >= 0 && frames_rendered >= platform_options.frameLimit;
 }
@@ -155,6 +173,7 @@ uint32_t gp2x_joystick_read() {
   uint32_t buttons = backend->read_buttons();
   if (input_play_active()) buttons = input_play_buttons(frames_rendered);
   input_record(frames_rendered, buttons);
+  buttons = with_diagonal_neighbours(buttons);
   if (platform_quit_requested() || frame_limit_reached()) buttons |= QUIT_BUTTONS;
   backend->end_of_pass();
   return buttons;

@@ -285,6 +285,20 @@ TEST_F(Platform, HeadlessClockAdvancesOneFrameTickPerButtonRead) {
   }
 }
 
+TEST_F(Platform, ReplayedDiagonalsAlsoReadAsTheirNeighbours) {
+  TempDir dir;
+  std::ofstream(dir.file("keys.txt")) << "0 UPLEFT\n1 UPRIGHT+A\n2 DOWNLEFT\n3 DOWNRIGHT\n4 0x2\n";
+  start(true);
+  ASSERT_TRUE(input_play_open(dir.file("keys.txt").c_str()));
+  const uint32_t expected[] = {GP2X_UPLEFT | GP2X_UP | GP2X_LEFT, GP2X_UPRIGHT | GP2X_UP | GP2X_RIGHT | GP2X_A,
+                               GP2X_DOWNLEFT | GP2X_DOWN | GP2X_LEFT, GP2X_DOWNRIGHT | GP2X_DOWN | GP2X_RIGHT,
+                               GP2X_UPLEFT | GP2X_UP | GP2X_LEFT};
+  for (int frame = 0; frame < 5; ++frame) {
+    frames_rendered = frame;
+    EXPECT_EQ(gp2x_joystick_read(), expected[frame]) << frame;
+  }
+}
+
 TEST_F(Platform, RecordingAndReplayGiveTheSameButtonsFrameByFrame) {
   TempDir dir;
   const std::string path = dir.file("keys.txt");

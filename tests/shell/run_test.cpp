@@ -59,6 +59,24 @@ TEST(HeadlessRun, ThreeHundredFramesOfNopsReportAndSave) {
   EXPECT_FALSE(file_exists(dir.file("nops.srm"))) << "no save memory in the footer";
 }
 
+TEST(HeadlessRun, WithoutADisplayKestSaysSoAndRunsHeadless) {
+  TempDir dir;
+  write_file(dir.file("g.ws"), nop_image(64 * KIB));
+  const std::vector<std::vector<std::string>> environments = {
+      {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="},
+      {"SDL_VIDEODRIVER=no-such-driver"},
+  };
+  for (const auto& env : environments) {
+    // Headless means the virtual clock: 300 frames take no real time and
+    // report exactly 4 seconds.
+    RunResult r = run_kest({dir.file("g.ws"), "--frames", "300"}, dir.path(), 30, env);
+    ASSERT_EQ(r.status, 0) << env[0] << r.err;
+    EXPECT_EQ(info_value(r.out, "Play time = "), "4.00 sec.") << env[0];
+    EXPECT_NE(r.err.find("running headless\n"), std::string::npos) << env[0] << r.err;
+    EXPECT_EQ(r.err.find("running headless\n"), r.err.rfind("running headless\n"));
+  }
+}
+
 TEST(HeadlessRun, ZeroFramesReportsZerosInsteadOfDividing) {
   TempDir dir;
   write_file(dir.file("g.ws"), nop_image(64 * KIB));
