@@ -143,7 +143,9 @@ TEST(Demo, AttractModeWithoutInput) {
   ASSERT_TRUE(w.valid);
   EXPECT_GE(w.frames, 880 * 588 * 9 / 10);
   EXPECT_GT(w.rms, 500.0);
-  EXPECT_LT(w.peak, 32767);
+  EXPECT_LT(w.rms, 12000.0);
+  // The mix leaves headroom: it never reaches the output clamp of 32766.
+  EXPECT_LT(w.peak, 30000);
   // The music never rests for as long as half a second.
   EXPECT_LT(w.silentStretch, 44100 / 2);
   // The attract mode keeps no record.
@@ -166,7 +168,9 @@ TEST(Demo, RecordedGameKeepsHighScore) {
   WavStats w = measure_wav(read_file(dir.file("game.wav")));
   ASSERT_TRUE(w.valid);
   EXPECT_GT(w.rms, 500.0);
-  EXPECT_LT(w.peak, 32767);
+  EXPECT_LT(w.rms, 12000.0);
+  // The mix leaves headroom: it never reaches the output clamp of 32766.
+  EXPECT_LT(w.peak, 30000);
 
   run_demo(dir.path(), 70, dir.file("title2.png"));
   expect_matches_reference(dir.file("title2.png"), "title_hiscore.png");
