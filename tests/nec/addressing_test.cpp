@@ -1,0 +1,139 @@
+// Effective addresses: every mode with its default segment, 16-bit offset
+// wrap, segment overrides and their lifetime, and words across a segment end.
+#include <string>
+
+#include "cpu_fixture.h"
+
+namespace {
+
+constexpr uint16_t DS_VALUE = 0x0300;  // linear 0x3000
+constexpr uint16_t SS_VALUE = 0x0500;  // linear 0x5000
+constexpr uint16_t ES_VALUE = 0x0600;  // linear 0x6000
+
+struct AddressCase {
+  const char* name;
+  std::vector<uint8_t> code;  // stores AL (0x5A) through the operand
+  std::vector<std::pair<int, int>> regs;
+  uint32_t linear;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+
+class Address : public CpuTest, public ::testing::WithParamInterface<AddressCase> {
+ protected:
+  void SetUp() override {
+    CpuTest::SetUp();
+    set(NEC_DS, DS_VALUE);
+    set(NEC_SS, SS_VALUE);
+    set(NEC_ES, ES_VALUE);
+    set(NEC_AX, 0x5A);
+  }
+  uint8_t at(uint32_t linear) {
+    return linear < 0x10000 ? pWS->ram[linear] : pWS->sram[linear - 0x10000];
+  }
+};
+
+TEST_P(Address, StoreLandsAtTheLinearAddress) {
+  const auto& c = GetParam();
+  load(c.code);
+  for (auto [id, value] : c.regs) set(id, value);
+  while (reg(NEC_IP) < static_cast<int>(c.code.size())) step();
+  EXPECT_EQ(at(c.linear), 0x5A) << std::hex << c.linear;
+}
+
+const AddressCase ADDRESSES[] = {
+    {"direct", {0x88, 0x06, 0x34, 0x12}, {}, 0x3000 + 0x1234},
+    {"direct_with_ss_override", {0x36, 0x88, 0x06, 0x34, 0x12}, {}, 0x5000 + 0x1234},
+    {"bx_si", {0x88, 0x00}, {{NEC_BX, 0x10}, {NEC_SI, 0x20}}, 0x3030},
+    {"bx_di_d8", {0x88, 0x41, 0x05}, {{NEC_BX, 0x10}, {NEC_DI, 0x20}}, 0x3035},
+    {"bp_si_defaults_to_ss", {0x88, 0x02}, {{NEC_BP, 0x10}, {NEC_SI, 0x20}}, 0x5030},
+    {"bp_di_d16", {0x88, 0x83, 0x00, 0x01}, {{NEC_BP, 0x10}, {NEC_DI, 0x20}}, 0x5130},
+    {"si_d8_negative", {0x88, 0x44, 0xF0}, {{NEC_SI, 0x20}}, 0x3010},
+    {"di", {0x88, 0x05}, {{NEC_DI, 0x44}}, 0x3044},
+    {"bp_d8_wraps_to_ffff", {0x88, 0x46, 0xFF}, {{NEC_BP, 0}}, 0x5000 + 0xFFFF},
+    {"bp_d16", {0x88, 0x86, 0x00, 0x02}, {{NEC_BP, 0x01}}, 0x5201},
+    {"bx", {0x88, 0x07}, {{NEC_BX, 0x99}}, 0x3099},
+    {"bx_d16_with_es_override", {0x26, 0x88, 0x87, 0x01, 0x00}, {{NEC_BX, 0x10}}, 0x6011},
+    {"bx_si_wraps_at_16_bits", {0x88, 0x00}, {{NEC_BX, 0xFFFF}, {NEC_SI, 0x0002}}, 0x3001},
+    {"bp_with_ds_override", {0x3E, 0x88, 0x46, 0x00}, {{NEC_BP, 0x40}}, 0x3040},
+    {"mov_moffs_with_cs_override", {0x2E, 0xA2, 0x00, 0x08}, {}, CODE_SEGMENT * 16u + 0x800},
+    {"second_override_replaces_first", {0x26, 0x36, 0x88, 0x07}, {{NEC_BX, 0x70}}, 0x5070},
+    {"override_ends_with_its_instruction", {0x26, 0x90, 0x88, 0x07}, {{NEC_BX, 0x71}}, 0x3071},
+    {"past_ram_into_sram_window", {0x88, 0x07}, {{NEC_DS, 0x1000}, {NEC_BX, 0x0123}}, 0x10123},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, Address, ::testing::ValuesIn(ADDRESSES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Operands : public CpuTest {};
+
+TEST_F(Operands, WordAtSegmentEndStraddlesIntoTheNextBank) {
+  // MOV [0xFFFF], AX and back with DS = 0: the high byte is at 0x10000.
+  load({0xA3, 0xFF, 0xFF, 0xA1, 0xFF, 0xFF});
+  set(NEC_AX, 0xBBAA);
+  step();
+  EXPECT_EQ(pWS->ram[0xFFFF], 0xAA);
+  EXPECT_EQ(pWS->sram[0], 0xBB);
+  set(NEC_AX, 0);
+  step();
+  EXPECT_EQ(reg(NEC_AX), 0xBBAA);
+}
+
+TEST_F(Operands, LesReadsItsSegmentWithinTheSameBank) {
+  // LES AX, [0xFFFE] with DS = 0: the offset word at 0xFFFE, the segment
+  // word at 0x0000 of the same bank (not 0x10000).
+  set_ram_word(0xFFFE, 0x1234);
+  set_ram_word(0x0000, 0x5678);
+  pWS->sram[0] = 0xEE;
+  load({0xC4, 0x06, 0xFE, 0xFF});
+  EXPECT_EQ(step(), 6);
+  EXPECT_EQ(reg(NEC_AX), 0x1234);
+  EXPECT_EQ(reg(NEC_ES), 0x5678);
+}
+
+TEST_F(Operands, ReadModifyWriteUsesOneAddress) {
+  // ADD [BX+d8], AL decodes its displacement once: the byte after it runs next.
+  load({0x00, 0x47, 0x10, 0x40});
+  set(NEC_BX, 0x0500);
+  set(NEC_AX, 0x03);
+  pWS->ram[0x0510] = 0x04;
+  EXPECT_EQ(step(), 3);
+  EXPECT_EQ(pWS->ram[0x0510], 0x07);
+  step();
+  EXPECT_EQ(reg(NEC_AX), 0x04);
+}
+
+TEST_F(Operands, XlatAddsAlToBxWithin16Bits) {
+  load({0xD7});
+  set(NEC_BX, 0xFFFF);
+  set(NEC_AX, 0x02);
+  pWS->ram[0x0001] = 0x66;
+  EXPECT_EQ(step(), 5);
+  EXPECT_EQ(reg(NEC_AX), 0x66);
+}
+
+TEST_F(Operands, MovToCsContinuesAtTheSameIpInTheNewSegment) {
+  // 0x0110:0002 is linear 0x1102, 0x100 bytes on from this program.
+  load({0x8E, 0xC8});
+  pWS->ram[0x1102] = 0x40;  // INC AX
+  set(NEC_AX, 0x0110);
+  EXPECT_EQ(step(), 2);
+  EXPECT_EQ(reg(NEC_CS), 0x0110);
+  EXPECT_EQ(reg(NEC_IP), 2);
+  step();
+  EXPECT_EQ(reg(NEC_AX), 0x0111);
+}
+
+TEST_F(Operands, MemoryWritesGoThroughTheMachine) {
+  // A store into tile RAM marks its tile; a stack push there does not.
+  load({0x88, 0x07, 0x50});
+  set(NEC_BX, 0x2010);  // tile 1 of the 16-byte tile area
+  set(NEC_AX, 0x77);
+  step();
+  EXPECT_EQ(pWC->tileDirty[1], 1);
+  set(NEC_SP, 0x2022);  // push lands at 0x2020: tile 2
+  step();
+  EXPECT_EQ(pWS->ram[0x2020], 0x77);
+  EXPECT_EQ(pWC->tileDirty[2], 0);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The run loop, interrupt entry and the interrupt-flag writers, on the real
+// machine's interrupt lines.
+#include <cstring>
+
+#include "cpu_fixture.h"
+#include "kest/nec/registers.h"
+#include "kest/ws/io_ports.h"
+
+namespace {
+
+constexpr uint16_t HANDLER_CS = 0x0200;  // linear 0x2000
+constexpr uint8_t HLT = 0xF4;
+
+class RunLoop : public CpuTest {
+ protected:
+  // A handler that halts, for vector number n.
+  void install_halting_handler(int n) {
+    set_vector(n, HANDLER_CS, 0);
+    ram(HANDLER_CS * 16u) = HLT;
+  }
+  bool in_handler() const { return reg(NEC_CS) == HANDLER_CS; }
+};
+
+TEST_F(RunLoop, ResetStartsAtTopOfAddressSpaceWithClearFlags) {
+  rom[0xFFF0] = 0xB8;  // MOV AX, 0x1234 at linear 0xFFFF0
+  rom[0xFFF1] = 0x34;
+  rom[0xFFF2] = 0x12;
+  rom[0xFFF3] = 0x9C;  // PUSHF
+  EXPECT_EQ(reg(NEC_CS), 0xFFFF);
+  EXPECT_EQ(reg(NEC_IP), 0);
+  EXPECT_EQ(reg(NEC_SP), STACK_TOP);
+  EXPECT_EQ(flags(), 0);
+  EXPECT_EQ(I.MF, 1);
+  set_ram_word(STACK_TOP - 2, 0xFFFF);
+  step();
+  step();
+  EXPECT_EQ(reg(NEC_AX), 0x1234);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), 0x0000);
+}
+
+TEST_F(RunLoop, ZeroBudgetRunsNothing) {
+  load({0x40});
+  EXPECT_EQ(run(0), 0);
+  EXPECT_EQ(reg(NEC_IP), 0);
+  EXPECT_EQ(reg(NEC_AX), 0);
+}
+
+TEST_F(RunLoop, OvershootIsReportedAndNotCarriedOver) {
+  std::vector<uint8_t> undefined(64, 0x63);  // 10 cycles each
+  load(undefined);
+  EXPECT_EQ(run(256), 260);
+  EXPECT_EQ(run(256), 260);  // a fresh 256, not 252
+  EXPECT_EQ(run(1), 10);
+}
+
+TEST_F(RunLoop, MaskedInterruptIsRefusedWithoutEffect) {
+  load({0x90});
+  install_halting_handler(0x16);
+  EXPECT_EQ(nec_int(0x16 * 4), 0);
+  EXPECT_EQ(reg(NEC_SP), STACK_TOP);
+  EXPECT_EQ(reg(NEC_CS), CODE_SEGMENT);
+}
+
+TEST_F(RunLoop, InterruptEntryPushesSixBytesAndClearsIfAndTf) {
+  load({0x90});
+  set(NEC_IP, 0x0123);
+  install_halting_handler(0x16);
+  set(NEC_FLAGS, fl::I | fl::T | fl::C);
+  EXPECT_EQ(nec_int(0x16 * 4), 1);
+  EXPECT_EQ(reg(NEC_SP), STACK_TOP - 6);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), fl::I | fl::T | fl::C);
+  EXPECT_EQ(ram_word(STACK_TOP - 4), CODE_SEGMENT);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0123);
+  EXPECT_EQ(flags(), fl::C);
+  EXPECT_EQ(reg(NEC_CS), HANDLER_CS);
+  EXPECT_EQ(reg(NEC_IP), 0);
+}
+
+TEST_F(RunLoop, EiTakesPendingInterruptBeforeNextInstruction) {
+  load({0xFB, 0x40});  // STI; INC AX
+  install_halting_handler(0x10 + INT_VECTOR_VBLANK);
+  pend_interrupt(INT_VBLANK, 0x10);
+  EXPECT_EQ(step(), 4 + 2 + 8);
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 1);  // returns to the INC
+  EXPECT_EQ(reg(NEC_AX), 0);
+}
+
+TEST_F(RunLoop, PopfSettingIfDeliversPendingInterrupt) {
+  load({0x68, 0x00, 0x02, 0x9D, 0x40});  // PUSH 0x0200; POPF; INC AX
+  install_halting_handler(0x10 + INT_VECTOR_HTIMER);
+  pend_interrupt(INT_HTIMER, 0x10);
+  step();
+  EXPECT_EQ(step(), 3 + 2 + 8);
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 4);
+}
+
+TEST_F(RunLoop, FlagsWriteFromMachineDeliversPendingInterrupt) {
+  load({0x90});
+  install_halting_handler(0x10 + INT_VECTOR_LINE_MATCH);
+  pend_interrupt(INT_LINE_MATCH, 0x10);
+  set(NEC_FLAGS, fl::I);
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(reg(NEC_SP), STACK_TOP - 6);
+}
+
+TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
+  // The handler returns with IRET to a frame whose flags have IF set while
+  // another cause is pending: it is taken at once.
+  load({0x90});
+  set_ram_word(STACK_TOP - 6, 0x0042);          // IP
+  set_ram_word(STACK_TOP - 4, CODE_SEGMENT);    // CS
+  set_ram_word(STACK_TOP - 2, fl::I | fl::Z);   // flags
+  set(NEC_SP, STACK_TOP - 6);
+  ram(CODE_SEGMENT * 16u + 0x80) = 0xCF;        // IRET
+  set(NEC_IP, 0x80);
+  install_halting_handler(0x10 + INT_VECTOR_VTIMER);
+  pend_interrupt(INT_VTIMER, 0x10);
+  EXPECT_EQ(step(), 13 + 8 + 2 + 8);
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0042);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), fl::I | fl::Z);
+}
+
+TEST_F(RunLoop, HltEndsTheSliceAndTheNextGoesOnAfterIt) {
+  load({0x40, HLT, 0x40});
+  EXPECT_EQ(run(256), 256);
+  EXPECT_EQ(reg(NEC_IP), 2);
+  EXPECT_EQ(reg(NEC_AX), 1);
+  EXPECT_EQ(step(), 1);
+  EXPECT_EQ(reg(NEC_AX), 2);
+}
+
+struct SoftwareInterruptCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  std::vector<std::pair<int, int>> before;
+  int vector;
+  int cycles;
+  uint16_t returnIp;
+};
+
+class SoftwareInterrupt : public RunLoop,
+                          public ::testing::WithParamInterface<SoftwareInterruptCase> {};
+
+// The pushed IP is always that of the next instruction, and the registers a
+// failed divide would write keep their values.
+TEST_P(SoftwareInterrupt, EntersItsVector) {
+  const auto& c = GetParam();
+  load(c.code);
+  for (auto [id, value] : c.before) set(id, value);
+  const int ax = reg(NEC_AX), dx = reg(NEC_DX);
+  install_halting_handler(c.vector);
+  EXPECT_EQ(step(), c.cycles);
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(ram_word(STACK_TOP - 6), c.returnIp);
+  EXPECT_EQ(ram_word(STACK_TOP - 4), CODE_SEGMENT);
+  EXPECT_EQ(reg(NEC_AX), ax);
+  EXPECT_EQ(reg(NEC_DX), dx);
+}
+
+const SoftwareInterruptCase SOFTWARE_INTERRUPTS[] = {
+    {"int_imm", {0xCD, 0x21}, {}, 0x21, 10 + 10, 2},
+    {"int3", {0xCC}, {}, 3, 9 + 10, 1},
+    {"into_with_overflow", {0xCE}, {{NEC_FLAGS, fl::O}}, 4, 13 + 10, 1},
+    {"div_by_zero_charges_div_too", {0xF6, 0xF3}, {{NEC_AX, 0x0400}}, 0, 10 + 15, 2},
+    {"div_quotient_overflow", {0xF6, 0xF3}, {{NEC_AX, 0x0400}, {NEC_BX, 2}}, 0, 10, 2},
+    {"div_word_quotient_overflow", {0xF7, 0xF3}, {{NEC_DX, 0x10}, {NEC_BX, 0x10}}, 0, 10, 2},
+    {"idiv_byte_minus_32768_by_minus_1", {0xF6, 0xFB}, {{NEC_AX, 0x8000}, {NEC_BX, 0xFF}}, 0, 10,
+     2},
+    {"idiv_word_80000000_by_ffff", {0xF7, 0xFB},
+     {{NEC_DX, 0x8000}, {NEC_AX, 0}, {NEC_BX, 0xFFFF}}, 0, 10, 2},
+    {"idiv_word_by_zero", {0xF7, 0xFB}, {{NEC_DX, 1}}, 0, 10 + 24, 2},
+    // The bounds are the instruction's own bytes read as data: DS:0x1000
+    // holds 62 07 (0x0762) and DS:0x1002 holds 90 90 (0x9090).
+    {"bound_below_range", {0x62, 0x07, 0x90, 0x90}, {{NEC_BX, 0x1000}, {NEC_AX, 0x0700}}, 5,
+     20 + 10, 2},
+    {"bound_above_range", {0x62, 0x07, 0x90, 0x90}, {{NEC_BX, 0x1000}, {NEC_AX, 0x9091}}, 5,
+     20 + 10, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Vectors, SoftwareInterrupt, ::testing::ValuesIn(SOFTWARE_INTERRUPTS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunLoop, IdivQuotientBelowMinus128IsNotTrapped) {
+  load({0xF6, 0xFB});  // IDIV BL: -200 / 1 = -200, low byte 0x38
+  set(NEC_AX, 0xFF38);
+  set(NEC_BX, 1);
+  EXPECT_EQ(step(), 17);
+  EXPECT_EQ(reg(NEC_AX), 0x0038);
+}
+
+TEST_F(RunLoop, BoundInRangeGoesOn) {
+  load({0x62, 0x07, 0x90, 0x90});
+  set(NEC_BX, 0x1000);
+  set(NEC_AX, 0x9090);
+  EXPECT_EQ(step(), 13);
+  EXPECT_EQ(reg(NEC_CS), CODE_SEGMENT);
+  EXPECT_EQ(reg(NEC_IP), 2);
+}
+
+TEST_F(RunLoop, NecSetRegIgnoresUnknownIdsAndKeepsTheFurtherWord) {
+  nec_set_reg(0, 0x1234);
+  nec_set_reg(16, 0x1234);
+  nec_set_reg(NEC_VECTOR, 0x5678);
+  EXPECT_EQ(nec_get_reg(NEC_VECTOR), 0x5678);
+  EXPECT_EQ(reg(NEC_AX), 0);
+}
+
+}  // namespace

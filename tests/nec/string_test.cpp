@@ -1,0 +1,195 @@
+// String instructions and the four repeat prefixes: conditions, costs,
+// segment overrides and the word forms at the end of a segment.
+#include <cstring>
+#include <string>
+
+#include "cpu_fixture.h"
+
+namespace {
+
+constexpr uint16_t DATA_SEGMENT = 0x0300;   // DS, linear 0x3000
+constexpr uint16_t EXTRA_SEGMENT = 0x0400;  // ES, linear 0x4000
+
+class Strings : public CpuTest {
+ protected:
+  void SetUp() override {
+    CpuTest::SetUp();
+    set(NEC_DS, DATA_SEGMENT);
+    set(NEC_ES, EXTRA_SEGMENT);
+  }
+  uint8_t* source() { return &ram(DATA_SEGMENT * 16u); }
+  uint8_t* destination() { return &ram(EXTRA_SEGMENT * 16u); }
+};
+
+struct RepeatCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  int cx;
+  uint16_t flagsBefore;
+  int cycles;
+  int cxAfter;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatCost : public Strings, public ::testing::WithParamInterface<RepeatCase> {};
+
+// Source, destination and AL all hold zeros, so every comparison is equal.
+TEST_P(RepeatCost, ChargesSetupAndIterations) {
+  const auto& c = GetParam();
+  load(c.code);
+  set(NEC_CX, c.cx);
+  set(NEC_FLAGS, c.flagsBefore);
+  EXPECT_EQ(step(), c.cycles);
+  EXPECT_EQ(reg(NEC_CX), c.cxAfter);
+  EXPECT_EQ(reg(NEC_IP), static_cast<int>(c.code.size()));
+}
+
+using namespace fl;
+
+const RepeatCase REPEAT_COSTS[] = {
+    {"rep_movsb_cx_0", {0xF3, 0xA4}, 0, 0, 5, 0},
+    {"rep_movsb_cx_3", {0xF3, 0xA4}, 3, 0, 5 + 36, 0},
+    {"repne_movsb_cx_3", {0xF2, 0xA4}, 3, 0, 2 + 15, 0},
+    {"repc_stosb_carry_clear_runs_once", {0x65, 0xAA}, 5, 0, 2 + 3, 4},
+    {"repc_stosb_carry_set_runs_out", {0x65, 0xAA}, 5, C, 2 + 15, 0},
+    {"repnc_lodsw_carry_set_runs_once", {0x64, 0xAD}, 5, C, 2 + 3, 4},
+    {"cs_override_inside_rep", {0xF3, 0x2E, 0xA4}, 4, 0, 2 + 5 + 48, 0},
+    {"rep_before_nop_runs_it_once", {0xF3, 0x90}, 7, 0, 1, 7},
+    {"repe_cmpsw_equal_runs_out", {0xF3, 0xA7}, 2, 0, 5 + 32, 0},
+    {"repne_cmpsb_equal_stops_at_once", {0xF2, 0xA6}, 4, 0, 5 + 9, 3},
+    {"repc_cmpsb", {0x65, 0xA6}, 4, 0, 2 + 6, 3},
+    {"repe_scasb_equal_runs_out", {0xF3, 0xAE}, 4, 0, 5 + 52, 0},
+    {"repne_scasw_equal_stops_at_once", {0xF2, 0xAF}, 3, 0, 5 + 9, 2},
+    {"repnc_scasb", {0x64, 0xAE}, 2, 0, 2 + 8, 0},
+    {"rep_stosw", {0xF3, 0xAB}, 2, 0, 5 + 18, 0},
+    {"rep_lodsb", {0xF3, 0xAC}, 2, 0, 5 + 18, 0},
+    {"repne_insb", {0xF2, 0x6C}, 2, 0, 2 + 12, 0},
+    {"rep_insw", {0xF3, 0x6D}, 2, 0, 5 + 24, 0},
+    {"repne_outsb", {0xF2, 0x6E}, 2, 0, 2 + 14, 0},
+    {"rep_outsw", {0xF3, 0x6F}, 2, 0, 5 + 26, 0},
+    {"repc_outsb", {0x65, 0x6E}, 2, C, 2 + 14, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Prefixes, RepeatCost, ::testing::ValuesIn(REPEAT_COSTS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Strings, SingleInstructionCosts) {
+  const std::pair<uint8_t, int> costs[] = {{0x6C, 6}, {0x6D, 6}, {0x6E, 7}, {0x6F, 7},
+                                           {0xA4, 5}, {0xA5, 5}, {0xA6, 6}, {0xA7, 6},
+                                           {0xAA, 3}, {0xAB, 3}, {0xAC, 3}, {0xAD, 3},
+                                           {0xAE, 4}, {0xAF, 4}};
+  for (auto [op, cycles] : costs) {
+    load({op});
+    EXPECT_EQ(step(), cycles) << std::hex << int(op);
+  }
+}
+
+TEST_F(Strings, RepMovsbCopiesForwardAndMovswBackward) {
+  std::memcpy(source(), "abc", 3);
+  load({0xF3, 0xA4});
+  set(NEC_CX, 3);
+  step();
+  EXPECT_EQ(std::memcmp(destination(), "abc", 3), 0);
+  EXPECT_EQ(reg(NEC_SI), 3);
+  EXPECT_EQ(reg(NEC_DI), 3);
+
+  load({0xA5});
+  set(NEC_FLAGS, fl::D);
+  set(NEC_SI, 0x10);
+  set(NEC_DI, 0x20);
+  source()[0x10] = 0x34;
+  source()[0x11] = 0x12;
+  step();
+  EXPECT_EQ(destination()[0x20], 0x34);
+  EXPECT_EQ(destination()[0x21], 0x12);
+  EXPECT_EQ(reg(NEC_SI), 0x0E);
+  EXPECT_EQ(reg(NEC_DI), 0x1E);
+}
+
+TEST_F(Strings, RepeCmpsbStopsAtFirstDifference) {
+  std::memcpy(source(), "ABCD", 4);
+  std::memcpy(destination(), "ABXD", 4);
+  load({0xF3, 0xA6});
+  set(NEC_CX, 4);
+  step();
+  EXPECT_EQ(reg(NEC_CX), 1);
+  EXPECT_EQ(reg(NEC_SI), 3);
+  EXPECT_FALSE(flags() & fl::Z);
+  EXPECT_TRUE(flags() & fl::C);  // 'C' - 'X' borrows
+}
+
+TEST_F(Strings, RepneScasbFindsTheFirstZero) {
+  std::memcpy(destination(), "xyz\0w", 5);
+  load({0xF2, 0xAE});
+  set(NEC_CX, 10);
+  set(NEC_AX, 0);
+  step();
+  EXPECT_EQ(reg(NEC_DI), 4);
+  EXPECT_EQ(reg(NEC_CX), 6);
+  EXPECT_TRUE(flags() & fl::Z);
+}
+
+TEST_F(Strings, OverrideMovesLodsSourceButNotStosDestination) {
+  destination()[0] = 0x77;
+  load({0x26, 0xAC});  // ES: LODSB
+  step();
+  EXPECT_EQ(reg(NEC_AX) & 0xFF, 0x77);
+
+  load({0x2E, 0xAA});  // CS: STOSB
+  set(NEC_DI, 1);
+  set(NEC_AX, 0x55);
+  EXPECT_EQ(step(), 1 + 3);
+  EXPECT_EQ(destination()[1], 0x55);
+}
+
+TEST_F(Strings, OverrideBeforeRepeatAppliesToTheWholeRepetition) {
+  load({0x2E, 0xF3, 0xA4, 'k', 'e', 's', 't'});  // CS: REP MOVSB from CS:SI
+  set(NEC_SI, 3);
+  set(NEC_CX, 4);
+  EXPECT_EQ(step(), 1 + 5 + 48);
+  EXPECT_EQ(std::memcmp(destination(), "kest", 4), 0);
+  // The prefix ended with the instruction.
+  load({0xAC});
+  set(NEC_SI, 0);
+  source()[0] = 0x42;
+  step();
+  EXPECT_EQ(reg(NEC_AX) & 0xFF, 0x42);
+}
+
+TEST_F(Strings, WordsAtSegmentEnd) {
+  // STOSW's second byte goes to linear ES * 16 + 0x10000; INSW's wraps to ES:0000.
+  set(NEC_ES, 0);
+  load({0xAB});
+  set(NEC_DI, 0xFFFF);
+  set(NEC_AX, 0xBBAA);
+  step();
+  EXPECT_EQ(ram(0xFFFF), 0xAA);
+  EXPECT_EQ(pWS->sram[0], 0xBB);
+  EXPECT_EQ(reg(NEC_DI), 0x0001);
+
+  pWS->ioPorts[0x00] = 0x42;
+  load({0x6D});
+  set(NEC_DI, 0xFFFF);
+  set(NEC_DX, 0x00FF);  // ports 0xFF, then 0x00
+  step();
+  EXPECT_EQ(ram(0xFFFF), 0xD1);
+  EXPECT_EQ(ram(0x0000), 0x42);
+}
+
+TEST_F(Strings, LongRepetitionEndsItsSlice) {
+  load({0xF3, 0xAB, 0x40});
+  set(NEC_CX, 0x1000);
+  EXPECT_EQ(run(256), 5 + 9 * 4096);
+  EXPECT_EQ(reg(NEC_CX), 0);
+  EXPECT_EQ(reg(NEC_DI), 0x2000);
+  EXPECT_EQ(reg(NEC_AX), 0);  // the INC after it waits for the next slice
+}
+
+TEST_F(Strings, InAxReadsPortAndNextWithinPortSpace) {
+  pWS->ioPorts[0x00] = 0x42;
+  load({0xE5, 0xFF});
+  EXPECT_EQ(step(), 6);
+  EXPECT_EQ(reg(NEC_AX), 0x42D1);
+}
+
+}  // namespace
