@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -93,6 +94,17 @@ TEST(CommandLine, HomeDefaultsToTheExecutablesDirectory) {
   RunResult r = run_program(KESTMENU_BINARY, {"--unpaced", "--frames", "202"}, "/", 30);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("FLECHA: ", 0), 0u) << r.out;
+}
+
+// On a host the flip does not wait for the display, so each shown pass is
+// held to 1/60 s: the title then lasts its 199 passes of about 3.3 s.
+TEST(CommandLine, ShownPassesAreHeldToOneRefresh) {
+  MenuHome home;
+  const auto start = std::chrono::steady_clock::now();
+  RunResult r = run_program(KESTMENU_BINARY, {"--home", home.path(), "--frames", "30"}, "", 30);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(30 * (1000 / 60)));
 }
 
 }  // namespace
