@@ -615,6 +615,10 @@ struct CartridgeRun {
 const CartridgeRun& cartridge_run() {
   static const CartridgeRun result = [] {
     CartridgeRun r;
+    if (!file_exists(rom_path("cputest.wsc"))) {
+      r.problem = "the cartridge " + rom_path("cputest.wsc") + " has not been assembled";
+      return r;
+    }
     TempDir dir;
     const std::string rom = dir.file("cputest.wsc");
     write_file(rom, read_file(rom_path("cputest.wsc")));
