@@ -35,7 +35,9 @@ void print_usage() {
       "  --screenshot-pass N FILE save the screen as a BMP after pass N (repeatable)\n"
       "  --unpaced                run passes as fast as the display allows\n"
       "  --help                   show this text\n"
-      "Keys: Up, Down, Right, Return (choose; start on the options screen), Escape.\n");
+      "Keys: Up and Down move, Right changes an option, Return chooses a game; on\n"
+      "the options screen Return arms the start and Escape then starts the game,\n"
+      "while Escape alone leaves without one.\n");
 }
 
 namespace {
