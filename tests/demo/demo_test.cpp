@@ -132,6 +132,36 @@ TEST(Demo, FreshStartShowsTitle) {
   expect_matches_reference(dir.file("title.png"), "title.png");
 }
 
+// The high score record in SRAM counts only when whole: magic "KHI1", the
+// score, and the score XOR 0x5A3C. A record with a wrong check word or a
+// wrong magic reads as 0; a good one shows on the title.
+TEST(Demo, HighScoreRecordIsChecked) {
+  struct Case {
+    const char* what;
+    const char* magic;
+    uint16_t score, check;
+    const char* reference;
+  };
+  const Case cases[] = {
+      {"a good record of 12340", "KHI1", 12340, 12340 ^ 0x5A3C, "title_12340.png"},
+      {"a wrong check word", "KHI1", 12340, 12340 ^ 0x5A3D, "title.png"},
+      {"a wrong magic", "KHI2", 12340, 12340 ^ 0x5A3C, "title.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<uint8_t> srm(32768, 0);
+    std::memcpy(srm.data(), c.magic, 4);
+    srm[4] = c.score & 0xFF;
+    srm[5] = c.score >> 8;
+    srm[6] = c.check & 0xFF;
+    srm[7] = c.check >> 8;
+    write_file(dir.file("demo.srm"), srm);
+    run_demo(dir.path(), 70, dir.file("title.png"));
+    expect_matches_reference(dir.file("title.png"), c.reference);
+  }
+}
+
 // Without a player the title gives way to the attract mode: the game plays
 // itself, with its status bar and the DEMO PLAY line, and sounds like the
 // game.
