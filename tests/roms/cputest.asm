@@ -84,6 +84,8 @@ vb_line     equ 0x0442          ; LINE_CUR inside the handler
 vb_marker   equ 0x0444          ; written right after the instruction that enabled IF
 vb_seen     equ 0x0446          ; vb_marker as the handler found it
 vb_ip       equ 0x0448          ; IP pushed by the interrupt
+vb_flags    equ 0x044A          ; flags pushed by the interrupt
+vb_inflags  equ 0x044C          ; flags inside the handler
 tmp0        equ 0x0450
 tmp1        equ 0x0452
 tmp2        equ 0x0454
@@ -96,6 +98,7 @@ STACK_TOP   equ 0x2000
 BIG_SEG     equ 0x0C00          ; the long fill: linear 0xC000
 HW_INT_BASE equ 0x20            ; hardware interrupts use vectors 0x20-0x27
 VEC_HW_VBLANK equ HW_INT_BASE + VEC_VBLANK
+VEC_HW_LINE_MATCH equ HW_INT_BASE + VEC_LINE_MATCH
 
 SRAM_MAGIC  equ 0x0000
 SRAM_COUNT  equ 0x0004
@@ -284,6 +287,7 @@ install_vectors:
         mov word [es:0x40 * 4], int_stub_40
         mov word [es:0x41 * 4], bare_iret
         mov word [es:VEC_HW_VBLANK * 4], vblank_handler
+        mov word [es:VEC_HW_LINE_MATCH * 4], line_match_handler
         pop es
         ret
 
@@ -394,14 +398,27 @@ int_common:
 bare_iret:
         iret
 
+; Acknowledges the line match: PUSH 1 + MOV 1 + OUT 6 + POP 1 + IRET 21 =
+; 30 cycles, counted by the timing of STI and POPF with a pending interrupt.
+line_match_handler:
+        push ax
+        mov al, INT_LINE_MATCH
+        out INT_ACK, al
+        pop ax
+        iret
+
 unexpected_int:
         inc word [ss:unexpected]
         iret
 
 vblank_handler:
+        pushf
+        pop word [ss:vb_inflags]
         push bp
         mov bp, sp
         push ax
+        mov ax, [bp + 6]
+        mov [ss:vb_flags], ax
         in al, LINE_CUR
         mov ah, 0
         mov [ss:vb_line], ax
