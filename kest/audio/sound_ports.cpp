@@ -59,7 +59,6 @@ void ws_sound_writePort(uint8_t p, uint8_t value) {
     case port::SND_NOISE:
       catch_up(3, 4);
       break;
-    case port::SDMA_CTRL:
     case port::SND_CTRL:
     case port::SND_VOICE_CTRL:
       catch_up(0, SOUND_CHANNELS);

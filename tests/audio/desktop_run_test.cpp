@@ -1,0 +1,48 @@
+// A desktop run with SDL's dummy drivers: the audio callback thread plays the
+// tone cartridge for three seconds while the frame loop runs on the real
+// clock, and the run ends with the sound report on standard error.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "wav_file.h"
+
+namespace {
+
+TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
+  TempDir dir;
+  const RunResult r =
+      run_kest({rom_path("tone.wsc"), "--frames", "225", "--wav", dir.file("desk.wav")},
+               dir.path(), 60, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+
+  const std::regex report(
+      R"(sound: (\d+) underruns \((\d+) after the first second\), (\d+) dropped frames, )"
+      R"(average fill (\d+\.\d) ms \(at most (\d+\.\d) ms after the first second\)\n)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, report)) << r.err;
+  const long underruns = std::stol(m[1]), settledUnderruns = std::stol(m[2]);
+  EXPECT_LE(settledUnderruns, underruns);
+  // Printed for the record: the dummy driver's thread is paced by whole
+  // milliseconds and asks for blocks a little faster than 44100 Hz.
+  std::printf("%s", m[0].str().c_str());
+
+  // The recording holds what the device played: the tone on the left, the
+  // noise on the right, and whole silent blocks wherever the ring ran short.
+  const WavFile wav = read_wav(dir.file("desk.wav"));
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  const double seconds = wav.left.size() / 44100.0;
+  EXPECT_GT(seconds, 2.0);
+  EXPECT_LT(seconds, 30.0);
+  const std::set<int16_t> left(wav.left.begin(), wav.left.end());
+  const std::set<int16_t> right(wav.right.begin(), wav.right.end());
+  EXPECT_EQ(left, (std::set<int16_t>{-14400, 0, 12600}));
+  EXPECT_EQ(right, (std::set<int16_t>{-7500, 0, 7500}));
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// Reading back the WAV files kest records: the header checked against the
+// file's size, the samples split into left and right.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WavFile {
+  bool valid = false;
+  std::string problem;  // why it is not valid
+  std::vector<int16_t> left, right;
+};
+
+// A 44-byte RIFF/WAVE header for 44100 Hz 16-bit stereo PCM whose two length
+// fields match the file, then the samples.
+WavFile read_wav(const std::string& path);
