@@ -141,6 +141,20 @@ void draw_screen(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scroll
   }
 }
 
+// Refreshes the palettes of every screen tile that columns 0-223 of the line
+// touch, drawn or not. Where the screen 2 window hides tiles their palettes
+// are still brought up to date, as they would be by a walk of the whole
+// line: the table is uploaded once per frame, so a palette refreshed on a
+// hidden line recolours the lines above that use it.
+void refresh_line_palettes(const uint8_t* mapRow, uint8_t scrollX) {
+  const int first = scrollX >> 3;
+  const int last = (scrollX + LAST_COLUMN) >> 3;
+  for (int c = first; c <= last; ++c) {
+    const uint8_t entryHigh = mapRow[2 * (c & 31) + 1];
+    refresh_palette((entryHigh >> (MAP_PALETTE_SHIFT - 8)) & 0xF);
+  }
+}
+
 void draw_screen2(uint8_t* dst, int line) {
   const uint8_t* P = pWS->ioPorts;
   const uint32_t mapBase = (P[port::MAP_BASE] >> 4) * MAP_BASE_UNIT;
@@ -154,6 +168,7 @@ void draw_screen2(uint8_t* dst, int line) {
     span(0, LAST_COLUMN);
     return;
   }
+  refresh_line_palettes(pWS->ram + mapBase + 64u * (((sy + line) & 0xFF) >> 3), sx);
   const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
   const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
   const bool lineInside = top <= line && line <= bottom;

@@ -165,6 +165,21 @@ TEST_F(RendererTest, ScreenTwoWindowInsideOrOutside) {
   }
 }
 
+TEST_F(RendererTest, PalettesOfHiddenScreenTwoTilesAreStillRefreshed) {
+  // Screen 2 in palette 3 on a line the window hides: no pixel is drawn, but
+  // the palette is rebuilt, so lines drawn earlier show its new colours.
+  fill_map(MAP2, map_entry(1, 3));
+  out(port::PALMONO_0 + 6, 0x77);
+  out(port::PALMONO_0 + 7, 0x77);
+  out(port::SCR2_WIN_Y0, 50);
+  out(port::SCR2_WIN_Y1, 60);
+  out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SCR2_WIN_ENABLE);
+  draw(10);
+  EXPECT_TRUE(columns_with(10, 49).empty());
+  EXPECT_EQ(pWC->monoPaletteDirty & (1u << 3), 0u);
+  EXPECT_EQ(0, std::memcmp(pWC->paletteRgb[48], pWC->shadeRgb[7], 3));
+}
+
 TEST_F(RendererTest, ScreenTwoTransparencyShowsScreenOne) {
   // Screen 2 palette 6 (bit 2) with a tile of columns 0,1,2,3,0,1,2,3.
   static const char* const stripes[8] = {"01230123", "01230123", "01230123", "01230123",
