@@ -191,7 +191,7 @@ inline constexpr uint8_t BANK_LINEAR_READ_SET = 0x20;
 
 // SER_STATUS: bit 7 serial on; reads report the line state
 inline constexpr uint8_t SER_STATUS_ENABLE = 0x80;
-inline constexpr uint8_t SER_STATUS_FAST = 0xC0;        // a stored value at or above: 38400 baud
+inline constexpr uint8_t SER_STATUS_FAST = 0xC0;        // stored values from here read SER_STATUS_READ_FAST
 inline constexpr uint8_t SER_STATUS_READ_FAST = 0xC4;
 inline constexpr uint8_t SER_STATUS_READ_SLOW = 0x84;
 
@@ -207,7 +207,8 @@ inline constexpr uint8_t EEP_DONE_OTHER = 0x03;
 inline constexpr uint8_t RTC_CMD_READ = 0x15;
 inline constexpr uint8_t RTC_READ_SET = 0x80;
 
-// Interrupt status bits that no cause raises, cleared on every line
+// The four interrupt cause bits; the low four status bits, which no cause
+// raises, are cleared on every line
 inline constexpr uint8_t INT_CAUSE_MASK = 0xF0;
 
 // Read values of the special read-only ports
