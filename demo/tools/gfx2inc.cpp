@@ -149,11 +149,13 @@ void readPalettes(Source& src) {
 // Reads a picture of w x h tiles in palette pal and appends its tiles.
 void readPicture(Source& src, const Palette& pal, int tw, int th) {
   std::vector<std::string> rows;
+  std::vector<std::string> where;  // each row's place in the file
   for (int r = 0; r < th * 8; r++) {
     std::string row = src.nextRow();
     if (static_cast<int>(row.size()) != tw * 8)
       fail(src.where(), "row is " + std::to_string(row.size()) + " pixels wide, expected " + std::to_string(tw * 8));
     rows.push_back(row);
+    where.push_back(src.where());
   }
   for (int ty = 0; ty < th; ty++)
     for (int tx = 0; tx < tw; tx++) {
@@ -162,7 +164,8 @@ void readPicture(Source& src, const Palette& pal, int tw, int th) {
         for (int x = 0; x < 8; x++) {
           char ch = rows[ty * 8 + y][tx * 8 + x];
           auto it = pal.value.find(ch);
-          if (it == pal.value.end()) fail(src.where(), std::string("character ") + ch + " not in palette " + pal.name);
+          if (it == pal.value.end())
+            fail(where[ty * 8 + y], std::string("character ") + ch + " not in palette " + pal.name);
           t.px[y][x] = static_cast<uint8_t>(it->second);
         }
       tiles.push_back(t);
@@ -293,7 +296,7 @@ int noteNumber(const Source& src, const std::string& t) {
 }
 
 constexpr uint8_t kHold = 0x00, kOff = 0xFF, kWave = 0xFE, kEnd = 0xFD;
-constexpr int kNotes = 5 * 12 + 1;  // C2..C7 (C7 only reachable as B6 + 1)
+constexpr int kNotes = 5 * 12;  // C2 to B6
 constexpr int kVoiceRate = 12000;
 
 void readSound(Source& src) {
