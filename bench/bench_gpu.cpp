@@ -40,7 +40,8 @@ void build_scene(uint8_t modePort, bool vertical) {
   ws_set_colour_scheme(0);
   cpu_writeport(port::DISP_MODE, modePort);
   for (int k = 0; k < 4; ++k) cpu_writeport(port::PALMONO_POOL_0 + k, static_cast<uint8_t>(0x31 * k + 0x10));
-  for (int p = port::PALMONO_0; p <= port::PALMONO_LAST; ++p) cpu_writeport(p, static_cast<uint8_t>(p * 0x25));
+  for (int p = port::PALMONO_0; p <= port::PALMONO_LAST; ++p)
+    cpu_writeport(p, static_cast<uint8_t>(p * 0x25));
   // Tiles with every pixel value, some with zeros (transparent in 4 bpp).
   for (uint32_t a = 0x2000; a < 0xC000; ++a)
     cpu_writemem20(a, static_cast<uint8_t>((a * 0x9E3779B1u) >> 24));
@@ -50,7 +51,8 @@ void build_scene(uint8_t modePort, bool vertical) {
       const uint16_t tile = static_cast<uint16_t>((m * 32 + c) & 0x1FF);
       // Mixed palettes (opaque and transparent), flips and banks.
       poke16(MAP1 + 64 * m + 2 * c, static_cast<uint16_t>(tile | ((c + m) & 15) << 9 | (c & 3) << 13));
-      poke16(MAP2 + 64 * m + 2 * c, static_cast<uint16_t>((tile ^ 0x55) | ((c * 3 + m) & 15) << 9 | (m & 7) << 13));
+      poke16(MAP2 + 64 * m + 2 * c,
+             static_cast<uint16_t>((tile ^ 0x55) | ((c * 3 + m) & 15) << 9 | (m & 7) << 13));
     }
   cpu_writeport(port::MAP_BASE, (MAP2 / 0x800) << 4 | MAP1 / 0x800);
   cpu_writeport(port::SCR1_X, 3);

@@ -236,7 +236,8 @@ void draw_sprites(uint8_t* dst, int line) {
     if (x <= -8 || x >= PICTURE_WIDTH) continue;
     const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
     const uint8_t* row =
-        ws_tileCache_getTileRow(attr & SPR_TILE, static_cast<int>(tileRow), attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
+        ws_tileCache_getTileRow(attr & SPR_TILE, static_cast<int>(tileRow), attr & SPR_VFLIP,
+                                attr & SPR_HFLIP, 0);
     const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
     refresh_palette(palette);
     const uint8_t base = static_cast<uint8_t>(palette << 4);
