@@ -120,6 +120,8 @@ void platform_sound_block(int16_t* out, int n) {
 int platform_gain_left() { return gainLeft.load(std::memory_order_relaxed); }
 int platform_gain_right() { return gainRight.load(std::memory_order_relaxed); }
 
+// The arguments are the handheld's one set-up (1000 Hz timer, 8-bit screen,
+// 44100 Hz 16-bit stereo sound), which both backends provide as they are.
 int gp2x_init(int, int, int, int, int, int, int) {
   if (backend) return 1;
   std::memset(videoBuffers, 0, sizeof videoBuffers);
