@@ -101,7 +101,7 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t
   std::string temp = std::string(path) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
     return false;
   }
   // mkstemp makes the file private; a screenshot gets the usual permissions.
@@ -110,7 +110,7 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t
   fchmod(fd, 0666 & ~mask);
   FILE* file = fdopen(fd, "wb");
   if (!file) {
-    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
     close(fd);
     unlink(temp.c_str());
     return false;
@@ -118,17 +118,17 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t
   static PngErrorState state;
   state.message[0] = '\0';
   bool ok = encode_png(file, width, height, rows, &state);
-  if (!ok) std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, state.message);
+  if (!ok) std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, state.message);
   if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
-    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
     ok = false;
   }
   if (std::fclose(file) != 0 && ok) {
-    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
     ok = false;
   }
   if (ok && std::rename(temp.c_str(), path) != 0) {
-    std::fprintf(stderr, "Cannot write screenshot %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
     ok = false;
   }
   if (!ok) unlink(temp.c_str());
