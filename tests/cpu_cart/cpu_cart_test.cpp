@@ -61,6 +61,10 @@ const std::map<uint16_t, const char*> kCheckNames = {
     {0x011E, "SS: override lasts one instruction"},
     {0x011F, "[BP-1] with BP=0 reads SS:0xFFFF"},
     {0x0120, "word at offset 0xFFFF does not wrap"},
+    {0x0121, "word written at offset 0xFFFF does not wrap"},
+    {0x0122, "word written at offset 0xFFFF leaves the segment start alone"},
+    {0x0123, "a word at linear 0xFFFFF wraps its second byte to RAM 0"},
+    {0x0124, "a write at linear 0x100000 is dropped"},
     {0x0201, "SHL AL,1 with 0x80"},
     {0x0202, "SHR AX,1 with 0x8001"},
     {0x0203, "SAR AL,1 with 0x81 leaves AF clear"},
@@ -566,6 +570,7 @@ const std::map<uint16_t, const char*> kCheckNames = {
     {0x0B12, "STI: the interrupt pushes the next IP"},
     {0x0B13, "the interrupt pushes the flags with IF"},
     {0x0B14, "the interrupt clears IF in the handler"},
+    {0x0B15, "the interrupt pushes six bytes"},
     {0x0F01, "no interrupt through an unset vector"},
 };
 

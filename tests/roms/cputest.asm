@@ -86,6 +86,7 @@ vb_seen     equ 0x0446          ; vb_marker as the handler found it
 vb_ip       equ 0x0448          ; IP pushed by the interrupt
 vb_flags    equ 0x044A          ; flags pushed by the interrupt
 vb_inflags  equ 0x044C          ; flags inside the handler
+vb_sp       equ 0x044E          ; SP of the interrupted code
 tmp0        equ 0x0450
 tmp1        equ 0x0452
 tmp2        equ 0x0454
@@ -419,6 +420,8 @@ vblank_handler:
         push ax
         mov ax, [bp + 6]
         mov [ss:vb_flags], ax
+        lea ax, [bp + 8]
+        mov [ss:vb_sp], ax
         in al, LINE_CUR
         mov ah, 0
         mov [ss:vb_line], ax
