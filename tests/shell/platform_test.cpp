@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "kest/common/sound_ring.h"
 #include "kest/input_replay.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
@@ -186,6 +187,50 @@ TEST_F(Platform, GameControllerMapsOntoTheButtonWord) {
   EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << "Back quits";
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
+}
+
+// SDL's disk audio driver writes what the callback thread plays to a file.
+TEST_F(Platform, SoundThreadPlaysTheRingAtTheMixerGain) {
+  TempDir dir;
+  const std::string raw = dir.file("played.raw");
+  struct DiskDriver {
+    explicit DiskDriver(const std::string& file) {
+      setenv("SDL_AUDIODRIVER", "disk", 1);
+      setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    ~DiskDriver() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  } driver(raw);
+  start(false);
+  ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+  SDL_Delay(50);  // blocks played while paused must be silence
+
+  HAL_Sound_Init();         // empties the ring and lets the sound thread run
+  gp2x_sound_volume(50, 100);  // the mixer's gain: 40 % left, 80 % right
+  static int32_t left[588], right[588];
+  for (int frame = 0; frame < 10; ++frame) {
+    std::fill(std::begin(left), std::end(left), 10000);
+    std::fill(std::begin(right), std::end(right), -5000);
+    HAL_Sound_Proc32(left, right, 588);
+  }
+  for (int wait = 0; wait < 300 && sndBufLen() >= 512; ++wait) SDL_Delay(10);
+  EXPECT_LT(sndBufLen(), 512) << "whole blocks are taken from the ring";
+  gp2x_deinit();
+
+  const auto bytes = read_file(raw);
+  ASSERT_GE(bytes.size(), 4u);
+  size_t firstSound = 0, loud = 0;
+  bool onlyExpected = true;
+  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    int16_t l, r;
+    std::memcpy(&l, &bytes[at], 2);
+    std::memcpy(&r, &bytes[at + 2], 2);
+    if (l == 0 && r == 0) continue;
+    if (loud++ == 0) firstSound = at / 4;
+    onlyExpected = onlyExpected && l == 4000 && r == -4000;
+  }
+  EXPECT_TRUE(onlyExpected) << "every played frame is the ring's, scaled by the gain";
+  EXPECT_GE(loud, 5120u) << "ten blocks of 512 frames at least";
+  EXPECT_GT(firstSound, 0u) << "silence while paused";
 }
 
 TEST_F(Platform, VolumeKeysReportOnePressPerKeyEvent) {
