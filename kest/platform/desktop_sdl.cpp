@@ -126,6 +126,8 @@ bool create_texture() {
 void set_orientation(bool v) {
   vertical = v;
   const PictureArea& area = picture_area();
+  // Never smaller than the picture itself, so integer scaling has a factor of at least 1.
+  SDL_SetWindowMinimumSize(window, area.width, area.height);
   if (!platform_options.fullscreen)
     SDL_SetWindowSize(window, area.width * platform_options.scale, area.height * platform_options.scale);
   create_texture();
@@ -249,6 +251,8 @@ bool desktop_open(char* notice, int noticeSize) {
     desktop_close();
     return false;
   }
+  SDL_SetWindowMinimumSize(window, HORIZONTAL_AREA.width, HORIZONTAL_AREA.height);
+  if (platform_options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);

@@ -55,6 +55,7 @@ struct PlatformOptions {
   const char* wavPath = nullptr;         // --wav FILE: record what the sound device plays
   const char* screenshotPath = nullptr;  // --screenshot FILE: last shown frame at the end
   int frameLimit = -1;        // --frames N: quit once N frames are emulated (-1: no limit)
+  bool ghosting = false;      // --ghosting: the window blends each frame with the previous one
 };
 extern PlatformOptions platform_options;
 
