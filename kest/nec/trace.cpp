@@ -29,7 +29,7 @@ int modrm_length(uint8_t m) {
 }
 
 bool has_modrm(uint8_t op) {
-  if (op < 0x40) return (op & 0x07) < 4 && (op & 0x0F) != 0x0F;
+  if (op < 0x40) return (op & 0x07) < 4;
   switch (op) {
     case 0x62: case 0x69: case 0x6B:
     case 0xC0: case 0xC1: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
@@ -48,9 +48,10 @@ int immediate_length(uint8_t op, uint8_t m) {
     if ((op & 0x07) == 5) return 2;
     return 0;
   }
-  if ((op >= 0x70 && op <= 0x7F) || (op >= 0xB0 && op <= 0xB7) ||
-      (op >= 0xD8 && op <= 0xE7)) {
-    return op == 0xD6 || op == 0xD7 ? 0 : 1;
+  // Short jumps, byte immediates, the escape opcodes' skipped byte, loops
+  // and port numbers.
+  if ((op >= 0x70 && op <= 0x7F) || (op >= 0xB0 && op <= 0xB7) || (op >= 0xD8 && op <= 0xE7)) {
+    return 1;
   }
   if ((op >= 0xA0 && op <= 0xA3) || (op >= 0xB8 && op <= 0xBF)) return 2;
   switch (op) {
@@ -78,7 +79,7 @@ bool is_prefix(uint8_t op) {
   }
 }
 
-// Length of the instruction at linear address a, prefixes included.
+// Length of the instruction at CS:IP, prefixes included.
 int instruction_length(uint32_t cs, uint16_t ip) {
   auto at = [cs, ip](int i) { return read_byte(cs + static_cast<uint16_t>(ip + i)); };
   int n = 0;
