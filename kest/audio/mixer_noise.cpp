@@ -16,8 +16,8 @@ constexpr int32_t NOISE_AMPLITUDE = 500;
 void mixer_noise(int c, int end) {
   WsState* const ws = pWS;
   const uint8_t volume = ws->ioPorts[port::SND_CH1_VOL + c];
-  const int32_t left = volume & 0x0F;
-  const int32_t right = volume >> 4;
+  const int32_t left = volume_left(volume);
+  const int32_t right = volume_right(volume);
   const int32_t addend = ws->noise_rate + NOISE_BASE_RATE;
 
   int32_t counter = ws->noise_counter;

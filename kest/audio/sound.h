@@ -14,6 +14,11 @@ struct HalSnd {
 extern HalSnd halSnd;
 extern int32_t waveTable[4][32];
 
+// A channel's volume byte: the low nibble scales the left output, the high
+// nibble the right.
+inline constexpr int32_t volume_left(uint8_t v) { return v & 0x0F; }
+inline constexpr int32_t volume_right(uint8_t v) { return v >> 4; }
+
 void render_update_sound(int first, int last, int pos);
 void RefreshSound();
 // Sample position of the current scanline.

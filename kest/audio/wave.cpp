@@ -10,14 +10,16 @@ namespace {
 constexpr uint32_t WAVE_BASE_UNIT = 64;     // port 0x8F counts in 64-byte units
 constexpr uint32_t WAVE_BYTES = 16;         // 32 four-bit steps per channel
 constexpr int32_t WAVE_NIBBLE_CENTRE = 8;
+constexpr uint8_t LOW_NIBBLE = 0x0F;
+constexpr int HIGH_NIBBLE_SHIFT = 4;
 
 void unpack_wave(int c) {
   const uint32_t base = pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
   int32_t* const table = waveTable[c];
   for (uint32_t i = 0; i < WAVE_BYTES; ++i) {
     const uint8_t b = pWS->ram[(base + i) & (WS_RAM_SIZE - 1)];
-    table[2 * i] = (b & 0x0F) - WAVE_NIBBLE_CENTRE;
-    table[2 * i + 1] = (b >> 4) - WAVE_NIBBLE_CENTRE;
+    table[2 * i] = (b & LOW_NIBBLE) - WAVE_NIBBLE_CENTRE;
+    table[2 * i + 1] = (b >> HIGH_NIBBLE_SHIFT) - WAVE_NIBBLE_CENTRE;
   }
 }
 
@@ -27,8 +29,8 @@ void render_wave(int c, int end, int32_t frequency) {
   unpack_wave(c);
   const uint32_t step = wave_step(frequency);
   const uint8_t volume = pWS->ioPorts[port::SND_CH1_VOL + c];
-  const int32_t left = (volume & 0x0F) * WAVE_LEVEL_SCALE;
-  const int32_t right = (volume >> 4) * WAVE_LEVEL_SCALE;
+  const int32_t left = volume_left(volume) * WAVE_LEVEL_SCALE;
+  const int32_t right = volume_right(volume) * WAVE_LEVEL_SCALE;
 
   const int32_t* const table = waveTable[c];
   uint32_t index = static_cast<uint32_t>(pWS->wave_index[c]);
