@@ -35,7 +35,9 @@ TEST_P(CartridgePicture, ScreenshotMatchesReference) {
 INSTANTIATE_TEST_SUITE_P(
     Display, CartridgePicture,
     ::testing::Values(CartridgeCase{"gpu_scene.wsc", {}, "cartridge_colour"},
-                      CartridgeCase{"gpu_vertical.wsc", {"--color", "green"}, "cartridge_vertical_green"}),
+                      CartridgeCase{"gpu_vertical.wsc", {"--color", "green"}, "cartridge_vertical_green"},
+                      // Scroll changed on every line by the line-timer interrupt.
+                      CartridgeCase{"gpu_raster.wsc", {}, "cartridge_raster"}),
     [](const auto& info) { return std::string(info.param.reference).substr(10); });
 
 }  // namespace
