@@ -66,6 +66,12 @@ start:
 
 main_loop:
         call wait_frame
+        ; The status bar first: its lines are the first of the picture, and
+        ; the rest of the frame's work runs on into the next one.
+        cmp byte [mode], MODE_TITLE
+        je .no_bar
+        call draw_bar
+.no_bar:
         call read_keys
         call fade_tick
         call sound_tick
