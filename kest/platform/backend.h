@@ -27,5 +27,6 @@ void platform_sound_block(int16_t* out, int n);
 int platform_gain_left();
 int platform_gain_right();
 
-// The desktop window's size in pixels; false when no window is open.
-bool desktop_window_size(int* width, int* height);
+// The desktop backend's window, null when none is open.
+struct SDL_Window;
+SDL_Window* desktop_window();

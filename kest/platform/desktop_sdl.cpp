@@ -324,11 +324,7 @@ void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
 
 }  // namespace
 
-bool desktop_window_size(int* width, int* height) {
-  if (!window) return false;
-  SDL_GetWindowSize(window, width, height);
-  return true;
-}
+SDL_Window* desktop_window() { return window; }
 
 const PlatformBackend desktop_backend = {
     "desktop", desktop_open, desktop_close, desktop_timer_read,

@@ -100,12 +100,53 @@ TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
     cache.verticalOrientation = c.vertical;
     gp2x_video_RGB_flip(0);
     int w = 0, h = 0;
-    ASSERT_TRUE(desktop_window_size(&w, &h));
+    ASSERT_NE(desktop_window(), nullptr);
+    SDL_GetWindowSize(desktop_window(), &w, &h);
     EXPECT_EQ(w, c.width) << c.scale << " " << c.vertical;
     EXPECT_EQ(h, c.height) << c.scale << " " << c.vertical;
     pWC = saved;
     gp2x_deinit();
   }
+}
+
+TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
+  static WsCache cache;
+  WsCache* saved = pWC;
+  pWC = &cache;
+  for (uint32_t vertical : {0u, 1u}) {
+    start(false, 2);
+    cache.verticalOrientation = vertical;
+    uint8_t* frame = gp2x_video_RGB[0].screen8;
+    for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 3 * (i / 320));
+    for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(i, 255 - i, (i * 7) & 255, i);
+    gp2x_video_RGB_setpalette();
+    gp2x_video_RGB_color8(1, 2, 3, 0);  // not uploaded: must not show
+    gp2x_video_RGB_flip(0);
+
+    // The picture area in the 320 x 240 screen, as the renderer places it.
+    const int left = vertical ? 88 : 48, top = vertical ? 9 : 48;
+    const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
+    SDL_Renderer* renderer = SDL_GetRenderer(desktop_window());
+    ASSERT_NE(renderer, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    ASSERT_EQ(w, 2 * width);
+    ASSERT_EQ(h, 2 * height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0)
+        << SDL_GetError();
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int i = frame[(top + y / 2) * GP2X_SCREEN_WIDTH + left + x / 2];
+        const uint32_t expected = (uint32_t(i) << 16) | (uint32_t(255 - i) << 8) | uint32_t((i * 7) & 255);
+        wrong += (pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "vertical " << vertical;
+    gp2x_deinit();
+  }
+  pWC = saved;
 }
 
 TEST_F(Platform, KeysMapOntoTheButtonWord) {
