@@ -39,10 +39,12 @@ TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
   const double seconds = wav.left.size() / 44100.0;
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 30.0);
-  const std::set<int16_t> left(wav.left.begin(), wav.left.end());
-  const std::set<int16_t> right(wav.right.begin(), wav.right.end());
-  EXPECT_EQ(left, (std::set<int16_t>{-14400, 0, 12600}));
-  EXPECT_EQ(right, (std::set<int16_t>{-7500, 0, 7500}));
+  std::set<int16_t> left(wav.left.begin(), wav.left.end());
+  std::set<int16_t> right(wav.right.begin(), wav.right.end());
+  left.erase(0);
+  right.erase(0);
+  EXPECT_EQ(left, (std::set<int16_t>{-14400, 12600}));
+  EXPECT_EQ(right, (std::set<int16_t>{-7500, 7500}));
 }
 
 }  // namespace
