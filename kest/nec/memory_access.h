@@ -10,7 +10,14 @@
 // Linear addresses are segment * 16 + offset without masking (up to
 // 0x10FFEF); the bank index folds them into the 1 MiB space.
 inline uint8_t read_byte(uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
+// A word is two byte reads; when both bytes lie in one bank (all but offset
+// 0xFFFF) they come from one bank pointer.
 inline uint16_t read_word(uint32_t a) {
+  const uint32_t offset = a & 0xFFFF;
+  if (offset != 0xFFFF) [[likely]] {
+    const uint8_t* p = pWsRomMap[(a >> 16) & 0xF] + offset;
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  }
   return static_cast<uint16_t>(read_byte(a) | (read_byte(a + 1) << 8));
 }
 inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a, v); }
@@ -26,9 +33,13 @@ inline uint8_t fetch() {
   ++I.ip;
   return b;
 }
+// The second byte is read at (IP + 1) & 0xFFFF.
 inline uint16_t fetch_word() {
-  const uint8_t lo = fetch();
-  return static_cast<uint16_t>(lo | (fetch() << 8));
+  const uint16_t ip = I.ip;
+  I.ip = static_cast<uint16_t>(ip + 2);
+  const uint32_t base = seg_base(CS);
+  if (ip != 0xFFFF) [[likely]] return read_word(base + ip);
+  return static_cast<uint16_t>(read_byte(base + 0xFFFF) | (read_byte(base) << 8));
 }
 
 // The stack lives in internal RAM and is written directly, without the

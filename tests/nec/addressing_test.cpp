@@ -78,6 +78,25 @@ TEST_F(Operands, WordAtSegmentEndStraddlesIntoTheNextBank) {
   EXPECT_EQ(reg(NEC_AX), 0xBBAA);
 }
 
+TEST_F(Operands, ImmediateWordWrapsIpButNotTheLinearAddress) {
+  // MOV AX, imm16 at 0000:FFFE: the immediate's high byte is at IP 0x0000.
+  pWS->ram[0xFFFE] = 0xB8;
+  pWS->ram[0xFFFF] = 0x34;
+  pWS->ram[0x0000] = 0x12;
+  set(NEC_CS, 0);
+  set(NEC_IP, 0xFFFE);
+  step();
+  EXPECT_EQ(reg(NEC_AX), 0x1234);
+  EXPECT_EQ(reg(NEC_IP), 0x0001);
+  // At 0001:FFEE the immediate straddles linear 0x0FFFF and 0x10000.
+  pWS->ram[0xFFFE] = 0xB8;
+  pWS->sram[0] = 0x56;
+  set(NEC_CS, 1);
+  set(NEC_IP, 0xFFEE);
+  step();
+  EXPECT_EQ(reg(NEC_AX), 0x5634);
+}
+
 TEST_F(Operands, LesReadsItsSegmentWithinTheSameBank) {
   // LES AX, [0xFFFE] with DS = 0: the offset word at 0xFFFE, the segment
   // word at 0x0000 of the same bank (not 0x10000).
