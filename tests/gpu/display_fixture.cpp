@@ -177,7 +177,11 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
     }
   EXPECT_EQ(borderWrites, 0) << "pixels written outside the picture";
 
-  const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + ".png";
+  // Named after the test too: tests sharing a reference may run at once.
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : test)
+    if (ch == '/') ch = '_';
+  const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + "-" + test + ".png";
   ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, pWC->paletteRgb, vertical));
   expect_png_matches_reference(name, actual);
   if (!HasFailure()) std::filesystem::remove(actual);
