@@ -548,5 +548,6 @@ inline const std::map<uint16_t, const char*> kCheckNames = {
     {0x0B13, "the interrupt pushes the flags with IF"},
     {0x0B14, "the interrupt clears IF in the handler"},
     {0x0B15, "the interrupt pushes six bytes"},
+    {0x0B16, "line timer of 10 fires in the tenth line"},
     {0x0F01, "no interrupt through an unset vector"},
 };
