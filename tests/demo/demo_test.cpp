@@ -184,6 +184,14 @@ TEST(Demo, AttractModeWithoutInput) {
   EXPECT_NE(std::memcmp(srm.data(), "KHI1", 4), 0);
 }
 
+// START during the attract mode starts a real game: three lives, score 0,
+// no DEMO PLAY line, and the status bar alone through the window.
+TEST(Demo, StartTakesOverFromAttractMode) {
+  TempDir dir;
+  run_demo(dir.path(), 560, dir.file("takeover.png"), "takeover.txt");
+  expect_matches_reference(dir.file("takeover.png"), "takeover.png");
+}
+
 // A recorded game: START on the title, then the kestrel steered into gems.
 // The game screen shows the player, score, lives and high score in the bar;
 // the save file written at the end holds the record, and the next run in
