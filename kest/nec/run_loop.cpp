@@ -96,8 +96,9 @@ void nec_set_reg(int id, int value) {
     case NEC_DI: I.regs[DI] = v; break;
     case NEC_FLAGS:
       unpack_flags(v);
-      // A flags write that sets IF takes a pending interrupt at once.
-      ws_int_check();
+      // A flags write that sets IF takes a pending interrupt at once (once
+      // there is a machine to hold one).
+      if (pWS) ws_int_check();
       break;
     case NEC_ES: I.sregs[ES] = v; break;
     case NEC_CS: I.sregs[CS] = v; break;

@@ -41,6 +41,7 @@ TEST_F(RunLoop, ResetStartsAtTopOfAddressSpaceWithClearFlags) {
 TEST_F(RunLoop, ZeroBudgetRunsNothing) {
   load({0x40});
   EXPECT_EQ(run(0), 0);
+  EXPECT_EQ(run(-5), 0);
   EXPECT_EQ(reg(NEC_IP), 0);
   EXPECT_EQ(reg(NEC_AX), 0);
 }
