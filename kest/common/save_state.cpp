@@ -1,0 +1,207 @@
+// Save states. The machine is captured field by field through one list, so
+// capture, restore and the block's size can never disagree.
+#include "kest/common/save_state.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kest/audio/sound.h"
+#include "kest/common/save_files.h"
+#include "kest/common/sound_ring.h"
+#include "kest/nec/modrm.h"
+#include "kest/nec/registers.h"
+#include "kest/ws/eeprom.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+constexpr char MAGIC[8] = {'K', 'E', 'S', 'T', 'S', 'T', 'A', 'T'};
+constexpr uint32_t MILLISECONDS_PER_SECOND = 1000;
+
+uint32_t cartridgeSize = 0;
+uint32_t cartridgeCrc = 0;
+bool cartridgeKnown = false;
+
+// Every piece of machine state that a frame boundary leaves behind. What is
+// left out is rebuilt on restore: the decoded tiles (every slot marked
+// dirty), the bank table (from the bank ports), the sound mix buffers (empty
+// between frames) and the sample ring (emptied).
+template <class Visit>
+void for_each_field(Visit&& visit) {
+  // Processor: registers and lazy flags, the stall charge, the idle-loop
+  // switch, and the last effective address, which some register-operand
+  // forms read back.
+  visit(&I, sizeof I);
+  visit(&clk_Stall, sizeof clk_Stall);
+  visit(&no_interrupt, sizeof no_interrupt);
+  visit(&EA, sizeof EA);
+  visit(&EO, sizeof EO);
+  visit(&E16, sizeof E16);
+  visit(&seg_prefix, sizeof seg_prefix);
+  visit(&prefix_base, sizeof prefix_base);
+  // The machine: RAM, ports, sprites, sound channels, cartridge save memory.
+  visit(pWS, sizeof *pWS);
+  // The display cache's colours and orientation.
+  visit(&pWC->monoPaletteDirty, sizeof pWC->monoPaletteDirty);
+  visit(pWC->paletteRgb, sizeof pWC->paletteRgb);
+  visit(pWC->shadeRgb, sizeof pWC->shadeRgb);
+  visit(pWC->schemeRgb, sizeof pWC->schemeRgb);
+  visit(&pWC->verticalOrientation, sizeof pWC->verticalOrientation);
+  // The console's own EEPROM, the keys latched for the next frame, the clock
+  // chip's read sequence and the frame counters.
+  visit(internalEeprom, sizeof internalEeprom);
+  visit(&ws_key, sizeof ws_key);
+  visit(&rtcDataRegisterReadCount, sizeof rtcDataRegisterReadCount);
+  visit(&frames_rendered, sizeof frames_rendered);
+  visit(&frames_displayed, sizeof frames_displayed);
+}
+
+void put_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t get_u32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t crc_of(const uint8_t* data, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes lengths as uInt; images and payloads are far below 4 GiB.
+  return static_cast<uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+}
+
+bool refuse(const char* path, const char* reason) {
+  std::fprintf(stderr, "kest: cannot load state %s: %s\n", path, reason);
+  return false;
+}
+
+// The whole file, or false with errno set.
+bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  uint8_t chunk[65536];
+  size_t n;
+  // A state is a few hundred KiB; anything much longer is not one, and is
+  // not read to the end.
+  const size_t limit = SAVE_STATE_HEADER_SIZE + machine_state_size() + 1;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    out->insert(out->end(), chunk, chunk + n);
+    if (out->size() > limit) break;
+  }
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+void save_state_set_cartridge(const uint8_t* image, uint32_t size) {
+  cartridgeSize = size;
+  cartridgeCrc = crc_of(image, size);
+  cartridgeKnown = true;
+}
+
+size_t machine_state_size() {
+  if (!pWS || !pWC) return 0;
+  size_t total = 0;
+  for_each_field([&](void*, size_t size) { total += size; });
+  return total;
+}
+
+void machine_state_capture(uint8_t* out) {
+  // The quit request is a host matter: a state saved as the run ends must
+  // not carry it into the next run.
+  const uint32_t key = ws_key;
+  ws_key &= ~KEY_QUIT;
+  for_each_field([&](void* field, size_t size) {
+    std::memcpy(out, field, size);
+    out += size;
+  });
+  ws_key = key;
+}
+
+void machine_state_restore(const uint8_t* in) {
+  for_each_field([&](void* field, size_t size) {
+    std::memcpy(field, in, size);
+    in += size;
+  });
+  std::memset(pWC->tileDirty, 1, sizeof pWC->tileDirty);
+
+  const uint8_t* P = pWS->ioPorts;
+  pWsRomMap[0] = pWS->ram;
+  ws_mapSramBank(P[port::BANK_SRAM]);
+  ws_mapRomBanksLinear(P[port::BANK_ROM_LINEAR]);
+  ws_mapRomBank(2, P[port::BANK_ROM0]);
+  ws_mapRomBank(3, P[port::BANK_ROM1]);
+
+  // A frame boundary: the mix buffers are empty and every channel starts at
+  // the frame's first sample. What the ring still holds belongs to the
+  // abandoned timeline; moving the write index back onto the read index
+  // drops it without touching the sound thread's side.
+  std::memset(&halSnd, 0, sizeof halSnd);
+  snd_wr.store(snd_rd.load(std::memory_order_acquire), std::memory_order_release);
+
+  // One frame due on the next pass, as at the start of a run, rather than a
+  // catch-up burst for the time the machine was elsewhere.
+  tiempoActual = ws_timerSource() * WS_FRAMES_PER_SECOND / MILLISECONDS_PER_SECOND;
+  tiempoAnterior = tiempoActual - 1;
+}
+
+bool save_state_write(const char* path) {
+  if (!pWS || !pWC || !cartridgeKnown) {
+    std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", path);
+    return false;
+  }
+  const size_t payloadSize = machine_state_size();
+  std::vector<uint8_t> file(SAVE_STATE_HEADER_SIZE + payloadSize);
+  uint8_t* const payload = file.data() + SAVE_STATE_HEADER_SIZE;
+  machine_state_capture(payload);
+  std::memcpy(file.data(), MAGIC, sizeof MAGIC);
+  put_u32(&file[8], SAVE_STATE_VERSION);
+  put_u32(&file[12], cartridgeSize);
+  put_u32(&file[16], cartridgeCrc);
+  put_u32(&file[20], static_cast<uint32_t>(payloadSize));
+  put_u32(&file[24], crc_of(payload, payloadSize));
+  return write_file_atomically(path, file.data(), file.size()) != 0;
+}
+
+bool save_state_read(const char* path) {
+  if (!pWS || !pWC || !cartridgeKnown) return refuse(path, "no cartridge is running");
+  std::vector<uint8_t> file;
+  if (!read_whole_file(path, &file)) return refuse(path, std::strerror(errno));
+
+  if (file.empty()) return refuse(path, "the file is empty");
+  const size_t magicSeen = file.size() < sizeof MAGIC ? file.size() : sizeof MAGIC;
+  if (std::memcmp(file.data(), MAGIC, magicSeen) != 0) return refuse(path, "not a kest state file");
+  if (file.size() < SAVE_STATE_HEADER_SIZE) return refuse(path, "the file is truncated");
+
+  const uint32_t version = get_u32(&file[8]);
+  if (version != SAVE_STATE_VERSION) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "made by another version of kest (state format %u, this one reads %u)",
+                  version, SAVE_STATE_VERSION);
+    return refuse(path, reason);
+  }
+  if (get_u32(&file[12]) != cartridgeSize || get_u32(&file[16]) != cartridgeCrc)
+    return refuse(path, "saved from another cartridge");
+
+  const size_t payloadSize = machine_state_size();
+  const size_t claimed = get_u32(&file[20]);
+  if (claimed != payloadSize) return refuse(path, "the file is damaged (wrong payload length)");
+  if (file.size() < SAVE_STATE_HEADER_SIZE + payloadSize) return refuse(path, "the file is truncated");
+  if (file.size() > SAVE_STATE_HEADER_SIZE + payloadSize)
+    return refuse(path, "the file is damaged (data after the state)");
+  const uint8_t* const payload = file.data() + SAVE_STATE_HEADER_SIZE;
+  if (crc_of(payload, payloadSize) != get_u32(&file[24]))
+    return refuse(path, "the file is damaged (checksum mismatch)");
+
+  machine_state_restore(payload);
+  return true;
+}

@@ -1,0 +1,39 @@
+// Save states: the whole machine at a frame boundary, as a block of bytes
+// (for the rewind buffer) and as a versioned, checksummed file.
+//
+// File layout, all numbers little-endian:
+//   0  8 bytes  magic "KESTSTAT"
+//   8  u32      format version (SAVE_STATE_VERSION)
+//  12  u32      cartridge image size, as loaded
+//  16  u32      CRC-32 of the cartridge image, as loaded (before the
+//               start-up patch that one cartridge gets)
+//  20  u32      payload length
+//  24  u32      CRC-32 of the payload
+//  28  payload  the machine state block (machine_state_capture)
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr uint32_t SAVE_STATE_VERSION = 1;
+inline constexpr size_t SAVE_STATE_HEADER_SIZE = 28;
+
+// Remembers the identity of the cartridge about to run; main calls it with
+// the image as loaded, before the machine is created from it.
+void save_state_set_cartridge(const uint8_t* image, uint32_t size);
+
+// Bytes of one machine state block (0 while no machine exists).
+size_t machine_state_size();
+// Writes the running machine into out (machine_state_size() bytes).
+void machine_state_capture(uint8_t* out);
+// Puts a block made by machine_state_capture back into the running machine:
+// processor, state blocks, caches to rebuild, bank table, the sound ring
+// emptied, and the frame clock set so that one frame is due.
+void machine_state_restore(const uint8_t* in);
+
+// Writes the running machine to path atomically; false with one line on
+// stderr when it cannot.
+bool save_state_write(const char* path);
+// Reads and checks a state file completely, then loads it. A missing,
+// truncated, damaged, foreign or other-version file leaves the machine as it
+// was and prints one line on stderr: "kest: cannot load state PATH: REASON".
+bool save_state_read(const char* path);
