@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kest/common/owner_data.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
 
@@ -77,9 +78,14 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
       platform_options.fullscreen = true;
       continue;
     }
+    if (same(name, "--ghosting")) {
+      platform_options.ghosting = true;
+      continue;
+    }
     static constexpr const char* VALUED[] = {
         "--speed", "--fskip", "--color", "--frames", "--scale", "--wav", "--screenshot",
-        "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input"};
+        "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input",
+        "--load-state", "--save-state", "--owner-name", "--owner-birthday"};
     bool valued = false;
     for (const char* v : VALUED) valued = valued || same(name, v);
     if (!valued || i + 1 >= argc) continue;  // unknown, or no value left: skipped
@@ -101,6 +107,15 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
     } else if (same(name, "--trace-frames")) {
       if (!parse_range(value, &o->traceFirst, &o->traceLast))
         return bad_value(name, value, "FIRST-LAST, e.g. 0-10");
+    } else if (same(name, "--owner-name")) {
+      uint8_t encoded[OWNER_NAME_LENGTH];
+      if (!owner_encode_name(value, encoded))
+        return bad_value(name, value, "up to 16 letters, digits and spaces");
+      o->ownerName = value;
+    } else if (same(name, "--owner-birthday")) {
+      uint8_t encoded[OWNER_BIRTHDAY_LENGTH];
+      if (!owner_encode_birthday(value, encoded)) return bad_value(name, value, "a date YYYY-MM-DD");
+      o->ownerBirthday = value;
     } else {
       if (!non_empty(name, value)) return false;
       if (same(name, "--wav")) platform_options.wavPath = value;
@@ -108,6 +123,8 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
       else if (same(name, "--trace")) o->tracePath = value;
       else if (same(name, "--dump-ram")) o->dumpRamPath = value;
       else if (same(name, "--play-input")) o->playInputPath = value;
+      else if (same(name, "--load-state")) o->loadStatePath = value;
+      else if (same(name, "--save-state")) o->saveStatePath = value;
       else o->recordInputPath = value;
     }
   }
@@ -135,13 +152,19 @@ void print_usage(const char* program) {
       "  --dump-ram FILE      write the 64 KiB of internal RAM at the end\n"
       "  --play-input FILE    take the buttons from a recorded input file\n"
       "  --record-input FILE  record the buttons of this run\n"
+      "  --load-state FILE    start from a state file saved by kest for this image\n"
+      "  --save-state FILE    save the machine's state to FILE when the run ends\n"
+      "  --owner-name NAME    owner name in the console (up to 16 of A-Z, 0-9, space)\n"
+      "  --owner-birthday YYYY-MM-DD  owner's birthday in the console\n"
+      "  --ghosting           blend each shown frame with the previous one, like an LCD\n"
       "  -h, --help           show this help (as the only argument)\n"
       "\n"
       "Input files hold lines \"FRAME BUTTONS\": the frame from which the buttons are\n"
       "held, then \"-\", names joined by '+' (\"120 START\", \"300 RIGHT+A+Y1\") or the\n"
       "button word in hexadecimal (\"0x1040\"); see README.md.\n"
       "\n"
-      "Save files (swan.eep and IMAGE-NAME.srm) are kept in the working directory.\n"
+      "Save files (swan.eep and IMAGE-NAME.srm) are kept in the working directory,\n"
+      "and so are the desktop's state slots IMAGE-NAME.st0 to IMAGE-NAME.st9.\n"
       "\n"
       "Keys:\n",
       program);

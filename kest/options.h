@@ -15,6 +15,10 @@ struct KestOptions {
   const char* dumpRamPath = nullptr;
   const char* playInputPath = nullptr;
   const char* recordInputPath = nullptr;
+  const char* loadStatePath = nullptr;   // --load-state: loaded after the reset
+  const char* saveStatePath = nullptr;   // --save-state: written when the run ends
+  const char* ownerName = nullptr;       // --owner-name: checked by the parser
+  const char* ownerBirthday = nullptr;   // --owner-birthday YYYY-MM-DD: checked by the parser
 };
 
 // Reads argv[1] (the image) and the options after it; host options also go
