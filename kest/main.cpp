@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kest/common/owner_data.h"
 #include "kest/common/save_files.h"
+#include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
 #include "kest/common/wav_writer.h"
 #include "kest/files.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int EXIT_BAD_IMAGE = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_STATE_NOT_SAVED = 1;
 
 // The files of the host options, opened before anything is set up so that
 // a bad one ends the run at once; each failure has printed its line.
@@ -31,6 +34,15 @@ bool open_run_files(const KestOptions& o) {
   if (o.recordInputPath && !input_record_open(o.recordInputPath)) return false;
   if (o.tracePath && !nec_trace_open(o.tracePath, o.traceFirst, o.traceLast)) return false;
   return true;
+}
+
+// The owner fields were checked by the parser, so they encode here.
+void apply_owner_data(const KestOptions& o) {
+  uint8_t name[OWNER_NAME_LENGTH];
+  uint8_t birthday[OWNER_BIRTHDAY_LENGTH];
+  const bool hasName = o.ownerName && owner_encode_name(o.ownerName, name);
+  const bool hasBirthday = o.ownerBirthday && owner_encode_birthday(o.ownerBirthday, birthday);
+  owner_data_apply(hasName ? name : nullptr, hasBirthday ? birthday : nullptr);
 }
 
 void write_outputs(const KestOptions& o) {
@@ -76,12 +88,20 @@ int main(int argc, char** argv) {
     std::exit(EXIT_BAD_IMAGE);
   }
   set_roms_name(o.image);
+  // The identity is taken before the machine patches the one cartridge that
+  // needs it, so it is the image file's own.
+  save_state_set_cartridge(image, size);
   if (!SWAN_Init(size, image)) {
     std::fprintf(stderr, "kest: not enough memory for the machine\n");
     std::free(image);
     std::exit(EXIT_BAD_IMAGE);
   }
+  // After the machine has read swan.eep, so that the end of the run saves it.
+  apply_owner_data(o);
   SWAN_Reset();
+  // A refused state ends the run before anything is saved, so the save
+  // files stay as they were.
+  if (o.loadStatePath && !save_state_read(o.loadStatePath)) std::exit(EXIT_USAGE);
 
   const uint32_t start = gp2x_timer_read();
   // "--frames 0" runs no frame at all; the frame loop would emulate one
@@ -93,6 +113,9 @@ int main(int argc, char** argv) {
   const uint32_t end = gp2x_timer_read();
   nec_trace_close();
 
+  // Before the shut-down, so the state is that of the last frame emulated.
+  const bool stateSaved = !o.saveStatePath || save_state_write(o.saveStatePath);
+
   print_run_report(o.image, o.speed, FrameSkip, end - start);
   sound_ring_report();
   write_outputs(o);
@@ -101,5 +124,5 @@ int main(int argc, char** argv) {
   std::free(image);
   input_replay_close();
   std::printf("Exiting...\n");
-  return 0;
+  return stateSaved ? 0 : EXIT_STATE_NOT_SAVED;
 }
