@@ -40,4 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CartridgeCase{"gpu_raster.wsc", {}, "cartridge_raster"}),
     [](const auto& info) { return std::string(info.param.reference).substr(10); });
 
+TEST(CartridgeStack, PushesIntoTileMemoryLeaveTheDecodedTile) {
+  TempDir dir;
+  const std::string shot = dir.file("shot.png");
+  const std::string ram = dir.file("ram.bin");
+  const RunResult run = run_kest({rom_path("gpu_stack.wsc"), "--headless", "--frames", "3", "--screenshot",
+                                  shot, "--dump-ram", ram},
+                                 dir.path(), 60);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // Both tiles hold colour 3 in RAM ...
+  const std::vector<uint8_t> bytes = read_file(ram);
+  ASSERT_EQ(bytes.size(), 0x10000u);
+  for (int a = 0x2010; a < 0x2030; ++a) EXPECT_EQ(bytes[a], 0xFF) << std::hex << a;
+  // ... but only the one stored through the memory-write path shows it.
+  expect_png_matches_reference("cartridge_stack", shot);
+}
+
 }  // namespace
