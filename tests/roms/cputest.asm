@@ -190,6 +190,24 @@ SLED_LEN    equ 256
 %macro SALC 0
         db 0xD6
 %endmacro
+; AAM / AAD with an immediate other than 10 (which the processor ignores)
+%macro AAM_IMM 1
+        db 0xD4, %1
+%endmacro
+%macro AAD_IMM 1
+        db 0xD5, %1
+%endmacro
+; ESC (0xD8-0xDF) and the one byte it skips
+%macro ESC_OP 2
+        db %1, %2
+%endmacro
+; The undefined opcodes 0x63, 0x66, 0x67 and 0xF1, one byte each
+%macro UNDEFINED 1-*
+%rep %0
+        db %1
+%rotate 1
+%endrep
+%endmacro
 ; The 0x0F group: NEC op, operand bytes (ModRM, displacement, immediate)
 %macro NEC 1-*
         db 0x0F
