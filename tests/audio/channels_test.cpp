@@ -187,6 +187,36 @@ TEST_F(ChannelTest, ChannelsSumBeforeTheRingClampsThem) {
   EXPECT_EQ(played[587], (StereoFrame{32766, 16384 + WAVE_HIGH}));
 }
 
+struct CatchUpCase {
+  uint8_t port;
+  uint8_t channels;  // bit c: channel c + 1 is brought up to the write
+};
+
+class CatchUpTest : public SoundTest, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(CatchUpTest, AWriteBringsOnlyTheChannelsItAffectsUpToItsScanline) {
+  const CatchUpCase& k = GetParam();
+  out(k.port, 0, 80);
+  for (int c = 0; c < SOUND_CHANNELS; ++c) {
+    EXPECT_EQ(halSnd.chanPos[c], (k.channels >> c & 1) ? POS_LINE_80 : 0) << "channel " << c + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, CatchUpTest,
+    ::testing::Values(
+        CatchUpCase{port::SND_CH1_PITCH_L, 0b0001}, CatchUpCase{port::SND_CH1_PITCH_H, 0b0001},
+        CatchUpCase{port::SND_CH1_VOL, 0b0001}, CatchUpCase{port::SND_CH2_PITCH_L, 0b0010},
+        CatchUpCase{port::SND_CH2_PITCH_H, 0b0010}, CatchUpCase{port::SND_CH2_VOL, 0b0010},
+        CatchUpCase{port::SND_CH3_PITCH_L, 0b0100}, CatchUpCase{port::SND_CH3_PITCH_H, 0b0100},
+        CatchUpCase{port::SND_CH3_VOL, 0b0100}, CatchUpCase{port::SND_SWEEP_VALUE, 0b0100},
+        CatchUpCase{port::SND_SWEEP_TIME, 0b0100}, CatchUpCase{port::SND_CH4_PITCH_L, 0b1000},
+        CatchUpCase{port::SND_CH4_PITCH_H, 0b1000}, CatchUpCase{port::SND_CH4_VOL, 0b1000},
+        CatchUpCase{port::SND_NOISE, 0b1000}, CatchUpCase{port::SND_CTRL, 0b1111},
+        CatchUpCase{port::SND_VOICE_CTRL, 0b1111}, CatchUpCase{port::SDMA_CTRL, 0b1111},
+        CatchUpCase{port::SND_WAVE_BASE, 0}, CatchUpCase{port::SND_OUTPUT, 0},
+        CatchUpCase{port::SND_RANDOM_L, 0}, CatchUpCase{port::SND_RANDOM_H, 0}));
+
 TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
   // Every value the accumulator can reach: a phase below 441000 plus a step
   // of at most 30720000.
