@@ -142,9 +142,16 @@ TEST_F(Strings, OverrideMovesLodsSourceButNotStosDestination) {
   EXPECT_EQ(destination()[1], 0x55);
 }
 
-TEST_F(Strings, OverrideBeforeRepeatAppliesToTheWholeRepetition) {
-  load({0x2E, 0xF3, 0xA4, 'k', 'e', 's', 't'});  // CS: REP MOVSB from CS:SI
+TEST_F(Strings, OverrideBeforeOrInsideRepeatAppliesToTheWholeRepetition) {
+  load({0xF3, 0x2E, 0xA4, 'w', 'o', 'n', 'd'});  // REP CS: MOVSB
   set(NEC_SI, 3);
+  set(NEC_CX, 4);
+  EXPECT_EQ(step(), 2 + 5 + 48);
+  EXPECT_EQ(std::memcmp(destination(), "wond", 4), 0);
+
+  load({0x2E, 0xF3, 0xA4, 'k', 'e', 's', 't'});  // CS: REP MOVSB
+  set(NEC_SI, 3);
+  set(NEC_DI, 0);
   set(NEC_CX, 4);
   EXPECT_EQ(step(), 1 + 5 + 48);
   EXPECT_EQ(std::memcmp(destination(), "kest", 4), 0);
