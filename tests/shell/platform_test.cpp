@@ -24,12 +24,13 @@ namespace {
 
 class Platform : public ::testing::Test {
  protected:
-  void start(bool headless, int scale = 3) {
+  void start(bool headless, int scale = 3, bool fullscreen = false) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform_options = PlatformOptions();
     platform_options.headless = headless;
     platform_options.scale = scale;
+    platform_options.fullscreen = fullscreen;
     frames_rendered = 0;
     gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
   }
@@ -147,6 +148,30 @@ TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
     gp2x_deinit();
   }
   pWC = saved;
+}
+
+TEST_F(Platform, FullScreenScalesByAWholeFactorAndLetterboxes) {
+  start(false, 3, true);
+  SDL_Window* window = desktop_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  gp2x_video_RGB_flip(0);
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer, &sx, &sy);
+  SDL_Rect view;
+  SDL_RenderGetViewport(renderer, &view);
+  const int factor = std::min(w / 224, h / 144);
+  ASSERT_GE(factor, 1) << w << "x" << h;
+  EXPECT_EQ(sx, static_cast<float>(factor));
+  EXPECT_EQ(sy, static_cast<float>(factor));
+  // The viewport is in picture pixels; centred, with black bars around it.
+  EXPECT_EQ(view.w, 224);
+  EXPECT_EQ(view.h, 144);
+  EXPECT_EQ(view.x * factor, (w - 224 * factor) / 2);
+  EXPECT_EQ(view.y * factor, (h - 144 * factor) / 2);
 }
 
 TEST_F(Platform, KeysMapOntoTheButtonWord) {
