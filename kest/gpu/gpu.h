@@ -24,12 +24,15 @@ void ws_tileCache_decodeSlot(int slot);
 // for a row of every tile it touches on every line, so the lookup of a clean
 // slot is inline: a test and an address.
 inline const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank) {
+  tile &= 0x1FF;
+  row &= 7;
   // The bank bit reaches the upper 512 slots only in the colour modes.
   const int slot = (bank && pWS->videoMode > 3) ? tile + 512 : tile;
   if (pWC->tileDirty[slot]) ws_tileCache_decodeSlot(slot);
   const int r = vflip ? 7 - row : row;
   return hflip ? pWC->tileCacheFlipped[slot][r] : pWC->tileCache[slot][r];
 }
+
 // Marks the tile slot that a changed byte of RAM at offset belongs to.
 void ws_tileCache_markAddress(uint16_t offset);
 

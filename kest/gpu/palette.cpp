@@ -14,18 +14,21 @@ void ws_gpu_shadePortWritten(uint8_t portNumber, uint8_t value) {
   // Each pool port holds the levels of two shade numbers, the even one in the
   // low nibble.
   const int k = portNumber - port::PALMONO_POOL_0;
+  if (k < 0 || k > 3) return;
   std::memcpy(pWC->shadeRgb[2 * k], pWC->schemeRgb[value & 0xF], 3);
   std::memcpy(pWC->shadeRgb[2 * k + 1], pWC->schemeRgb[value >> 4], 3);
   pWC->monoPaletteDirty = 0xFFFFFFFFu;
 }
 
 void ws_gpu_monoPalettePortWritten(uint8_t portNumber) {
+  if (portNumber < port::PALMONO_0 || portNumber > port::PALMONO_LAST) return;
   pWC->monoPaletteDirty |= 1u << ((portNumber - port::PALMONO_0) >> 1);
 }
 
 void ws_gpu_paletteRamChanged(uint16_t offset) {
   // Either byte of a colour word changes the entry; it is rebuilt from the
   // whole word as it now stands.
+  if (offset < PALETTE_RAM) return;
   const int entry = ((offset & 0xFFFE) - PALETTE_RAM) >> 1;
   const uint8_t* word = &pWS->ram[PALETTE_RAM + 2 * entry];
   uint8_t* rgb = pWC->paletteRgb[entry];
@@ -35,6 +38,7 @@ void ws_gpu_paletteRamChanged(uint16_t offset) {
 }
 
 void ws_gpu_refreshMonoPalette(int p) {
+  p &= 0xF;
   const uint32_t bit = 1u << p;
   if (!(pWC->monoPaletteDirty & bit)) return;
   pWC->monoPaletteDirty &= ~bit;
