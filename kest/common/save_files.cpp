@@ -89,15 +89,26 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
-int save_file(const char* path, const void* buffer, size_t size) {
+// Set while the last write of that file failed: the save data is written
+// again every second while the game keeps changing it, and a full disk or a
+// read-only folder is reported once, not at every try.
+bool cfgFailureReported = false;
+bool memFailureReported = false;
+
+// `reported` (may be null: always report) keeps a repeated failure quiet.
+int save_file(const char* path, const void* buffer, size_t size, bool* reported = nullptr) {
   if (!buffer && size != 0) return 0;
+  auto fail = [&](int err) {
+    if (!reported || !*reported) {
+      std::fprintf(stderr, "kest: cannot write save file %s: %s\n", path, std::strerror(err));
+    }
+    if (reported) *reported = true;
+    return 0;
+  };
   char temp[SAVE_PATH_SIZE + 16];
   std::snprintf(temp, sizeof temp, "%s%s", path, TEMP_SUFFIX);
   int fd = mkstemp(temp);
-  if (fd < 0) {
-    std::fprintf(stderr, "kest: cannot write save file %s: %s\n", path, std::strerror(errno));
-    return 0;
-  }
+  if (fd < 0) return fail(errno);
   bool ok = write_all(fd, static_cast<const uint8_t*>(buffer), size) &&
             fchmod(fd, creation_mode()) == 0 && fsync(fd) == 0;
   int err = errno;
@@ -111,10 +122,10 @@ int save_file(const char* path, const void* buffer, size_t size) {
   }
   if (!ok) {
     unlink(temp);
-    std::fprintf(stderr, "kest: cannot write save file %s: %s\n", path, std::strerror(err));
-    return 0;
+    return fail(err);
   }
   sync_directory_of(path);
+  if (reported) *reported = false;
   return 1;
 }
 
@@ -177,7 +188,7 @@ int HAL_Cfg_Save(const char* name, const void* buffer, size_t size) {
     report_too_long(name);
     return 0;
   }
-  return save_file(path, buffer, size);
+  return save_file(path, buffer, size, &cfgFailureReported);
 }
 
 int HAL_Mem_Load(void* buffer, size_t size) {
@@ -187,5 +198,5 @@ int HAL_Mem_Load(void* buffer, size_t size) {
 
 int HAL_Mem_Save(const void* buffer, size_t size) {
   if (!build_sram_path()) return 0;
-  return save_file(sram_path, buffer, size);
+  return save_file(sram_path, buffer, size, &memFailureReported);
 }
