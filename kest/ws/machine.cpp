@@ -1,5 +1,7 @@
 // Creating the machine from a cartridge image, its power-on reset, and
-// shutting it down with the save data written back.
+// shutting it down with the save data written back. While it runs, save data
+// the game has changed is also written back within a second or so, so that a
+// crash, a kill or a power cut loses at most that second.
 #include "kest/ws/machine.h"
 
 #include <cstdlib>
@@ -66,6 +68,33 @@ void patchImage() {
   std::memcpy(ws_RomAddr + PATCH_OFFSET, PATCH_BYTES, sizeof PATCH_BYTES);
 }
 
+// The save data as last read from or written to its files. Comparing against
+// a copy finds every change whatever wrote it (processor, general DMA,
+// EEPROM ports, a loaded state) and ignores games that rewrite the same bytes.
+uint8_t savedInternalEeprom[WS_INTERNAL_EEPROM_SIZE];
+uint8_t savedCartridge[WS_SRAM_SIZE];
+
+// The cartridge's save memory: SRAM or EEPROM, of the footer's size.
+struct CartridgeSave {
+  uint8_t* data;
+  uint32_t size;
+};
+
+CartridgeSave cartridgeSave() {
+  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
+  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
+  return {nullptr, 0};
+}
+
+void rememberSaves() {
+  std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
+  const CartridgeSave cart = cartridgeSave();
+  if (cart.data) std::memcpy(savedCartridge, cart.data, cart.size);
+}
+
+constexpr uint32_t FLUSH_INTERVAL_MS = 1000;
+uint32_t lastFlushCheck = 0;
+
 void freeBlocks() {
   std::free(pWS);
   std::free(pWC);
@@ -109,11 +138,9 @@ int SWAN_Init(uint32_t size, uint8_t* image) {
   }
 
   HAL_Cfg_Load(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
-  if (sramAddressMask) {
-    HAL_Mem_Load(pWS->sram, sramAddressMask + 1);
-  } else if (eEepromAddressMask) {
-    HAL_Mem_Load(pWS->cartEeprom, eEepromAddressMask + 1);
-  }
+  const CartridgeSave cart = cartridgeSave();
+  if (cart.data) HAL_Mem_Load(cart.data, cart.size);
+  rememberSaves();
 
   HAL_Sound_Init();
   return 1;
@@ -143,14 +170,32 @@ void SWAN_Reset() {
   if (pWS && pWC) ws_reset();
 }
 
+void SWAN_FlushSaves() {
+  if (!pWS) return;
+  // A failed write keeps the old copy, so the next check tries again.
+  if (std::memcmp(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom) != 0 &&
+      HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE)) {
+    std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
+  }
+  const CartridgeSave cart = cartridgeSave();
+  if (cart.data && std::memcmp(savedCartridge, cart.data, cart.size) != 0 &&
+      HAL_Mem_Save(cart.data, cart.size)) {
+    std::memcpy(savedCartridge, cart.data, cart.size);
+  }
+}
+
+void SWAN_SaveTick(uint32_t nowMs) {
+  // Unsigned difference: a clock that wraps or goes backwards still counts.
+  if (nowMs - lastFlushCheck < FLUSH_INTERVAL_MS) return;
+  lastFlushCheck = nowMs;
+  SWAN_FlushSaves();
+}
+
 int SWAN_Exit() {
   if (pWS) {
     HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
-    if (sramAddressMask) {
-      HAL_Mem_Save(pWS->sram, sramAddressMask + 1);
-    } else if (eEepromAddressMask) {
-      HAL_Mem_Save(pWS->cartEeprom, eEepromAddressMask + 1);
-    }
+    const CartridgeSave cart = cartridgeSave();
+    if (cart.data) HAL_Mem_Save(cart.data, cart.size);
   }
   ws_RomAddr = nullptr;
   ws_RomSize = 0;

@@ -12,3 +12,11 @@ int SWAN_Init(uint32_t size, uint8_t* image);
 void ws_reset();
 void SWAN_Reset();
 int SWAN_Exit();
+
+// Writes the internal EEPROM and the cartridge's save memory to their files
+// if they differ from what was last read or written (a write that fails is
+// tried again at the next call).
+void SWAN_FlushSaves();
+// Called every pass of the main loop with the platform clock in ms: flushes
+// the save data at most once a second.
+void SWAN_SaveTick(uint32_t nowMs);
