@@ -1,0 +1,94 @@
+#include "machine_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "kest/common/rewind.h"
+#include "kest/common/save_files.h"
+#include "kest/common/save_state.h"
+#include "kest/files.h"
+#include "kest/input_replay.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/machine.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+uint64_t fakeTick = 1;
+
+uint32_t fake_timer() { return static_cast<uint32_t>((fakeTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND); }
+
+uint32_t recorded_buttons() {
+  ++fakeTick;
+  return input_play_buttons(frames_rendered);
+}
+
+void no_volume(int, int) {}
+
+}  // namespace
+
+DemoMachine::DemoMachine(bool platformClock) {
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd)) oldCwd_ = cwd;
+  EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+  uint32_t size = 0;
+  EXPECT_TRUE(load_rom(rom_path("demo.wsc").c_str(), &image_, &size));
+  EXPECT_TRUE(input_play_open((std::string(KEST_SOURCE_DIR) + "/tests/demo/data/game.txt").c_str()));
+  set_roms_name("demo.wsc");
+  save_state_set_cartridge(image_, size);
+  EXPECT_TRUE(SWAN_Init(size, image_));
+  SWAN_Reset();
+  rewind_clear();
+  frames_rendered = 0;
+  frames_displayed = 0;
+  tiempoAnterior = 0;
+  fakeTick = 1;
+  if (platformClock) {
+    ws_timerSource = gp2x_timer_read;
+    ws_buttonSource = gp2x_joystick_read;
+    tiempoAnterior = gp2x_timer_read() * WS_FRAMES_PER_SECOND / 1000 - 1;
+  } else {
+    ws_timerSource = fake_timer;
+    ws_buttonSource = recorded_buttons;
+  }
+  ws_volumeSink = no_volume;
+}
+
+DemoMachine::~DemoMachine() {
+  SWAN_Exit();
+  std::free(image_);
+  input_replay_close();
+  rewind_clear();
+  ws_timerSource = gp2x_timer_read;
+  ws_buttonSource = gp2x_joystick_read;
+  ws_volumeSink = gp2x_sound_volume;
+  frames_rendered = 0;
+  frames_displayed = 0;
+  if (!oldCwd_.empty()) {
+    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+  }
+}
+
+void DemoMachine::run_to(int frame) {
+  while (frames_rendered < frame) SWAN_Loop();
+}
+
+std::vector<uint8_t> DemoMachine::picture() const {
+  std::vector<uint8_t> out;
+  const uint8_t* frame = platform_shown_frame();
+  if (!frame) return out;
+  for (int y = 0; y < 144; ++y) out.insert(out.end(), frame + (48 + y) * 320 + 48, frame + (48 + y) * 320 + 48 + 224);
+  return out;
+}
+
+std::vector<uint8_t> DemoMachine::state() const {
+  std::vector<uint8_t> out(machine_state_size());
+  machine_state_capture(out.data());
+  return out;
+}
