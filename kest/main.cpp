@@ -1,6 +1,7 @@
 // kest: the whole life of one run. Banner, command line, platform set-up,
 // image loading, the machine, the frame loop until the player quits, the run
 // report, and the shut-down that writes the save files.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
+  // Under a file-size limit a save write must fail (EFBIG) and be reported
+  // with the old save kept, not end the run by SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
   gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
   if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
 
@@ -108,6 +112,8 @@ int main(int argc, char** argv) {
   // before it first reads the buttons.
   if (platform_options.frameLimit != 0) {
     while (SWAN_Loop() == 0) {
+      // Save data the game has changed reaches its file within a second.
+      SWAN_SaveTick(gp2x_timer_read());
     }
   }
   const uint32_t end = gp2x_timer_read();
