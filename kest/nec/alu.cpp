@@ -10,19 +10,12 @@ namespace {
 
 // r/m8 op= r8: 3 cycles with a memory operand (CMP 2, it writes nothing), 1
 // with a register.
+// The memory forms live out of line so that the register forms, the common
+// case, need no stack frame.
 template <AluOp op>
-inline void op_br8() {
-  const uint8_t m = fetch();
-  const uint8_t src = reg_byte(m);
-  if (m >= 0xC0) {
-    uint8_t& dst = rm_reg_byte(m);
-    const uint32_t r = alu<op, 8>(dst, src);
-    if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
-    nec_ICount -= 1;
-    return;
-  }
+[[gnu::noinline]] void op_br8_memory(uint8_t m) {
   const uint32_t a = GetEA[m]();
-  const uint32_t r = alu<op, 8>(read_byte(a), src);
+  const uint32_t r = alu<op, 8>(read_byte(a), reg_byte(m));
   if constexpr (op != AluOp::Cmp) {
     write_byte(a, static_cast<uint8_t>(r));
     nec_ICount -= 3;
@@ -32,24 +25,35 @@ inline void op_br8() {
 }
 
 template <AluOp op>
-inline void op_wr16() {
+inline void op_br8() {
   const uint8_t m = fetch();
-  const uint16_t src = reg_word(m);
-  if (m >= 0xC0) {
-    uint16_t& dst = rm_reg_word(m);
-    const uint32_t r = alu<op, 16>(dst, src);
-    if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
-    nec_ICount -= 1;
-    return;
-  }
+  if (m < 0xC0) return op_br8_memory<op>(m);
+  uint8_t& dst = rm_reg_byte(m);
+  const uint32_t r = alu<op, 8>(dst, reg_byte(m));
+  if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
+  nec_ICount -= 1;
+}
+
+template <AluOp op>
+[[gnu::noinline]] void op_wr16_memory(uint8_t m) {
   const uint32_t a = GetEA[m]();
-  const uint32_t r = alu<op, 16>(read_word(a), src);
+  const uint32_t r = alu<op, 16>(read_word(a), reg_word(m));
   if constexpr (op != AluOp::Cmp) {
     write_word(a, static_cast<uint16_t>(r));
     nec_ICount -= 3;
   } else {
     nec_ICount -= 2;
   }
+}
+
+template <AluOp op>
+inline void op_wr16() {
+  const uint8_t m = fetch();
+  if (m < 0xC0) return op_wr16_memory<op>(m);
+  uint16_t& dst = rm_reg_word(m);
+  const uint32_t r = alu<op, 16>(dst, reg_word(m));
+  if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
+  nec_ICount -= 1;
 }
 
 // r8 op= r/m8: 2 cycles with a memory operand, 1 with a register.

@@ -72,6 +72,9 @@ constexpr std::array<EaRoutine, 192> buildGetEA() {
 // 128-191 mode 2.
 constinit const std::array<EaRoutine, 192> GetEA = buildGetEA();
 
+uint8_t read_ea_byte(uint8_t m) { return read_byte(GetEA[m]()); }
+uint16_t read_ea_word(uint8_t m) { return read_word(GetEA[m]()); }
+
 void nec_fill_modrm_tables() {
   for (int m = 0; m < 256; ++m) {
     Mod_RM.reg.w[m] = (m >> 3) & 7;

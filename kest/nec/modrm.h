@@ -41,13 +41,17 @@ inline uint8_t& rm_reg_byte(uint8_t m) { return breg(Mod_RM.RM.b[m]); }
 
 // The r/m operand: a register in mode 3, else memory at the decoded EA. The
 // write-back of a read-modify-write reuses the EA of the read.
+// Memory operands are read out of line, so that handlers whose register
+// form is the common case need no stack frame for it.
+uint8_t read_ea_byte(uint8_t m);
+uint16_t read_ea_word(uint8_t m);
 inline uint8_t read_rm_byte(uint8_t m) {
   if (m >= 0xC0) return rm_reg_byte(m);
-  return read_byte(GetEA[m]());
+  return read_ea_byte(m);
 }
 inline uint16_t read_rm_word(uint8_t m) {
   if (m >= 0xC0) return rm_reg_word(m);
-  return read_word(GetEA[m]());
+  return read_ea_word(m);
 }
 inline void write_rm_byte_again(uint8_t m, uint8_t v) {
   if (m >= 0xC0) {
