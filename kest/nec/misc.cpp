@@ -268,7 +268,7 @@ void i_std() {
   nec_ICount -= 4;
 }
 
-void i_wait() {}
+void i_wait() { zero_cost_step(); }
 // LOCK is not a prefix here: the next opcode is a step of its own.
 void i_lock() {
   no_interrupt = 1;

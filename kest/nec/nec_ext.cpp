@@ -128,12 +128,14 @@ void i_pre_nec() {
     // No operation, but one more byte belongs to the instruction.
     case 0x31: case 0x33: case 0xE0: case 0xF0: case 0xFF:
       ++I.ip;
+      zero_cost_step();
       break;
     case 0x92:
       nec_ICount -= 2;
       break;
     default:
       // Any other second byte is a no-operation of two bytes that costs nothing.
+      zero_cost_step();
       break;
   }
 }

@@ -41,6 +41,15 @@ extern int32_t clk_Stall;     // pipeline refill charged by the stalling transfe
 extern int32_t no_interrupt;  // once set, the idle-loop shortcuts stay off until reset
 extern uint8_t parity_table[256];
 
+// WAIT and the 0x0F no-operations cost nothing, so a segment filled with them
+// would let a program spin inside one slice forever. Past this many such
+// steps in one slice (a whole segment's worth), the slice ends as at HLT.
+inline constexpr int32_t ZERO_COST_STEP_LIMIT = 0x10000;
+extern int32_t nec_zeroCostSteps;
+inline void zero_cost_step() {
+  if (++nec_zeroCostSteps > ZERO_COST_STEP_LIMIT) nec_ICount = 0;
+}
+
 // General registers as bytes: index 0 AL, 1 AH, 2 CL, ... (ByteReg).
 inline uint8_t& breg(int index) { return reinterpret_cast<uint8_t*>(I.regs)[index]; }
 

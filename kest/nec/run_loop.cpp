@@ -15,6 +15,7 @@ int32_t nec_ICount;
 int32_t clk_Stall = 8;
 int32_t no_interrupt;
 uint8_t parity_table[256];
+int32_t nec_zeroCostSteps;
 
 namespace {
 
@@ -69,6 +70,7 @@ void nec_reset(void*) {
 int nec_execute(int cycles) {
   nec_ICount = cycles;
   if (nec_ICount <= 0) return 0;
+  nec_zeroCostSteps = 0;
   if (nec_traceFile && nec_trace_in_range()) {
     do {
       nec_trace_instruction();

@@ -54,6 +54,21 @@ TEST_F(RunLoop, OvershootIsReportedAndNotCarriedOver) {
   EXPECT_EQ(run(1), 10);
 }
 
+TEST_F(RunLoop, SegmentOfZeroCostInstructionsEndsItsSlice) {
+  // WAIT costs nothing; a whole segment of it wraps IP round and round.
+  std::memset(pWS->ram, 0x9B, sizeof pWS->ram);
+  set(NEC_CS, 0);
+  set(NEC_IP, 0);
+  EXPECT_EQ(run(256), 256);
+  std::memset(pWS->ram, 0x0F, sizeof pWS->ram);  // 0F 0F: two-byte no-operations
+  EXPECT_EQ(run(256), 256);
+  // Free instructions among paid ones run as usual.
+  load({0x9B, 0x9B, 0x0F, 0x00, 0x40, 0xF4});
+  EXPECT_EQ(run(256), 256);
+  EXPECT_EQ(reg(NEC_AX), 1);
+  EXPECT_EQ(reg(NEC_IP), 6);
+}
+
 TEST_F(RunLoop, MaskedInterruptIsRefusedWithoutEffect) {
   load({0x90});
   install_halting_handler(0x16);
