@@ -18,9 +18,11 @@ void mixer_noise(int c, int end) {
   const uint8_t volume = ws->ioPorts[port::SND_CH1_VOL + c];
   const int32_t left = volume_left(volume);
   const int32_t right = volume_right(volume);
-  const int32_t addend = ws->noise_rate + NOISE_BASE_RATE;
+  // Wide enough that values from a saved state cannot overflow; the fields
+  // this program writes stay far inside 32 bits.
+  const int64_t addend = int64_t{ws->noise_rate} + NOISE_BASE_RATE;
 
-  int32_t counter = ws->noise_counter;
+  int64_t counter = ws->noise_counter;
   uint32_t lfsr = ws->noise_lfsr;
   int32_t level = ws->noise_level;
   for (int i = halSnd.chanPos[c]; i < end; ++i) {
@@ -40,7 +42,7 @@ void mixer_noise(int c, int end) {
     halSnd.mixLeft[i] += n * left;
     halSnd.mixRight[i] += n * right;
   }
-  ws->noise_counter = counter;
+  ws->noise_counter = static_cast<int32_t>(counter);
   ws->noise_lfsr = lfsr;
   ws->noise_level = level;
 }

@@ -10,7 +10,12 @@ namespace {
 constexpr int32_t SWEEP_TIME_MASK = 0x1F;
 constexpr int32_t SWEEP_FRAMES_PER_UNIT = 15;
 
-int32_t sweep_period(int32_t time) { return time * SWEEP_FRAMES_PER_UNIT + SWEEP_FRAMES_PER_UNIT; }
+// The fields may also come from a saved state, so every use below stays
+// within range whatever they hold; for values the latch wrote it changes
+// nothing.
+int32_t sweep_period(int32_t time) {
+  return (time & SWEEP_TIME_MASK) * SWEEP_FRAMES_PER_UNIT + SWEEP_FRAMES_PER_UNIT;
+}
 }  // namespace
 
 void mixer_sweep(int c, int end) {
@@ -27,13 +32,15 @@ void mixer_sweep(int c, int end) {
   } else if (end == SAMPLES_PER_FRAME) {
     // Counted on every render that reaches the frame's end: a catch-up during
     // line 158 counts as well as the frame-end call.
-    if (--ws->sweep_countdown == 0) {
-      int32_t f = ws->sweep_freq + ws->sweep_step;
+    if (ws->sweep_countdown <= 1) {
+      int64_t f = int64_t{ws->sweep_freq} + ws->sweep_step;
       if (f < 0) f = 0;
       if (f > FREQUENCY_MAX) f = FREQUENCY_MAX;
-      ws->sweep_freq = f;
+      ws->sweep_freq = static_cast<int32_t>(f);
       ws->sweep_countdown = sweep_period(ws->sweep_time);
       P[port::SND_CTRL] &= static_cast<uint8_t>(~SND_CH3_SWEEP);
+    } else {
+      --ws->sweep_countdown;
     }
   }
   render_wave(c, end, ws->sweep_freq);

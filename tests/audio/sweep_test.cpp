@@ -2,6 +2,8 @@
 // frame's end, the one step it takes and its switching itself off.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "kest/audio/sound.h"
 #include "kest/ws/io_ports.h"
 #include "sound_fixture.h"
@@ -128,5 +130,47 @@ TEST_F(SweepTest, AWriteWhileNotSweepingIsLatchedByTheNextSweepRender) {
   EXPECT_EQ(pWS->sweep_freq, 0x300);
   EXPECT_EQ(pWS->sweep_countdown, 45);
 }
+
+}  // namespace
+
+namespace {
+
+// A saved state may hold anything in the sound fields: rendering from them
+// stays defined (the sanitizer build checks for overflow) and within the
+// channels' levels.
+class ForeignStateTest : public SoundTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(ForeignStateTest, RenderingFromArbitrarySoundFieldsStaysInRange) {
+  const int32_t v = GetParam();
+  WsState* const ws = pWS;
+  ws->noise_counter = v;
+  ws->noise_rate = v;
+  ws->noise_lfsr = static_cast<uint32_t>(v);
+  ws->sweep_freq = v;
+  ws->sweep_step = v;
+  ws->sweep_time = v;
+  ws->sweep_countdown = v;
+  ws->sweep_reload = 0;
+  for (int c = 0; c < 4; ++c) {
+    ws->wave_index[c] = v;
+    ws->wave_phase[c] = static_cast<uint32_t>(v);
+  }
+  out(port::SND_CH1_VOL, 0x11);
+  out(port::SND_CH3_VOL, 0x11);
+  out(port::SND_CH4_VOL, 0x11);
+  out(port::SND_CTRL, SND_CH1_ON | SND_CH3_ON | SND_CH4_ON | SND_CH3_SWEEP | SND_CH4_NOISE);
+  const auto played = frames(3);
+  // Two wave channels and the noise at volume 1 add up to this at most.
+  for (const StereoFrame& s : played) {
+    for (int16_t side : s) ASSERT_LE(std::abs(side), 2 * 960 + 500);
+  }
+  for (int c : {0, 2}) {
+    EXPECT_GE(ws->wave_index[c], 0);
+    EXPECT_LT(ws->wave_index[c], 32);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Extremes, ForeignStateTest,
+                         ::testing::Values(INT32_MIN, -1, INT32_MAX));
 
 }  // namespace
