@@ -145,6 +145,25 @@ TEST(HeadlessRun, EachCartridgeKeepsItsOwnSaveFile) {
   EXPECT_FALSE(file_exists(dir.file(".srm")));
 }
 
+TEST(HeadlessRun, InternalEepromFileCarriesOverAndDeletingItRestoresTheDefaults) {
+  TempDir dir;
+  write_file(dir.file("g.ws"), nop_image(64 * KIB));
+  const std::vector<std::string> run = {dir.file("g.ws"), "--headless", "--frames", "2"};
+  ASSERT_EQ(run_kest(run, dir.path()).status, 0);
+  const auto defaults = read_file(dir.file("swan.eep"));
+  ASSERT_EQ(defaults.size(), 1024u);
+
+  auto changed = defaults;
+  for (size_t i = 0x200; i < 0x240; ++i) changed[i] = static_cast<uint8_t>(i);
+  write_file(dir.file("swan.eep"), changed);
+  ASSERT_EQ(run_kest(run, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir.file("swan.eep")), changed) << "loaded at the start, written back at the end";
+
+  std::remove(dir.file("swan.eep").c_str());
+  ASSERT_EQ(run_kest(run, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir.file("swan.eep")), defaults);
+}
+
 TEST(HeadlessRun, EndOfRunOutputsAreWritten) {
   TempDir dir;
   write_file(dir.file("g.ws"), nop_image(64 * KIB));
