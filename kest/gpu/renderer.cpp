@@ -260,7 +260,7 @@ void drawLine(int render) {
   const int line = ws_scanline;
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
   uint8_t* frame = gp2x_video_RGB[0].screen8;
-  if (!frame) return;
+  if (!frame || !pWS || !pWC) return;
   const uint32_t start = gp2x_timer_read();
 
   const bool rotated = pWC->verticalOrientation != 0;

@@ -80,6 +80,7 @@ inline void decode_row_4bpp_packed(const uint8_t* src, uint8_t* out, uint8_t* mi
 }  // namespace
 
 void ws_tileCache_decodeSlot(int slot) {
+  slot &= WS_TILE_SLOTS - 1;
   pWC->tileDirty[slot] = 0;
   const uint8_t* ram = pWS->ram;
   uint8_t(*rows)[8] = pWC->tileCache[slot];
