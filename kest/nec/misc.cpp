@@ -4,7 +4,7 @@
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/modrm.h"
-#include "kest/nec/opcode_table.h"
+#include "kest/nec/prefix.h"
 #include "kest/ws/ports.h"
 #include "kest/ws/scanline.h"
 
@@ -36,8 +36,7 @@ inline void segment_override() {
   prefix_base = seg_base(s);
   seg_prefix = 1;
   nec_ICount -= 1;
-  const uint8_t op = fetch();
-  nec_instruction[op]();
+  run_prefixed(fetch());
   seg_prefix = 0;
 }
 

@@ -16,6 +16,7 @@ int32_t clk_Stall = 8;
 int32_t no_interrupt;
 uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
+int32_t nec_prefixDepth;
 
 namespace {
 

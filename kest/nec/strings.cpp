@@ -5,7 +5,7 @@
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/modrm.h"
-#include "kest/nec/opcode_table.h"
+#include "kest/nec/prefix.h"
 #include "kest/ws/ports.h"
 
 namespace {
@@ -178,7 +178,7 @@ void repeat_prefix() {
     case 0xAF: repeat<K, Str::Scas, 16>(); break;
     default:
       // Anything else runs once as an ordinary instruction.
-      nec_instruction[op]();
+      run_prefixed(op);
       break;
   }
   seg_prefix = 0;

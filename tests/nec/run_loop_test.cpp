@@ -69,6 +69,19 @@ TEST_F(RunLoop, SegmentOfZeroCostInstructionsEndsItsSlice) {
   EXPECT_EQ(reg(NEC_IP), 6);
 }
 
+TEST_F(RunLoop, SegmentOfPrefixBytesEndsItsSlice) {
+  // Each prefix runs the next byte's handler itself; a segment of nothing but
+  // prefixes must neither recurse without end nor spin forever.
+  const std::vector<std::vector<uint8_t>> patterns = {
+      {0x26}, {0xF3}, {0x2E, 0xF2}, {0x64, 0x3E, 0x65}};
+  for (const auto& pattern : patterns) {
+    for (uint32_t i = 0; i < sizeof pWS->ram; ++i) pWS->ram[i] = pattern[i % pattern.size()];
+    set(NEC_CS, 0);
+    set(NEC_IP, 0);
+    EXPECT_GE(run(256), 256);
+  }
+}
+
 TEST_F(RunLoop, MaskedInterruptIsRefusedWithoutEffect) {
   load({0x90});
   install_halting_handler(0x16);

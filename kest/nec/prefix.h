@@ -1,0 +1,26 @@
+// How a prefix runs the instruction it prefixes.
+#pragma once
+#include <cstdint>
+
+#include "kest/nec/memory_access.h"
+#include "kest/nec/opcode_table.h"
+#include "kest/nec/registers.h"
+
+// A prefix calls the next opcode's handler directly, and that may be another
+// prefix. Real code chains two or three; a segment filled with prefix bytes
+// would recurse without end (IP wraps round the segment). Past this depth
+// the byte is left where it is and fetched again as a step of its own, which
+// costs the slice nothing and so counts as a zero-cost step.
+inline constexpr int32_t PREFIX_CHAIN_LIMIT = 16;
+extern int32_t nec_prefixDepth;
+
+inline void run_prefixed(uint8_t op) {
+  if (nec_prefixDepth >= PREFIX_CHAIN_LIMIT) [[unlikely]] {
+    I.ip = static_cast<uint16_t>(I.ip - 1);
+    zero_cost_step();
+    return;
+  }
+  ++nec_prefixDepth;
+  nec_instruction[op]();
+  --nec_prefixDepth;
+}
