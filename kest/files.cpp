@@ -59,9 +59,11 @@ int load_zip(const char* path, uint8_t** buffer, uint32_t* size) {
   unzFile zip = unzOpen(path);
   if (!zip) return 0;
   unz_file_info info;
-  char name[ZIP_NAME_SIZE];
+  // minizip leaves a name that fills the buffer unterminated; one byte is
+  // kept back for the terminator.
+  char name[ZIP_NAME_SIZE] = {};
   if (unzGoToFirstFile(zip) != UNZ_OK ||
-      unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
       !size_acceptable(info.uncompressed_size)) {
     unzClose(zip);
     return 0;

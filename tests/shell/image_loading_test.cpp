@@ -123,16 +123,19 @@ TEST(ImageLoading, InvalidImagesPrintTheErrorLineAndFail) {
 struct GoodImage {
   const char* name;
   std::function<void(const std::string& path)> make;
-  const char* sizeLine;  // expected for zips
+  std::string sizeLine;  // expected for zips
 };
 
 TEST(ImageLoading, SmallestAndZippedImagesRun) {
   const GoodImage cases[] = {
-      {"plain, one bank", [](const std::string& p) { write_file(p, nop_image(ROM_MIN_SIZE)); }, nullptr},
-      {"plain, 16 MiB", [](const std::string& p) { write_file(p, nop_image(ROM_MAX_SIZE)); }, nullptr},
+      {"plain, one bank", [](const std::string& p) { write_file(p, nop_image(ROM_MIN_SIZE)); }, ""},
+      {"plain, 16 MiB", [](const std::string& p) { write_file(p, nop_image(ROM_MAX_SIZE)); }, ""},
       {"zip, deflated",
        [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"Game Name.wsc", nop_image(256 * KIB)}})); },
        "size=262144 Game Name.wsc\n"},
+      {"zip, member name longer than the name buffer",
+       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{std::string(300, 'n') + ".ws", nop_image(64 * KIB)}})); },
+       "size=65536 " + std::string(255, 'n') + "\n"},
       {"zip, stored, one bank, other members after it",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(ROM_MIN_SIZE), false}, {"notes.txt", {'x'}}}));
@@ -141,12 +144,12 @@ TEST(ImageLoading, SmallestAndZippedImagesRun) {
   };
   for (const GoodImage& c : cases) {
     TempDir dir;
-    const std::string path = dir.file(c.sizeLine ? "game.zip" : "game.ws");
+    const std::string path = dir.file(c.sizeLine.empty() ? "game.ws" : "game.zip");
     c.make(path);
     RunResult r = run_kest({path, "--headless", "--frames", "5"}, dir.path());
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
     EXPECT_EQ(info_value(r.out, "Frames rendered = "), "5") << c.name;
-    if (c.sizeLine) {
+    if (!c.sizeLine.empty()) {
       // The member line comes between the start messages and the report.
       const size_t mmu = r.out.find("Patching MMU");
       const size_t size = r.out.find(c.sizeLine);
