@@ -76,8 +76,9 @@ class SceneTest : public DisplayTest {
   }
 };
 
-// Monochrome: stripes in four palettes covering all eight shades, rings on
-// screen 2 with colour 0 transparent, and sprites opaque and transparent.
+// Shade pool and palettes of the monochrome scenes: four opaque screen
+// palettes that between them use all eight shades, two screen and one sprite
+// palette with colour 0 transparent, two opaque sprite palettes.
 void mono_scene(int schemeNumber) {
   ws_set_colour_scheme(schemeNumber);
   // Shades 0-7 at levels 0, 2, 4, 6, 9, 11, 13, 15.
