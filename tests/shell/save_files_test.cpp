@@ -156,6 +156,7 @@ TEST_F(SaveFiles, FailedWriteKeepsTheOldFileAndPrintsOneLine) {
     std::memset(fresh, 0x11, sizeof fresh);
     return HAL_Cfg_Save("swan.eep", fresh, sizeof fresh) * 2 + HAL_Mem_Save(fresh, sizeof fresh);
   });
+  if (result == 101) GTEST_SKIP() << "running as root and cannot give up root's file permissions";
   EXPECT_EQ(result, 0) << "both writes fail";
   std::ifstream errFile(outside.file("err.txt"));
   std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
