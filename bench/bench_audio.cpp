@@ -1,7 +1,9 @@
 // The frame's sound mix: RefreshSound with all four channels on, once as
-// plain wave channels and once with voice, sweep and noise modes, including
-// the clamp into the ring (which is emptied between frames, as the sound
-// thread would, so every frame is accepted).
+// plain wave channels and once with voice, sweep and noise modes, and once
+// with a voice byte and a volume write on every scanline (as the sound DMA
+// and a busy game make them), including the clamp into the ring (which is
+// emptied between frames, as the sound thread would, so every frame is
+// accepted).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,6 +47,24 @@ void run_frames(benchmark::State& st, uint8_t control) {
   st.SetItemsProcessed(st.iterations() * SAMPLES_PER_FRAME);
 }
 
+void BM_RefreshSoundWithWritesEveryLine(benchmark::State& st) {
+  constexpr uint8_t control = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON | SND_CH2_VOICE;
+  set_up_channels(control);
+  uint8_t sample = 0;
+  for (auto _ : st) {
+    for (int line = 0; line < WS_LINES_PER_FRAME; ++line) {
+      ws_scanline = line;
+      cpu_writeport(port::SND_CH2_VOL, sample += 7);
+      cpu_writeport(port::SND_CH1_VOL, sample);
+    }
+    ws_scanline = WS_LINES_PER_FRAME;
+    RefreshSound();
+    snd_rd.store(snd_wr.load());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * SAMPLES_PER_FRAME);
+}
+
 constexpr uint8_t ALL_ON = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON;
 
 void BM_RefreshSoundFourWaveChannels(benchmark::State& st) { run_frames(st, ALL_ON); }
@@ -56,3 +76,4 @@ void BM_RefreshSoundVoiceSweepNoise(benchmark::State& st) {
 
 BENCHMARK(BM_RefreshSoundFourWaveChannels);
 BENCHMARK(BM_RefreshSoundVoiceSweepNoise);
+BENCHMARK(BM_RefreshSoundWithWritesEveryLine);
