@@ -2,6 +2,7 @@
 // the processor, and the kest binary writes what it last showed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct CartridgeCase {
   std::vector<std::string> options;
   const char* reference;
 };
+
+void PrintTo(const CartridgeCase& c, std::ostream* os) { *os << c.rom; }
 
 class CartridgePicture : public ::testing::TestWithParam<CartridgeCase> {};
 
