@@ -1,12 +1,14 @@
 // Save-file contents of any length: the input becomes the internal EEPROM
-// file and the cartridge save file, which the machine loads at creation and
-// writes back at shut-down.
+// file and the cartridge save file, which the machine loads at creation,
+// writes back while it runs once the data has changed, and at shut-down.
 #include <cstdio>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "kest/common/save_files.h"
+#include "kest/ws/machine.h"
 #include "kest/ws/scanline.h"
+#include "kest/ws/state.h"
 
 namespace {
 void write_bytes(const char* path, const uint8_t* data, size_t size) {
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_bytes("fuzzgame.srm", data + 1, size - 1);
   if (!fuzz_start_machine(image)) return 0;
   ws_executeLine(1);
+  // A change in the first byte of each, as a game would make, and the
+  // periodic write-back of changed data.
+  internalEeprom[0] ^= 1;
+  if (sramAddressMask) pWS->sram[0] ^= 1;
+  if (eEepromAddressMask) pWS->cartEeprom[0] ^= 1;
+  SWAN_FlushSaves();
+  SWAN_FlushSaves();
   fuzz_stop_machine();
   return 0;
 }
