@@ -23,6 +23,9 @@ extern const PlatformBackend headless_backend;
 // while paused, else the ring's next block, recorded when a WAV is open.
 // Only the backend's sound thread (or the headless pass) calls it.
 void platform_sound_block(int16_t* out, int n);
+// While muted the sound thread plays silence and drops what the ring holds
+// (the desktop's fast-forward and rewind).
+void platform_mute_sound(bool mute);
 // Output gain per channel in percent, from gp2x_sound_volume.
 int platform_gain_left();
 int platform_gain_right();

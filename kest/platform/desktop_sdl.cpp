@@ -14,6 +14,7 @@
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
+#include "kest/platform/player.h"
 #include "kest/ws/state.h"
 
 namespace {
@@ -38,11 +39,13 @@ SDL_AudioDeviceID audioDevice = 0;
 SDL_GameController* controllers[MAX_CONTROLLERS];
 bool vertical = false;
 uint32_t argbPixels[224 * 144];
+// The help overlay: the picture at twice its size with the key list drawn over it.
+uint32_t helpPixels[2 * 224 * 2 * 144];
+SDL_Texture* helpTexture = nullptr;
 
 uint32_t heldKeys = 0;    // Hold bindings currently down
 uint32_t pulsedKeys = 0;  // Pulse bindings pressed since the last read
 bool screenshotWanted = false;
-uint32_t lastPassTick = 0;  // frame tick seen by the previous pass
 
 bool display_configured() {
   // SDL's dummy and offscreen drivers need no display server.
@@ -116,6 +119,9 @@ bool create_texture() {
   const PictureArea& area = picture_area();
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                               area.width, area.height);
+  if (helpTexture) SDL_DestroyTexture(helpTexture);
+  helpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  2 * area.width, 2 * area.height);
   // Logical size with integer scaling letterboxes the picture in full screen
   // and in a resized window.
   SDL_RenderSetLogicalSize(renderer, area.width, area.height);
@@ -145,8 +151,19 @@ void take_screenshot() {
   std::fprintf(stderr, "kest: screenshot not saved: kest-001.png to kest-999.png all exist\n");
 }
 
+void toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void on_key(const SDL_KeyboardEvent& key) {
   const bool down = key.type == SDL_KEYDOWN;
+  // Alt+Enter belongs to the window, not to START.
+  if (key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
+    if (down && !key.repeat) toggle_fullscreen();
+    return;
+  }
   for (const KeyBinding& b : KEY_BINDINGS) {
     if (b.scancode != key.keysym.scancode) continue;
     switch (b.action) {
@@ -161,6 +178,9 @@ void on_key(const SDL_KeyboardEvent& key) {
         break;
       case KeyAction::Screenshot:
         if (down && !key.repeat) screenshotWanted = true;
+        break;
+      default:
+        player_key(b, down, key.repeat != 0, (key.keysym.mod & KMOD_SHIFT) != 0);
         break;
     }
   }
@@ -209,8 +229,10 @@ void pump_events() {
 
 uint32_t controller_buttons() {
   uint32_t bits = 0;
+  bool fastForward = false;
   for (SDL_GameController* pad : controllers) {
     if (!pad) continue;
+    fastForward = fastForward || SDL_GameControllerGetButton(pad, PAD_FAST_FORWARD);
     for (const PadBinding& b : PAD_BINDINGS)
       if (b.bit && SDL_GameControllerGetButton(pad, b.button)) bits |= b.bit;
     for (const AxisBinding& a : AXIS_BINDINGS) {
@@ -219,6 +241,7 @@ uint32_t controller_buttons() {
       if (value > PAD_AXIS_THRESHOLD) bits |= a.positive;
     }
   }
+  player_set_pad_fast_forward(fastForward);
   return bits;
 }
 
@@ -239,7 +262,7 @@ bool desktop_open(char* notice, int noticeSize) {
   vertical = false;
   heldKeys = pulsedKeys = 0;
   screenshotWanted = false;
-  lastPassTick = 0;
+  player_reset();
   const int scale = platform_options.scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (platform_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -274,49 +297,49 @@ void desktop_close() {
     slot = nullptr;
   }
   if (texture) SDL_DestroyTexture(texture);
+  if (helpTexture) SDL_DestroyTexture(helpTexture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   texture = nullptr;
+  helpTexture = nullptr;
   renderer = nullptr;
   window = nullptr;
   SDL_Quit();
 }
 
-uint32_t desktop_timer_read() { return SDL_GetTicks(); }
+uint32_t desktop_timer_read() { return player_clock_read(); }
 
 uint32_t desktop_read_buttons() {
   pump_events();
-  const uint32_t bits = heldKeys | pulsedKeys | controller_buttons();
+  const uint32_t bits = player_turn_controls(heldKeys | pulsedKeys | controller_buttons());
   pulsedKeys = 0;
   return bits;
 }
 
-// The frame loop never waits: between ticks it polls the timer and buttons
-// as fast as it can. On a desktop that would keep a core busy for nothing, so
-// a pass that saw no new tick yields for a millisecond; the frame loop's
-// catch-up keeps the emulated time exact either way.
-void desktop_end_of_pass() {
-  const uint32_t tick = SDL_GetTicks() * 75u / 1000u;
-  if (tick == lastPassTick) SDL_Delay(1);
-  lastPassTick = tick;
-}
+// Slot saves and loads, rewind and the idle wait (kest/platform/player.cpp).
+void desktop_end_of_pass() { player_end_of_pass(); }
 
 void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
-  const bool wantVertical = pWC && pWC->verticalOrientation != 0;
+  const bool wantVertical = player_view_turned();
   if (wantVertical != vertical) set_orientation(wantVertical);
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i)
     argb[i] = 0xFF000000u | (uint32_t(palette[i][0]) << 16) | (uint32_t(palette[i][1]) << 8) | palette[i][2];
-  const PictureArea& area = picture_area();
-  uint32_t* out = argbPixels;
-  for (int y = 0; y < area.height; ++y) {
-    const uint8_t* row = frame + (area.top + y) * GP2X_SCREEN_WIDTH + area.left;
-    for (int x = 0; x < area.width; ++x) *out++ = argb[row[x]];
-  }
+  int width = 0, height = 0;
+  player_compose(frame, argb, argbPixels, &width, &height);
   if (texture) {
-    SDL_UpdateTexture(texture, nullptr, argbPixels, area.width * 4);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    if (player_help_shown() && helpTexture) {
+      // Twice the picture's size, so that the text has room.
+      for (int y = 0; y < 2 * height; ++y)
+        for (int x = 0; x < 2 * width; ++x) helpPixels[y * 2 * width + x] = argbPixels[(y / 2) * width + x / 2];
+      player_draw_help(helpPixels, 2 * width, 2 * height);
+      SDL_UpdateTexture(helpTexture, nullptr, helpPixels, 2 * width * 4);
+      SDL_RenderCopy(renderer, helpTexture, nullptr, nullptr);
+    } else {
+      SDL_UpdateTexture(texture, nullptr, argbPixels, width * 4);
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
   }
   pump_events();

@@ -12,6 +12,17 @@ enum class KeyAction : uint8_t {
   Pulse,       // each press (and key repeat) reports the bit on one read
   Quit,        // asks the run to end
   Screenshot,  // saves the shown picture to a numbered PNG file
+  // The player's controls (kest/platform/player.h); bit is unused except
+  // for Slot, where it is the slot number.
+  FastForward,   // emulation as fast as the host allows while held
+  Rewind,        // back in time while held
+  Pause,         // each press stops or restarts the emulation
+  FrameAdvance,  // each press while paused emulates one frame
+  Rotate,        // turns the picture and the controls a quarter
+  Ghosting,      // the LCD ghosting filter on or off
+  Help,          // the key list over the picture on or off
+  Slot,          // loads state slot bit; with Shift saves it
+  HelpOnly,      // a line of the help text with no key of its own
 };
 
 struct KeyBinding {
@@ -44,7 +55,29 @@ inline constexpr KeyBinding KEY_BINDINGS[] = {
     {SDL_SCANCODE_KP_PLUS, GP2X_VOL_UP, KeyAction::Pulse, "Keypad +", "volume up"},
     {SDL_SCANCODE_F12, 0, KeyAction::Screenshot, "F12", "screenshot (kest-NNN.png)"},
     {SDL_SCANCODE_ESCAPE, 0, KeyAction::Quit, "Escape", "quit (saves are written)"},
+    {SDL_SCANCODE_TAB, 0, KeyAction::FastForward, "Tab", "fast-forward while held (sound off)"},
+    {SDL_SCANCODE_BACKSPACE, 0, KeyAction::Rewind, "Backspace", "rewind while held (up to 12 s back)"},
+    {SDL_SCANCODE_P, 0, KeyAction::Pause, "P", "pause / resume"},
+    {SDL_SCANCODE_PERIOD, 0, KeyAction::FrameAdvance, ".", "one frame on while paused"},
+    {SDL_SCANCODE_1, 1, KeyAction::Slot, "0-9", "load state slot 0-9 (IMAGE-NAME.st0-.st9)"},
+    {SDL_SCANCODE_2, 2, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_3, 3, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_4, 4, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_5, 5, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_6, 6, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_7, 7, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_8, 8, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_9, 9, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_0, 0, KeyAction::Slot, nullptr, nullptr},
+    {SDL_SCANCODE_UNKNOWN, 0, KeyAction::HelpOnly, "Shift+0-9", "save state slot 0-9"},
+    {SDL_SCANCODE_R, 0, KeyAction::Rotate, "R", "turn picture and controls (see README)"},
+    {SDL_SCANCODE_G, 0, KeyAction::Ghosting, "G", "LCD ghosting filter on / off"},
+    {SDL_SCANCODE_UNKNOWN, 0, KeyAction::HelpOnly, "Alt+Enter", "full screen on / off"},
+    {SDL_SCANCODE_F1, 0, KeyAction::Help, "F1", "this key list over the picture"},
 };
+
+// Held on a game controller, it fast-forwards like Tab.
+inline constexpr SDL_GameControllerButton PAD_FAST_FORWARD = SDL_CONTROLLER_BUTTON_Y;
 
 struct PadBinding {
   SDL_GameControllerButton button;

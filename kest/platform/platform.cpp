@@ -42,6 +42,11 @@ std::atomic<bool> quitRequest{false};
 
 std::atomic<bool> soundPaused{true};
 std::atomic<bool> recording{false};
+std::atomic<bool> soundMuted{false};
+// Set by the emulation thread as it unmutes: the ring's write index then,
+// up to which the sound thread still drops what it finds.
+std::atomic<int32_t> discardMark{0};
+std::atomic<bool> discardPending{false};
 // The handheld's mixer is set to 80 % of the volume asked for.
 constexpr int MIXER_SCALE = 80;
 std::atomic<int> gainLeft{MIXER_SCALE};
@@ -111,6 +116,18 @@ void platform_sound_block(int16_t* out, int n) {
     std::memset(out, 0, static_cast<size_t>(n) * 4);
     return;
   }
+  if (soundMuted.load(std::memory_order_acquire)) {
+    // Fast-forward and rewind make sound far faster than it plays: it is
+    // thrown away as it comes, so that none is left queued to play late
+    // once the key is let go. The sound thread owns the read index.
+    std::memset(out, 0, static_cast<size_t>(n) * 4);
+    snd_rd.store(snd_wr.load(std::memory_order_acquire), std::memory_order_release);
+    return;
+  }
+  // What was queued before the sound was let out again is dropped too:
+  // between two calls of this thread fast-forward fills the ring.
+  if (discardPending.exchange(false, std::memory_order_acq_rel))
+    snd_rd.store(discardMark.load(std::memory_order_acquire), std::memory_order_release);
   gp2x_sound_frame(nullptr, out, n);
   // The recording holds what the machine produced, before the output gain,
   // so it is the same on both backends whatever the volume.
@@ -133,6 +150,8 @@ int gp2x_init(int, int, int, int, int, int, int) {
   quitSignal = 0;
   quitRequest = false;
   soundPaused = true;
+  soundMuted = false;
+  discardPending = false;
   gainLeft = MIXER_SCALE;
   gainRight = MIXER_SCALE;
   install_signal_handlers();
@@ -184,6 +203,14 @@ uint32_t gp2x_joystick_read() {
 void gp2x_sound_volume(int left, int right) {
   gainLeft = left * MIXER_SCALE / 100;
   gainRight = right * MIXER_SCALE / 100;
+}
+
+void platform_mute_sound(bool mute) {
+  if (!mute && soundMuted.load(std::memory_order_relaxed)) {
+    discardMark.store(snd_wr.load(std::memory_order_relaxed), std::memory_order_release);
+    discardPending.store(true, std::memory_order_release);
+  }
+  soundMuted.store(mute, std::memory_order_release);
 }
 
 void gp2x_sound_pause(int pause) { soundPaused.store(pause != 0, std::memory_order_release); }

@@ -1,0 +1,340 @@
+// The desktop's player controls: clock, slots, rewind, turned view,
+// ghosting and the help overlay.
+#include "kest/platform/player.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "kest/common/rewind.h"
+#include "kest/common/save_files.h"
+#include "kest/common/save_state.h"
+#include "kest/platform/backend.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/state.h"
+
+namespace {
+
+constexpr uint32_t MS_PER_SECOND = 1000;
+constexpr int PICTURE_W = 224;
+constexpr int PICTURE_H = 144;
+// Where the renderer puts the picture in the 320 x 240 screen: centred when
+// horizontal; a vertical cartridge's turned, console pixel x of line y in
+// row TURNED_BOTTOM - x, column TURNED_LEFT + y.
+constexpr int LCD_LEFT = 48;
+constexpr int LCD_TOP = 48;
+constexpr int TURNED_LEFT = 88;
+constexpr int TURNED_TOP = 9;
+constexpr int TURNED_BOTTOM = TURNED_TOP + PICTURE_W - 1;
+
+bool paused = false;
+bool fastKey = false;
+bool fastPad = false;
+bool rewindHeld = false;
+bool rotated = false;  // R pressed an odd number of times
+bool ghosting = false;
+bool helpShown = false;
+int saveSlot = -1;  // asked for on this pass
+int loadSlot = -1;
+
+uint32_t virtualMs = 0;
+uint32_t lastRealMs = 0;
+uint32_t lastPassTick = 0;
+uint32_t lastRewindTick = 0;
+
+uint32_t previous[PICTURE_W * PICTURE_H];  // the last composed frame, before blending
+int previousWidth = 0;
+
+uint32_t tick_of(uint32_t ms) { return ms * WS_FRAMES_PER_SECOND / MS_PER_SECOND; }
+// The first millisecond of a tick, so that tick_of gives it back.
+uint32_t start_of(uint32_t tick) {
+  return (tick * MS_PER_SECOND + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND;
+}
+
+void save_slot(int slot) {
+  char path[SAVE_PATH_SIZE];
+  if (!player_slot_path(slot, path, sizeof path)) return;
+  if (save_state_write(path)) std::fprintf(stderr, "kest: state saved to %s\n", path);
+}
+
+void load_slot(int slot) {
+  char path[SAVE_PATH_SIZE];
+  if (!player_slot_path(slot, path, sizeof path)) return;
+  if (!save_state_read(path)) return;
+  // The snapshots before it belong to another course of the game.
+  rewind_clear();
+  std::fprintf(stderr, "kest: state loaded from %s\n", path);
+}
+
+// --- The built-in font: 5 x 7 glyphs, bit 4 the leftmost pixel. ---
+struct Glyph {
+  char c;
+  uint8_t rows[7];
+};
+
+constexpr Glyph FONT[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}}, {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}}, {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {'\'', {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
+    {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+};
+constexpr Glyph UNKNOWN_GLYPH = {'\0', {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F}};
+
+constexpr int CELL_W = 6;  // a glyph and a column of space
+constexpr int CELL_H = 9;
+constexpr int MARGIN = 4;
+constexpr uint32_t TEXT_COLOUR = 0xFFFFFFFFu;
+
+const Glyph& glyph_of(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');  // one case only
+  for (const Glyph& g : FONT)
+    if (g.c == c) return g;
+  return UNKNOWN_GLYPH;
+}
+
+void draw_text(uint32_t* out, int width, int height, int x, int y, const char* text) {
+  for (; *text; ++text, x += CELL_W) {
+    const Glyph& g = glyph_of(*text);
+    for (int r = 0; r < 7; ++r) {
+      for (int c = 0; c < 5; ++c) {
+        const int px = x + c, py = y + r;
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        if (g.rows[r] & (0x10 >> c)) out[py * width + px] = TEXT_COLOUR;
+      }
+    }
+  }
+}
+
+// One help line, wrapped at the width: the key in a column of its own, the
+// meaning after it, continued under itself. Returns the next line's y.
+int draw_help_line(uint32_t* out, int width, int height, int y, const char* key, const char* meaning) {
+  constexpr int KEY_COLUMNS = 11;
+  const int columns = (width - 2 * MARGIN) / CELL_W;
+  const int room = columns - KEY_COLUMNS;
+  draw_text(out, width, height, MARGIN, y, key);
+  const size_t length = std::strlen(meaning);
+  size_t start = 0;
+  while (start < length) {
+    size_t end = length;
+    if (room > 0 && end - start > static_cast<size_t>(room)) {
+      end = start + static_cast<size_t>(room);
+      // Break at the last space that fits, if there is one.
+      for (size_t i = end; i > start; --i) {
+        if (meaning[i] == ' ') {
+          end = i;
+          break;
+        }
+      }
+    }
+    char piece[128];
+    const size_t n = end - start < sizeof piece - 1 ? end - start : sizeof piece - 1;
+    std::memcpy(piece, meaning + start, n);
+    piece[n] = '\0';
+    draw_text(out, width, height, MARGIN + KEY_COLUMNS * CELL_W, y, piece);
+    y += CELL_H;
+    start = end;
+    while (start < length && meaning[start] == ' ') ++start;
+  }
+  return y;
+}
+
+inline uint32_t average(uint32_t a, uint32_t b) {
+  // Per component (a + b) / 2, without one component's carry reaching the next.
+  return (((a ^ b) & 0xFEFEFEFEu) >> 1) + (a & b);
+}
+
+}  // namespace
+
+void player_reset() {
+  paused = fastKey = fastPad = rewindHeld = rotated = helpShown = false;
+  ghosting = platform_options.ghosting;
+  saveSlot = loadSlot = -1;
+  lastRealMs = SDL_GetTicks();
+  virtualMs = lastRealMs;
+  lastPassTick = tick_of(virtualMs);
+  lastRewindTick = 0;
+  previousWidth = 0;
+}
+
+void player_key(const KeyBinding& b, bool down, bool repeat, bool shift) {
+  switch (b.action) {
+    case KeyAction::FastForward:
+      fastKey = down;
+      break;
+    case KeyAction::Rewind:
+      rewindHeld = down;
+      break;
+    case KeyAction::Pause:
+      if (down && !repeat) paused = !paused;
+      break;
+    case KeyAction::FrameAdvance:
+      // The clock moves to the start of the next frame's tick: the next
+      // pass emulates exactly that frame.
+      if (down && paused) virtualMs = start_of(tick_of(player_clock_read()) + 1);
+      break;
+    case KeyAction::Rotate:
+      if (down && !repeat) {
+        rotated = !rotated;
+        previousWidth = 0;
+      }
+      break;
+    case KeyAction::Ghosting:
+      if (down && !repeat) ghosting = !ghosting;
+      break;
+    case KeyAction::Help:
+      if (down && !repeat) helpShown = !helpShown;
+      break;
+    case KeyAction::Slot:
+      if (down && !repeat) (shift ? saveSlot : loadSlot) = static_cast<int>(b.bit);
+      break;
+    default:
+      break;
+  }
+}
+
+void player_set_pad_fast_forward(bool held) { fastPad = held; }
+
+uint32_t player_clock_read() {
+  const uint32_t now = SDL_GetTicks();
+  uint32_t elapsed = now - lastRealMs;
+  lastRealMs = now;
+  if (paused || rewindHeld) {
+    elapsed = 0;
+  } else if (fastKey || fastPad) {
+    elapsed *= FAST_FORWARD_FACTOR;
+  }
+  virtualMs += elapsed;
+  return virtualMs;
+}
+
+void player_end_of_pass() {
+  platform_mute_sound(player_sound_muted());
+  if (saveSlot >= 0) save_slot(saveSlot);
+  if (loadSlot >= 0) load_slot(loadSlot);
+  saveSlot = loadSlot = -1;
+
+  if (rewindHeld) {
+    // One step back per frame shown, at the console's frame rate: the
+    // restored state has one frame due, which the next pass emulates and
+    // shows (the clock stands still meanwhile).
+    const uint32_t realTick = tick_of(SDL_GetTicks());
+    if (realTick != lastRewindTick) {
+      lastRewindTick = realTick;
+      rewind_step_back();
+    }
+  } else {
+    rewind_capture();
+  }
+
+  // The frame loop never waits: between ticks it polls the timer and buttons
+  // as fast as it can. That would keep a core busy for nothing, so a pass
+  // that saw no new tick yields for a millisecond.
+  const uint32_t tick = tick_of(player_clock_read());
+  if (tick == lastPassTick) SDL_Delay(1);
+  lastPassTick = tick;
+}
+
+bool player_paused() { return paused; }
+bool player_fast_forwarding() { return fastKey || fastPad; }
+bool player_rewinding() { return rewindHeld; }
+bool player_sound_muted() { return fastKey || fastPad || rewindHeld; }
+bool player_ghosting() { return ghosting; }
+bool player_help_shown() { return helpShown; }
+
+bool player_view_turned() {
+  const bool vertical = pWC && pWC->verticalOrientation != 0;
+  return vertical != rotated;
+}
+
+uint32_t player_turn_controls(uint32_t buttons) {
+  if (!player_view_turned()) return buttons;
+  // The console held turned a quarter anticlockwise: a pad's direction that
+  // points up on the screen is the one that pointed right, and so on round.
+  struct Turn {
+    uint32_t from, to;
+  };
+  static constexpr Turn TURNS[] = {
+      {GP2X_UP, HOST_Y2},    {GP2X_RIGHT, HOST_Y3}, {GP2X_DOWN, HOST_Y4},  {GP2X_LEFT, HOST_Y1},
+      {HOST_Y1, GP2X_RIGHT}, {HOST_Y2, GP2X_DOWN},  {HOST_Y3, GP2X_LEFT},  {HOST_Y4, GP2X_UP},
+  };
+  uint32_t pads = 0;
+  for (const Turn& t : TURNS) pads |= t.from;
+  uint32_t out = buttons & ~pads;
+  for (const Turn& t : TURNS)
+    if (buttons & t.from) out |= t.to;
+  return out;
+}
+
+bool player_slot_path(int slot, char* out, int size) {
+  const int n = std::snprintf(out, static_cast<size_t>(size), "%s%s.st%d", save_dir, roms_name, slot);
+  if (n >= 0 && n < size) return true;
+  std::fprintf(stderr, "kest: state slot path too long; slot %d not used\n", slot);
+  return false;
+}
+
+void player_compose(const uint8_t* frame, const uint32_t argb[256], uint32_t* out, int* width, int* height) {
+  const bool vertical = pWC && pWC->verticalOrientation != 0;
+  const bool turned = player_view_turned();
+  const int w = turned ? PICTURE_H : PICTURE_W;
+  const int h = turned ? PICTURE_W : PICTURE_H;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // The console pixel (lx, ly) that this window pixel shows.
+      const int lx = turned ? PICTURE_W - 1 - y : x;
+      const int ly = turned ? x : y;
+      const int index = vertical ? (TURNED_BOTTOM - lx) * GP2X_SCREEN_WIDTH + TURNED_LEFT + ly
+                                 : (LCD_TOP + ly) * GP2X_SCREEN_WIDTH + LCD_LEFT + lx;
+      out[y * w + x] = argb[frame[index]];
+    }
+  }
+  const int count = w * h;
+  if (ghosting && previousWidth == w) {
+    for (int i = 0; i < count; ++i) {
+      const uint32_t now = out[i];
+      out[i] = average(now, previous[i]);
+      previous[i] = now;
+    }
+  } else {
+    std::memcpy(previous, out, static_cast<size_t>(count) * sizeof *out);
+  }
+  previousWidth = w;
+  *width = w;
+  *height = h;
+}
+
+void player_draw_help(uint32_t* out, int width, int height) {
+  for (int i = 0; i < width * height; ++i) out[i] = 0xFF000000u | ((out[i] >> 2) & 0x003F3F3Fu);
+  int y = MARGIN;
+  draw_text(out, width, height, MARGIN, y, "KEST KEYS (F1 CLOSES)");
+  y += CELL_H + CELL_H / 2;
+  for (const KeyBinding& b : KEY_BINDINGS) {
+    // The keypad's copies say nothing new.
+    if (!b.key || std::strncmp(b.key, "Keypad", 6) == 0) continue;
+    y = draw_help_line(out, width, height, y, b.key, b.meaning);
+  }
+  draw_help_line(out, width, height, y, "Pad Y", "fast-forward while held");
+}
