@@ -168,9 +168,11 @@ void print_usage(const char* program) {
       "\n"
       "Keys:\n",
       program);
-  for (const KeyBinding& b : KEY_BINDINGS) std::printf("  %-14s %s\n", b.key, b.meaning);
+  for (const KeyBinding& b : KEY_BINDINGS)
+    if (b.key) std::printf("  %-14s %s\n", b.key, b.meaning);
   std::printf("Game controller:\n");
   for (const PadBinding& b : PAD_BINDINGS)
     if (b.meaning) std::printf("  %s\n", b.meaning);
   std::printf("  right stick: Y pad\n");
+  std::printf("  Y: fast-forward while held\n");
 }
