@@ -39,7 +39,10 @@ DemoMachine::DemoMachine(bool platformClock) {
   EXPECT_EQ(chdir(dir_.path().c_str()), 0);
   uint32_t size = 0;
   EXPECT_TRUE(load_rom(rom_path("demo.wsc").c_str(), &image_, &size));
-  EXPECT_TRUE(input_play_open((std::string(KEST_SOURCE_DIR) + "/tests/demo/data/game.txt").c_str()));
+  // With the platform's buttons the keyboard must reach the machine.
+  if (!platformClock) {
+    EXPECT_TRUE(input_play_open((std::string(KEST_SOURCE_DIR) + "/tests/demo/data/game.txt").c_str()));
+  }
   set_roms_name("demo.wsc");
   save_state_set_cartridge(image_, size);
   EXPECT_TRUE(SWAN_Init(size, image_));

@@ -1,0 +1,328 @@
+// The desktop's player keys in this process, through the real SDL backend
+// under the dummy video and audio drivers and the real machine on the demo
+// cartridge: state slots, pause and frame advance, fast-forward with its
+// muted sound, the turned view with its turned controls, the ghosting
+// filter and the help overlay (the last two against reference pictures in
+// tests/player/reference; KEST_UPDATE_REFERENCES=1 writes them instead).
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kest/common/sound_ring.h"
+#include "kest/platform/backend.h"
+#include "kest/platform/gp2x.h"
+#include "kest/platform/player.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/machine.h"
+#include "kest/ws/state.h"
+#include "machine_fixture.h"
+
+namespace {
+
+const std::string kReferenceDir = std::string(KEST_SOURCE_DIR) + "/tests/player/reference/";
+
+class Desktop : public ::testing::Test {
+ protected:
+  void open(int scale = 1, bool ghosting = false) {
+    platform_options = PlatformOptions();
+    platform_options.scale = scale;
+    platform_options.ghosting = ghosting;
+    frames_rendered = 0;
+    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    ASSERT_STREQ(platform_backend_name(), "desktop");
+  }
+  void TearDown() override {
+    gp2x_deinit();
+    platform_options = PlatformOptions();
+  }
+};
+
+void push_key(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  e.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void press(SDL_Scancode code, uint16_t mod = KMOD_NONE) {
+  push_key(code, true, mod);
+  push_key(code, false, mod);
+}
+
+// Passes of the frame loop for ms milliseconds of real time.
+void run_for(uint32_t ms) {
+  const uint32_t end = SDL_GetTicks() + ms;
+  while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) SWAN_Loop();
+}
+
+// Passes until frames_rendered reaches frame, fast-forwarding on the way.
+void fast_forward_to(int frame) {
+  push_key(SDL_SCANCODE_TAB, true);
+  while (frames_rendered < frame) SWAN_Loop();
+  push_key(SDL_SCANCODE_TAB, false);
+  SWAN_Loop();
+}
+
+std::vector<uint32_t> window_pixels(int* width, int* height) {
+  SDL_Renderer* renderer = SDL_GetRenderer(desktop_window());
+  SDL_GetRendererOutputSize(renderer, width, height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(*width * *height));
+  EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), *width * 4), 0)
+      << SDL_GetError();
+  return pixels;
+}
+
+std::vector<uint8_t> to_rgb(const std::vector<uint32_t>& argb) {
+  std::vector<uint8_t> rgb;
+  for (uint32_t p : argb) {
+    rgb.push_back(static_cast<uint8_t>(p >> 16));
+    rgb.push_back(static_cast<uint8_t>(p >> 8));
+    rgb.push_back(static_cast<uint8_t>(p));
+  }
+  return rgb;
+}
+
+// The window's picture must be reference/<name>; on a mismatch it is left
+// in the build directory to look at.
+void expect_window_matches(const std::string& name) {
+  int w = 0, h = 0;
+  const std::vector<uint8_t> rgb = to_rgb(window_pixels(&w, &h));
+  png_image out;
+  std::memset(&out, 0, sizeof out);
+  out.version = PNG_IMAGE_VERSION;
+  out.width = static_cast<png_uint_32>(w);
+  out.height = static_cast<png_uint_32>(h);
+  out.format = PNG_FORMAT_RGB;
+  const char* update = std::getenv("KEST_UPDATE_REFERENCES");
+  const std::string written = update && std::strcmp(update, "1") == 0 ? kReferenceDir + name
+                                                                      : std::string(KEST_BUILD_DIR) + "/player-" + name;
+  ASSERT_TRUE(png_image_write_to_file(&out, written.c_str(), 0, rgb.data(), 0, nullptr));
+  png_image in;
+  std::memset(&in, 0, sizeof in);
+  in.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&in, (kReferenceDir + name).c_str())) << name;
+  in.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> want(PNG_IMAGE_SIZE(in));
+  ASSERT_TRUE(png_image_finish_read(&in, nullptr, want.data(), 0, nullptr));
+  ASSERT_EQ(static_cast<int>(in.width), w);
+  ASSERT_EQ(static_cast<int>(in.height), h);
+  EXPECT_TRUE(want == rgb) << "the window differs from " << name << "; see " << written;
+}
+
+TEST_F(Desktop, ShiftDigitSavesASlotAndTheDigitLoadsIt) {
+  open();
+  DemoMachine m(true);
+  fast_forward_to(120);
+  testing::internal::CaptureStderr();
+  press(SDL_SCANCODE_3, KMOD_LSHIFT);
+  SWAN_Loop();
+  const std::string saved = testing::internal::GetCapturedStderr();
+  EXPECT_NE(saved.find("kest: state saved to demo.st3"), std::string::npos) << saved;
+  ASSERT_TRUE(file_exists(m.dir().file("demo.st3")));
+  const std::vector<uint8_t> atSave = m.state();
+  const int savedFrame = frames_rendered;
+
+  fast_forward_to(savedFrame + 200);
+  ASSERT_NE(m.state(), atSave);
+  testing::internal::CaptureStderr();
+  press(SDL_SCANCODE_3);
+  SWAN_Loop();
+  const std::string loaded = testing::internal::GetCapturedStderr();
+  EXPECT_NE(loaded.find("kest: state loaded from demo.st3"), std::string::npos) << loaded;
+  EXPECT_EQ(frames_rendered, savedFrame);
+  EXPECT_EQ(m.state(), atSave);
+
+  // An empty slot is refused and changes nothing (paused, so that no frame
+  // runs meanwhile; the frame the load made due runs first).
+  press(SDL_SCANCODE_P);
+  SWAN_Loop();
+  const std::vector<uint8_t> beforeRefusal = m.state();
+  testing::internal::CaptureStderr();
+  press(SDL_SCANCODE_7);
+  SWAN_Loop();
+  const std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_NE(refused.find("kest: cannot load state demo.st7"), std::string::npos) << refused;
+  EXPECT_EQ(m.state(), beforeRefusal);
+}
+
+TEST_F(Desktop, PauseStopsTheMachineAndTheFullStopAdvancesOneFrame) {
+  open();
+  DemoMachine m(true);
+  run_for(60);
+  press(SDL_SCANCODE_P);
+  SWAN_Loop();
+  const int stopped = frames_rendered;
+  run_for(150);
+  EXPECT_EQ(frames_rendered, stopped);
+  EXPECT_TRUE(player_paused());
+
+  for (int step = 1; step <= 3; ++step) {
+    press(SDL_SCANCODE_PERIOD);
+    run_for(60);
+    EXPECT_EQ(frames_rendered, stopped + step);
+  }
+  press(SDL_SCANCODE_P);
+  run_for(150);
+  EXPECT_GT(frames_rendered, stopped + 3 + 5);
+  // Not paused, the full stop does nothing of its own.
+  EXPECT_FALSE(player_paused());
+}
+
+TEST_F(Desktop, FastForwardRacesAndLeavesNoSoundQueued) {
+  open();
+  DemoMachine m(true);
+  run_for(100);
+  push_key(SDL_SCANCODE_TAB, true);
+  SWAN_Loop();
+  const int first = frames_rendered;
+  const uint32_t start = SDL_GetTicks();
+  run_for(1000);
+  const double seconds = (SDL_GetTicks() - start) / 1000.0;
+  const double speed = (frames_rendered - first) / seconds / WS_FRAMES_PER_SECOND;
+  std::printf("fast-forward: %.1f times real time (%d frames in %.2f s)\n", speed, frames_rendered - first, seconds);
+  RecordProperty("fast_forward_speed", std::to_string(speed));
+  // A loaded 2-core machine under the sanitizers still manages this much;
+  // an unloaded plain build reaches the clock's factor of 64.
+  EXPECT_GT(speed, 3.0);
+  push_key(SDL_SCANCODE_TAB, false);
+  SWAN_Loop();
+  SDL_Delay(40);  // the sound thread has had its turn
+  // What the racing frames made was thrown away: at most the last pass's
+  // 10 frames wait to be played, not the ring's worth that fast-forward
+  // makes between two calls of the sound thread.
+  EXPECT_LE(sndBufLen(), 10 * 588);
+  const int released = frames_rendered;
+  run_for(200);
+  EXPECT_LT(frames_rendered - released, 30) << "still racing after the key was let go";
+}
+
+// The keys of the pads, and what they press in the plain and the turned view.
+struct Turning {
+  SDL_Scancode key;
+  uint32_t plain, turned;
+};
+constexpr Turning kTurnings[] = {
+    {SDL_SCANCODE_UP, GP2X_UP, HOST_Y2},    {SDL_SCANCODE_RIGHT, GP2X_RIGHT, HOST_Y3},
+    {SDL_SCANCODE_DOWN, GP2X_DOWN, HOST_Y4}, {SDL_SCANCODE_LEFT, GP2X_LEFT, HOST_Y1},
+    {SDL_SCANCODE_W, HOST_Y1, GP2X_RIGHT},  {SDL_SCANCODE_D, HOST_Y2, GP2X_DOWN},
+    {SDL_SCANCODE_S, HOST_Y3, GP2X_LEFT},   {SDL_SCANCODE_A, HOST_Y4, GP2X_UP},
+    {SDL_SCANCODE_X, GP2X_A, GP2X_A},       {SDL_SCANCODE_RETURN, GP2X_START, GP2X_START},
+};
+
+TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
+  static WsCache cache;
+  WsCache* const saved = pWC;
+  pWC = &cache;
+  for (uint32_t vertical : {0u, 1u}) {
+    SCOPED_TRACE(vertical ? "vertical cartridge" : "horizontal cartridge");
+    open(1);
+    cache.verticalOrientation = vertical;
+    // A frame whose every pixel names its own place in the screen.
+    uint8_t* frame = gp2x_video_RGB[0].screen8;
+    for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
+    for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(i, 255 - i, i / 2, i);
+    gp2x_video_RGB_setpalette();
+    std::vector<uint8_t> screen(frame, frame + GP2X_SCREEN_BYTES);
+
+    for (bool rotated : {false, true}) {
+      if (rotated) {
+        press(SDL_SCANCODE_R);
+        gp2x_joystick_read();
+      }
+      std::memcpy(gp2x_video_RGB[0].screen8, screen.data(), screen.size());
+      gp2x_video_RGB_flip(0);
+      const bool turned = (vertical != 0) != rotated;
+      EXPECT_EQ(player_view_turned(), turned);
+      int w = 0, h = 0;
+      const std::vector<uint32_t> pixels = window_pixels(&w, &h);
+      ASSERT_EQ(w, turned ? 144 : 224);
+      ASSERT_EQ(h, turned ? 224 : 144);
+      // Console pixel (x, y) of the picture: at (48 + x, 48 + y) in the
+      // screen of a horizontal cartridge, at (88 + y, 232 - x) in that of a
+      // vertical one; in the window at (x, y), or turned a quarter
+      // anticlockwise at (y, 223 - x).
+      int wrong = 0;
+      for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 224; ++x) {
+          const int index = vertical ? (232 - x) * 320 + 88 + y : (48 + y) * 320 + 48 + x;
+          const uint8_t c = screen[static_cast<size_t>(index)];
+          const uint32_t want = 0xFF000000u | uint32_t(c) << 16 | uint32_t(255 - c) << 8 | c / 2;
+          const int at = turned ? (223 - x) * w + y : y * w + x;
+          if (pixels[static_cast<size_t>(at)] != want) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << (rotated ? "after R" : "before R");
+
+      for (const Turning& t : kTurnings) {
+        push_key(t.key, true);
+        EXPECT_EQ(gp2x_joystick_read(), turned ? t.turned : t.plain) << SDL_GetScancodeName(t.key);
+        push_key(t.key, false);
+        EXPECT_EQ(gp2x_joystick_read(), 0u);
+      }
+    }
+    gp2x_deinit();
+  }
+  pWC = saved;
+}
+
+TEST_F(Desktop, GhostingBlendsEachShownFrameWithThePreviousOne) {
+  open(1, true);
+  DemoMachine m;  // its own clock: the frames shown are the same every run
+  m.run_to(239);
+  const std::vector<uint8_t> earlier(platform_shown_frame(), platform_shown_frame() + GP2X_SCREEN_BYTES);
+  m.run_to(240);
+  const std::vector<uint8_t> later(platform_shown_frame(), platform_shown_frame() + GP2X_SCREEN_BYTES);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> ghosted = window_pixels(&w, &h);
+  expect_window_matches("ghosting.png");
+
+  // With the filter off (G) the two frames show as they are, and the
+  // ghosted picture is their average.
+  press(SDL_SCANCODE_G);
+  gp2x_joystick_read();
+  EXPECT_FALSE(player_ghosting());
+  std::vector<uint32_t> plain[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<uint8_t>& f = k == 0 ? earlier : later;
+    std::memcpy(gp2x_video_RGB[0].screen8, f.data(), f.size());
+    gp2x_video_RGB_flip(0);
+    plain[k] = window_pixels(&w, &h);
+  }
+  ASSERT_NE(plain[0], plain[1]) << "the scene does not move";
+  int wrong = 0;
+  for (size_t i = 0; i < ghosted.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int a = (plain[0][i] >> shift) & 0xFF, b = (plain[1][i] >> shift) & 0xFF;
+      if (static_cast<int>((ghosted[i] >> shift) & 0xFF) != (a + b) / 2) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Desktop, F1ShowsTheKeyListOverThePicture) {
+  open(2);
+  DemoMachine m;
+  m.run_to(100);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> plain = window_pixels(&w, &h);
+  press(SDL_SCANCODE_F1);
+  gp2x_joystick_read();
+  m.run_to(101);
+  expect_window_matches("help.png");
+  press(SDL_SCANCODE_F1);
+  gp2x_joystick_read();
+  EXPECT_FALSE(player_help_shown());
+}
+
+}  // namespace
