@@ -31,6 +31,8 @@ const std::string kReferenceDir = std::string(KEST_SOURCE_DIR) + "/tests/player/
 class Desktop : public ::testing::Test {
  protected:
   void open(int scale = 1, bool ghosting = false) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform_options = PlatformOptions();
     platform_options.scale = scale;
     platform_options.ghosting = ghosting;
@@ -205,6 +207,39 @@ TEST_F(Desktop, FastForwardRacesAndLeavesNoSoundQueued) {
   const int released = frames_rendered;
   run_for(200);
   EXPECT_LT(frames_rendered - released, 30) << "still racing after the key was let go";
+}
+
+TEST_F(Desktop, BackspaceRewindsWhileHeldAndPlayGoesOnFromThere) {
+  open();
+  DemoMachine m(true);
+  fast_forward_to(600);
+  run_for(100);
+  const int reached = frames_rendered;
+  push_key(SDL_SCANCODE_BACKSPACE, true);
+  run_for(300);
+  EXPECT_TRUE(player_rewinding());
+  EXPECT_TRUE(player_sound_muted());
+  // About 22 shown frames, each 5 frames further back.
+  EXPECT_LT(frames_rendered, reached - 50);
+  EXPECT_GT(frames_rendered, reached - 300);
+  push_key(SDL_SCANCODE_BACKSPACE, false);
+  SWAN_Loop();
+  const int resumed = frames_rendered;
+  run_for(150);
+  EXPECT_GT(frames_rendered, resumed + 5) << "play does not go on after the rewind";
+}
+
+TEST_F(Desktop, AltEnterTogglesFullScreenWithoutPressingStart) {
+  open();
+  SDL_Window* window = desktop_window();
+  ASSERT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  EXPECT_EQ(gp2x_joystick_read(), 0u) << "Alt+Enter pressed START";
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  push_key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  press(SDL_SCANCODE_RETURN, KMOD_LALT);
+  gp2x_joystick_read();
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
 // The keys of the pads, and what they press in the plain and the turned view.
