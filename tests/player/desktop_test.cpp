@@ -229,6 +229,41 @@ TEST_F(Desktop, BackspaceRewindsWhileHeldAndPlayGoesOnFromThere) {
   EXPECT_GT(frames_rendered, resumed + 5) << "play does not go on after the rewind";
 }
 
+TEST_F(Desktop, AResizedWindowShowsTheLargestWholeFactorLetterboxed) {
+  open(1);
+  static WsCache cache;
+  WsCache* const saved = pWC;
+  pWC = &cache;
+  cache.verticalOrientation = 0;
+  SDL_SetWindowSize(desktop_window(), 700, 500);
+  for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(255, 255, 255, i);
+  gp2x_video_RGB_setpalette();
+  std::memset(gp2x_video_RGB[0].screen8, 1, GP2X_SCREEN_BYTES);
+  gp2x_video_RGB_flip(0);
+  pWC = saved;
+  int w = 0, h = 0;
+  SDL_Renderer* renderer = SDL_GetRenderer(desktop_window());
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  ASSERT_EQ(w, 700);
+  ASSERT_EQ(h, 500);
+  // 672 x 432 (three times 224 x 144) in the middle, black around it.
+  SDL_Rect viewport;
+  float sx = 0, sy = 0;
+  SDL_RenderGetViewport(renderer, &viewport);
+  SDL_RenderGetScale(renderer, &sx, &sy);
+  EXPECT_EQ(sx, 3.0f);
+  EXPECT_EQ(sy, 3.0f);
+  // The viewport is given in picture pixels: 14 and 34 window pixels.
+  EXPECT_EQ(viewport.x, 14 / 3);
+  EXPECT_EQ(viewport.y, 34 / 3);
+  EXPECT_EQ(viewport.w, 224);
+  EXPECT_EQ(viewport.h, 144);
+  const std::vector<uint32_t> pixels = window_pixels(&w, &h);
+  int white = 0;
+  for (uint32_t p : pixels) white += (p & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_EQ(white, 672 * 432);
+}
+
 TEST_F(Desktop, AltEnterTogglesFullScreenWithoutPressingStart) {
   open();
   SDL_Window* window = desktop_window();
