@@ -390,6 +390,11 @@ TEST_F(Desktop, F1ShowsTheKeyListOverThePicture) {
   gp2x_joystick_read();
   m.run_to(101);
   expect_window_matches("help.png");
+  // In the turned view the lines wrap to the narrower picture.
+  press(SDL_SCANCODE_R);
+  gp2x_joystick_read();
+  m.run_to(102);
+  expect_window_matches("help_turned.png");
   press(SDL_SCANCODE_F1);
   gp2x_joystick_read();
   EXPECT_FALSE(player_help_shown());
