@@ -64,7 +64,7 @@ void i_jmp_far() {
   const uint16_t ip = fetch_word();
   const uint16_t cs = fetch_word();
   I.ip = ip;
-  I.sregs[CS] = cs;
+  set_cs(cs);
   nec_ICount -= 7;
 }
 
@@ -80,7 +80,7 @@ void i_call_far() {
   push(I.sregs[CS]);
   push(I.ip);
   I.ip = ip;
-  I.sregs[CS] = cs;
+  set_cs(cs);
   nec_ICount -= 10 + clk_Stall;
 }
 
@@ -96,19 +96,19 @@ void i_ret_d16() {
 }
 void i_retf() {
   I.ip = pop();
-  I.sregs[CS] = pop();
+  set_cs(pop());
   nec_ICount -= 8 + clk_Stall;
 }
 void i_retf_d16() {
   const uint16_t n = fetch_word();
   I.ip = pop();
-  I.sregs[CS] = pop();
+  set_cs(pop());
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + n);
   nec_ICount -= 9 + clk_Stall;
 }
 void i_iret() {
   I.ip = pop();
-  I.sregs[CS] = pop();
+  set_cs(pop());
   unpack_flags(pop());
   nec_ICount -= 13 + clk_Stall;
   ws_int_check();
@@ -202,7 +202,7 @@ void i_ffpre() {
       }
       GetEA[m]();
       push(I.sregs[CS]);
-      I.sregs[CS] = read_word(EA + 2);
+      set_cs(read_word(EA + 2));
       push(I.ip);
       I.ip = read_word(EA);
       nec_ICount -= 12;
@@ -218,7 +218,7 @@ void i_ffpre() {
       }
       GetEA[m]();
       I.ip = read_word(EA);
-      I.sregs[CS] = read_word(EA + 2);
+      set_cs(read_word(EA + 2));
       nec_ICount -= 10;
       break;
     case 6: {

@@ -28,18 +28,36 @@ inline void write_word(uint32_t a, uint16_t v) {
 
 inline uint32_t seg_base(int s) { return static_cast<uint32_t>(I.sregs[s]) << 4; }
 
+// The host bytes of the whole code segment, when all 64 KiB of it lie in one
+// contiguous block (a segment starting on a bank boundary, or one spanning two
+// image banks that the bank table maps back to back): nec_codeWindow[ip] is
+// the byte at CS:IP. Null otherwise, and the instruction stream is read
+// through the bank table. Rebuilt by nec_refreshCodeWindow whenever CS or the
+// bank table changes, and at the start of every slice.
+extern const uint8_t* nec_codeWindow;
+void nec_refreshCodeWindow();
+
+inline void set_cs(uint16_t v) {
+  I.sregs[CS] = v;
+  nec_refreshCodeWindow();
+}
+
 inline uint8_t fetch() {
-  const uint8_t b = read_byte(seg_base(CS) + I.ip);
-  ++I.ip;
-  return b;
+  const uint16_t ip = I.ip;
+  I.ip = static_cast<uint16_t>(ip + 1);
+  if (const uint8_t* window = nec_codeWindow) [[likely]] return window[ip];
+  return read_byte(seg_base(CS) + ip);
 }
 // The second byte is read at (IP + 1) & 0xFFFF.
 inline uint16_t fetch_word() {
   const uint16_t ip = I.ip;
   I.ip = static_cast<uint16_t>(ip + 2);
+  const uint16_t next = static_cast<uint16_t>(ip + 1);
+  if (const uint8_t* window = nec_codeWindow) [[likely]] {
+    return static_cast<uint16_t>(window[ip] | (window[next] << 8));
+  }
   const uint32_t base = seg_base(CS);
-  if (ip != 0xFFFF) [[likely]] return read_word(base + ip);
-  return static_cast<uint16_t>(read_byte(base + 0xFFFF) | (read_byte(base) << 8));
+  return static_cast<uint16_t>(read_byte(base + ip) | (read_byte(base + next) << 8));
 }
 
 // The stack lives in internal RAM and is written directly, without the

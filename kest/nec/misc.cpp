@@ -94,7 +94,11 @@ void i_mov_sregw() {
   const uint8_t m = fetch();
   const uint16_t v = read_rm_word(m);
   const int field = (m >> 3) & 7;
-  if (field < 4) I.sregs[field] = v;
+  if (field == CS) {
+    set_cs(v);
+  } else if (field < 4) {
+    I.sregs[field] = v;
+  }
   no_interrupt = 1;
   nec_ICount -= m >= 0xC0 ? 2 : 3;
 }

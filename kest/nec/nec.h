@@ -15,6 +15,9 @@ int nec_execute(int cycles);
 int nec_int(int vector_address);
 void nec_set_reg(int id, int value);
 int nec_get_reg(int id);
+// The machine calls this whenever it changes an entry of the bank table
+// while the processor may be running, so that code is fetched from the new bank.
+void nec_codeBanksChanged();
 
 // Instruction trace for people debugging cartridge code: one line per executed
 // instruction (CS:IP, the instruction's bytes, the registers and the flags)

@@ -17,6 +17,7 @@ int32_t no_interrupt;
 uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
 int32_t nec_prefixDepth;
+const uint8_t* nec_codeWindow;
 
 namespace {
 
@@ -31,7 +32,7 @@ void interrupt_entry(uint32_t vector) {
   push(I.sregs[CS]);
   push(I.ip);
   nec_ICount -= 2 + clk_Stall;
-  I.sregs[CS] = cs;
+  set_cs(cs);
   I.ip = ip;
 }
 
@@ -41,6 +42,31 @@ inline void step() {
 }
 
 }  // namespace
+
+void nec_refreshCodeWindow() {
+  nec_codeWindow = nullptr;
+  const uint32_t base = seg_base(CS);
+  const uint32_t bank = base >> 16;
+  const uint32_t offset = base & 0xFFFF;
+  const uint8_t* first = pWsRomMap[bank];
+  if (!first) return;
+  if (offset == 0) {
+    // Every bank table entry points at a whole 64 KiB bank.
+    nec_codeWindow = first;
+    return;
+  }
+  // A segment straddling two banks reads as one block only when both are
+  // banks of the image mapped back to back (the linear banks usually are).
+  constexpr uint32_t FIRST_IMAGE_BANK = 2;
+  if (bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !ws_RomAddr) return;
+  const auto image = reinterpret_cast<uintptr_t>(ws_RomAddr);
+  const auto lo = reinterpret_cast<uintptr_t>(first);
+  const auto hi = reinterpret_cast<uintptr_t>(pWsRomMap[bank + 1]);
+  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + ws_RomSize) return;
+  nec_codeWindow = first + offset;
+}
+
+void nec_codeBanksChanged() { nec_refreshCodeWindow(); }
 
 void nec_interrupt(int number) {
   if (number == -1) return;
@@ -57,6 +83,7 @@ void nec_reset(void*) {
   std::memset(&I, 0, sizeof I);
   std::memcpy(I.tag, "CPU", 4);
   I.sregs[CS] = RESET_CS;
+  nec_refreshCodeWindow();
   I.MF = 1;
   // ZF and PF read clear after reset.
   I.zero_value = 1;
@@ -72,6 +99,9 @@ int nec_execute(int cycles) {
   nec_ICount = cycles;
   if (nec_ICount <= 0) return 0;
   nec_zeroCostSteps = 0;
+  // The machine may have loaded a state or rebuilt its bank table since the
+  // last slice.
+  nec_refreshCodeWindow();
   if (nec_traceFile && nec_trace_in_range()) {
     do {
       nec_trace_instruction();
@@ -104,7 +134,7 @@ void nec_set_reg(int id, int value) {
       if (pWS) ws_int_check();
       break;
     case NEC_ES: I.sregs[ES] = v; break;
-    case NEC_CS: I.sregs[CS] = v; break;
+    case NEC_CS: set_cs(v); break;
     case NEC_SS: I.sregs[SS] = v; break;
     case NEC_DS: I.sregs[DS] = v; break;
     case NEC_VECTOR: I.further[0] = static_cast<uint32_t>(value); break;

@@ -2,6 +2,7 @@
 #include "kest/ws/state.h"
 
 #include "kest/gpu/gpu.h"
+#include "kest/nec/nec.h"
 
 WsState* pWS = nullptr;
 WsCache* pWC = nullptr;
@@ -20,7 +21,7 @@ constexpr int FIRST_LINEAR_BANK = 4;
 constexpr int LINEAR_BANKS_PER_PAGE = 16;  // port 0xC0 selects pages of 16 banks
 constexpr int LINEAR_BANK_COUNT = 256;     // linear bank 255 is the image's last 64 KiB
 
-constexpr uint16_t TILE_RAM_BEGIN = 0x2000;
+constexpr uint16_t TILE_RAM_BEGIN = WS_TILE_RAM_BEGIN;
 constexpr uint16_t TILE_RAM_END = 0xC000;
 constexpr uint16_t PALETTE_RAM_BEGIN = 0xFE00;
 
@@ -48,24 +49,6 @@ void ws_writeRamByte(uint16_t offset, uint8_t value) {
   }
 }
 
-void cpu_writemem20(uint32_t address, uint8_t value) {
-  const uint32_t offset = address & 0xFFFF;
-  switch (address >> BANK_SHIFT) {
-    case 0:
-      ws_writeRamByte(static_cast<uint16_t>(offset), value);
-      break;
-    case 1:
-      // The SRAM window is writable whatever the cartridge carries; only the
-      // footer's size of it is ever saved.
-      pWsRomMap[1][offset] = value;
-      break;
-    default:
-      // Image banks are read-only; addresses past 1 MiB (segment arithmetic
-      // can reach 0x10FFEF) go nowhere.
-      break;
-  }
-}
-
 void ws_mapRomBanksLinear(uint8_t v) {
   const uint32_t banks = imageBankCount();
   const uint32_t page = (v & 0x0F) * LINEAR_BANKS_PER_PAGE;
@@ -78,6 +61,7 @@ void ws_mapRomBanksLinear(uint8_t v) {
     const uint32_t wrapped = (fromEnd - 1) % banks + 1;
     pWsRomMap[b] = ws_RomAddr + ws_RomSize - (wrapped << BANK_SHIFT);
   }
+  nec_codeBanksChanged();
 }
 
 void ws_mapSramBank(uint8_t v) {
@@ -88,6 +72,7 @@ void ws_mapSramBank(uint8_t v) {
     bank = v & 3;
   }
   pWsRomMap[1] = pWS->sram + bank * BANK_SIZE;
+  nec_codeBanksChanged();
 }
 
 void ws_mapRomBank(int bank, uint8_t v) {
@@ -95,4 +80,5 @@ void ws_mapRomBank(int bank, uint8_t v) {
   // never exceeds n - 1.
   const uint32_t selected = v & (imageBankCount() - 1);
   pWsRomMap[bank] = ws_RomAddr + (selected << BANK_SHIFT);
+  nec_codeBanksChanged();
 }

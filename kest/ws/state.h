@@ -55,9 +55,6 @@ extern uint32_t eEepromAddressMask;
 extern uint8_t internalEeprom[WS_INTERNAL_EEPROM_SIZE];
 extern uint32_t ws_key;
 
-// Every processor data write except stack accesses; address is the unmasked
-// linear address (up to 0x10FFEF).
-void cpu_writemem20(uint32_t address, uint8_t value);
 
 // A byte of the 1 MiB address space through the bank table.
 inline uint8_t cpu_readmem20(uint32_t address) {
@@ -67,6 +64,25 @@ inline uint8_t cpu_readmem20(uint32_t address) {
 // Writes one byte into internal RAM with the tile and palette effects of a
 // changed byte (the rule shared by cpu_writemem20 and the general DMA).
 void ws_writeRamByte(uint16_t offset, uint8_t value);
+
+// Internal RAM below the tiles holds nothing the display caches, so a store
+// there is only a store.
+inline constexpr uint32_t WS_TILE_RAM_BEGIN = 0x2000;
+
+// Every processor data write except stack accesses; address is the unmasked
+// linear address (up to 0x10FFEF). Internal RAM (bank 0) keeps the display
+// caches in step, the SRAM window (bank 1) is writable whatever the
+// cartridge carries (only the footer's size of it is ever saved), image
+// banks are read-only and addresses past 1 MiB go nowhere.
+inline void cpu_writemem20(uint32_t address, uint8_t value) {
+  if (address < WS_TILE_RAM_BEGIN) [[likely]] {
+    pWS->ram[address] = value;
+  } else if (address < WS_RAM_SIZE) {
+    ws_writeRamByte(static_cast<uint16_t>(address), value);
+  } else if ((address >> 16) == 1) {
+    pWsRomMap[1][address & 0xFFFF] = value;
+  }
+}
 
 // Bank table updates from the bank ports (v is the value written).
 void ws_mapRomBanksLinear(uint8_t v);  // port 0xC0: banks 4-15
