@@ -94,44 +94,65 @@ inline void op_axd16() {
 }
 
 // Groups 0x80-0x83: the register field picks the operation; the immediate
-// follows the ModRM byte and any displacement. CMP costs 3 here too.
+// follows the ModRM byte and any displacement. CMP costs 3 here too. Each
+// operation has a handler of its own, chosen from a table by the field, so
+// that none of them decides the operation at run time.
+template <unsigned W, bool signExtendedByte>
+inline uint32_t group1_immediate() {
+  if constexpr (W == 8) {
+    return fetch();
+  } else if constexpr (signExtendedByte) {
+    return static_cast<uint16_t>(static_cast<int8_t>(fetch()));
+  } else {
+    return fetch_word();
+  }
+}
+
+template <AluOp op, unsigned W, bool signExtendedByte>
+[[gnu::noinline]] void group1_memory(uint8_t m) {
+  const uint32_t a = GetEA[m]();
+  const uint32_t s = group1_immediate<W, signExtendedByte>();
+  if constexpr (W == 8) {
+    const uint32_t r = alu<op, 8>(read_byte(a), s);
+    if constexpr (op != AluOp::Cmp) write_byte(a, static_cast<uint8_t>(r));
+  } else {
+    const uint32_t r = alu<op, 16>(read_word(a), s);
+    if constexpr (op != AluOp::Cmp) write_word(a, static_cast<uint16_t>(r));
+  }
+  nec_ICount -= 3;
+}
+
+template <AluOp op, unsigned W, bool signExtendedByte>
+void group1_form(uint8_t m) {
+  if (m < 0xC0) return group1_memory<op, W, signExtendedByte>(m);
+  const uint32_t s = group1_immediate<W, signExtendedByte>();
+  if constexpr (W == 8) {
+    uint8_t& dst = rm_reg_byte(m);
+    const uint32_t r = alu<op, 8>(dst, s);
+    if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
+  } else {
+    uint16_t& dst = rm_reg_word(m);
+    const uint32_t r = alu<op, 16>(dst, s);
+    if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
+  }
+  nec_ICount -= 1;
+}
+
+using GroupForm = void (*)(uint8_t);
+
+// Indexed by the register field, in the order of AluOp.
+template <unsigned W, bool signExtendedByte>
+constexpr GroupForm GROUP1[8] = {
+    group1_form<AluOp::Add, W, signExtendedByte>, group1_form<AluOp::Or, W, signExtendedByte>,
+    group1_form<AluOp::Adc, W, signExtendedByte>, group1_form<AluOp::Sbb, W, signExtendedByte>,
+    group1_form<AluOp::And, W, signExtendedByte>, group1_form<AluOp::Sub, W, signExtendedByte>,
+    group1_form<AluOp::Xor, W, signExtendedByte>, group1_form<AluOp::Cmp, W, signExtendedByte>,
+};
+
 template <unsigned W, bool signExtendedByte>
 inline void group1() {
   const uint8_t m = fetch();
-  const int field = (m >> 3) & 7;
-  auto immediate = []() -> uint32_t {
-    if constexpr (W == 8) {
-      return fetch();
-    } else if constexpr (signExtendedByte) {
-      return static_cast<uint16_t>(static_cast<int8_t>(fetch()));
-    } else {
-      return fetch_word();
-    }
-  };
-  if (m >= 0xC0) {
-    const uint32_t s = immediate();
-    if constexpr (W == 8) {
-      uint8_t& dst = rm_reg_byte(m);
-      const uint32_t r = alu_by_field<8>(field, dst, s);
-      if (field != 7) dst = static_cast<uint8_t>(r);
-    } else {
-      uint16_t& dst = rm_reg_word(m);
-      const uint32_t r = alu_by_field<16>(field, dst, s);
-      if (field != 7) dst = static_cast<uint16_t>(r);
-    }
-    nec_ICount -= 1;
-    return;
-  }
-  const uint32_t a = GetEA[m]();
-  const uint32_t s = immediate();
-  if constexpr (W == 8) {
-    const uint32_t r = alu_by_field<8>(field, read_byte(a), s);
-    if (field != 7) write_byte(a, static_cast<uint8_t>(r));
-  } else {
-    const uint32_t r = alu_by_field<16>(field, read_word(a), s);
-    if (field != 7) write_word(a, static_cast<uint16_t>(r));
-  }
-  nec_ICount -= 3;
+  GROUP1<W, signExtendedByte>[(m >> 3) & 7](m);
 }
 
 template <WordReg r>

@@ -67,21 +67,6 @@ inline uint32_t alu(uint32_t d, uint32_t s) {
   if constexpr (op == AluOp::Xor) return flags_logic<W>(d ^ s);
 }
 
-// The operation selected at run time by a group opcode's register field.
-template <unsigned W>
-inline uint32_t alu_by_field(int field, uint32_t d, uint32_t s) {
-  switch (field) {
-    case 0: return alu<AluOp::Add, W>(d, s);
-    case 1: return alu<AluOp::Or, W>(d, s);
-    case 2: return alu<AluOp::Adc, W>(d, s);
-    case 3: return alu<AluOp::Sbb, W>(d, s);
-    case 4: return alu<AluOp::And, W>(d, s);
-    case 5: return alu<AluOp::Sub, W>(d, s);
-    case 6: return alu<AluOp::Xor, W>(d, s);
-    default: return alu<AluOp::Cmp, W>(d, s);
-  }
-}
-
 // INC and DEC leave CF alone.
 template <unsigned W>
 inline uint32_t flags_inc(uint32_t d) {

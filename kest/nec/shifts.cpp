@@ -8,36 +8,32 @@ namespace {
 
 enum class Count { One, ByCl, ByImmediate };
 
+// The register field's operations.
+enum class ShiftOp : int { Rol, Ror, Rcl, Rcr, Shl, Shr, None, Sar };
+
 // Rotates never touch SF, ZF, PF or AF; with a count of 1 they set OF from
 // the change of the top bit, with a count from CL or an immediate they leave
 // it. They step one bit at a time, a true W-bit (or W+1-bit through CF)
 // rotation for every count up to 31.
-template <unsigned W>
-uint32_t rotate(int field, uint32_t v, unsigned n, bool single) {
+template <ShiftOp op, unsigned W>
+inline uint32_t rotate(uint32_t v, unsigned n, bool single) {
   const uint32_t old = v;
   uint32_t cf = I.carry_value;
   for (unsigned i = 0; i < n; ++i) {
-    switch (field) {
-      case 0:  // ROL
-        cf = (v >> (W - 1)) & 1;
-        v = ((v << 1) | cf) & VALUE_MASK<W>;
-        break;
-      case 1:  // ROR
-        cf = v & 1;
-        v = (v >> 1) | (cf << (W - 1));
-        break;
-      case 2: {  // RCL
-        const uint32_t t = (v << 1) + cf;
-        cf = (t >> W) & 1;
-        v = t & VALUE_MASK<W>;
-        break;
-      }
-      default: {  // RCR
-        const uint32_t t = v + (cf << W);
-        cf = t & 1;
-        v = t >> 1;
-        break;
-      }
+    if constexpr (op == ShiftOp::Rol) {
+      cf = (v >> (W - 1)) & 1;
+      v = ((v << 1) | cf) & VALUE_MASK<W>;
+    } else if constexpr (op == ShiftOp::Ror) {
+      cf = v & 1;
+      v = (v >> 1) | (cf << (W - 1));
+    } else if constexpr (op == ShiftOp::Rcl) {
+      const uint32_t t = (v << 1) + cf;
+      cf = (t >> W) & 1;
+      v = t & VALUE_MASK<W>;
+    } else {
+      const uint32_t t = v + (cf << W);
+      cf = t & 1;
+      v = t >> 1;
     }
   }
   I.carry_value = cf;
@@ -47,44 +43,36 @@ uint32_t rotate(int field, uint32_t v, unsigned n, bool single) {
 
 // Shifts are done in one step whatever the count (1..31); past W bits SHL
 // and SHR give 0 and SAR all sign bits.
-template <unsigned W>
-uint32_t shift(int field, uint32_t v, unsigned n, bool single) {
+template <ShiftOp op, unsigned W>
+inline uint32_t shift(uint32_t v, unsigned n, bool single) {
   uint32_t r;
-  switch (field) {
-    case 4: {  // SHL
-      const uint32_t wide = v << n;
-      r = wide & VALUE_MASK<W>;
-      I.carry_value = (wide >> W) & 1;
-      I.aux_value = 0x10;
-      if (single) I.overflow_value = (v ^ r) & SIGN_MASK<W>;
-      break;
-    }
-    case 5:  // SHR
-      r = v >> n;
-      I.carry_value = (v >> (n - 1)) & 1;
-      I.aux_value = 0x10;
-      if (single) I.overflow_value = v & SIGN_MASK<W>;
-      break;
-    default: {  // SAR
-      const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
-      r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
-      I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
-      if (single) {
-        I.overflow_value = 0;
-        // The byte form leaves AF as it was; the word form sets it.
-        if constexpr (W == 16) I.aux_value = 0x10;
-      }
-      break;
+  if constexpr (op == ShiftOp::Shl) {
+    const uint32_t wide = v << n;
+    r = wide & VALUE_MASK<W>;
+    I.carry_value = (wide >> W) & 1;
+    I.aux_value = 0x10;
+    if (single) I.overflow_value = (v ^ r) & SIGN_MASK<W>;
+  } else if constexpr (op == ShiftOp::Shr) {
+    r = v >> n;
+    I.carry_value = (v >> (n - 1)) & 1;
+    I.aux_value = 0x10;
+    if (single) I.overflow_value = v & SIGN_MASK<W>;
+  } else {
+    const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
+    r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
+    I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
+    if (single) {
+      I.overflow_value = 0;
+      // The byte form leaves AF as it was; the word form sets it.
+      if constexpr (W == 16) I.aux_value = 0x10;
     }
   }
   set_szp<W>(r);
   return r;
 }
 
-template <unsigned W, Count count>
-inline void rotshft() {
-  const uint8_t m = fetch();
-  const int field = (m >> 3) & 7;
+template <ShiftOp op, unsigned W, Count count>
+void rotshft_form(uint8_t m) {
   const bool reg = m >= 0xC0;
   uint32_t v;
   if constexpr (W == 8) {
@@ -99,20 +87,41 @@ inline void rotshft() {
     n = (count == Count::ByCl ? breg(CL) : fetch()) & 0x1F;
     nec_ICount -= reg ? 3 : 5;
   }
-  if (n == 0 || field == 6) return;
-  const bool single = count == Count::One;
-  uint32_t r;
-  if (field < 4) {
-    if constexpr (count == Count::ByCl) nec_ICount -= static_cast<int32_t>(n);
-    r = rotate<W>(field, v, n, single);
+  if constexpr (op == ShiftOp::None) {
+    return;
   } else {
-    r = shift<W>(field, v, n, single);
+    if (n == 0) return;
+    constexpr bool single = count == Count::One;
+    uint32_t r;
+    if constexpr (op < ShiftOp::Shl) {
+      if constexpr (count == Count::ByCl) nec_ICount -= static_cast<int32_t>(n);
+      r = rotate<op, W>(v, n, single);
+    } else {
+      r = shift<op, W>(v, n, single);
+    }
+    if constexpr (W == 8) {
+      write_rm_byte_again(m, static_cast<uint8_t>(r));
+    } else {
+      write_rm_word_again(m, static_cast<uint16_t>(r));
+    }
   }
-  if constexpr (W == 8) {
-    write_rm_byte_again(m, static_cast<uint8_t>(r));
-  } else {
-    write_rm_word_again(m, static_cast<uint16_t>(r));
-  }
+}
+
+using ShiftForm = void (*)(uint8_t);
+
+// Indexed by the register field, in the order of ShiftOp.
+template <unsigned W, Count count>
+constexpr ShiftForm SHIFT_GROUP[8] = {
+    rotshft_form<ShiftOp::Rol, W, count>, rotshft_form<ShiftOp::Ror, W, count>,
+    rotshft_form<ShiftOp::Rcl, W, count>, rotshft_form<ShiftOp::Rcr, W, count>,
+    rotshft_form<ShiftOp::Shl, W, count>, rotshft_form<ShiftOp::Shr, W, count>,
+    rotshft_form<ShiftOp::None, W, count>, rotshft_form<ShiftOp::Sar, W, count>,
+};
+
+template <unsigned W, Count count>
+inline void rotshft() {
+  const uint8_t m = fetch();
+  SHIFT_GROUP<W, count>[(m >> 3) & 7](m);
 }
 
 }  // namespace
