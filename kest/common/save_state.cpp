@@ -13,6 +13,7 @@
 #include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
 #include "kest/nec/modrm.h"
+#include "kest/nec/nec.h"
 #include "kest/nec/registers.h"
 #include "kest/ws/eeprom.h"
 #include "kest/ws/frame_loop.h"
@@ -140,6 +141,8 @@ void machine_state_restore(const uint8_t* in) {
   ws_mapRomBanksLinear(P[port::BANK_ROM_LINEAR]);
   ws_mapRomBank(2, P[port::BANK_ROM0]);
   ws_mapRomBank(3, P[port::BANK_ROM1]);
+  // The processor's view of the code segment follows the restored CS and banks.
+  nec_codeBanksChanged();
 
   // A frame boundary: the mix buffers are empty and every channel starts at
   // the frame's first sample. What the ring still holds belongs to the
