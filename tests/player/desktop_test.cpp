@@ -346,6 +346,40 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
   pWC = saved;
 }
 
+// A virtual game controller stands in for a gamepad: its Y button
+// fast-forwards, and its d-pad turns with the view like the arrow keys.
+TEST_F(Desktop, ControllerFastForwardsAndTurnsWithTheView) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  open();
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  gp2x_joystick_read();
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+  EXPECT_EQ(gp2x_joystick_read(), 0u) << "Y is no console button";
+  EXPECT_TRUE(player_fast_forwarding());
+  EXPECT_TRUE(player_sound_muted());
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
+  gp2x_joystick_read();
+  EXPECT_FALSE(player_fast_forwarding());
+
+  press(SDL_SCANCODE_R);
+  gp2x_joystick_read();
+  ASSERT_TRUE(player_view_turned());
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_PRESSED);
+  EXPECT_EQ(gp2x_joystick_read(), HOST_Y2);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_RELEASED);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+  EXPECT_EQ(gp2x_joystick_read(), GP2X_RIGHT) << "the right stick's up is X2 in the turned view";
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, 0);
+  EXPECT_EQ(gp2x_joystick_read(), 0u);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+}
+
 TEST_F(Desktop, GhostingBlendsEachShownFrameWithThePreviousOne) {
   open(1, true);
   DemoMachine m;  // its own clock: the frames shown are the same every run
