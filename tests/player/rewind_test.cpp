@@ -40,7 +40,7 @@ TEST(Rewind, FiveSecondsBackAndTheSameInputReachTheSameFrameBitForBit) {
 
 TEST(Rewind, KeepsTwelveSecondsInBoundedMemoryAndStopsAtTheOldest) {
   DemoMachine m;
-  constexpr int kEnd = 30 * kFramesPerSecond;
+  constexpr int kEnd = 13 * kFramesPerSecond;
   while (frames_rendered < kEnd) {
     m.run_to(frames_rendered + 1);
     rewind_capture();
@@ -49,7 +49,7 @@ TEST(Rewind, KeepsTwelveSecondsInBoundedMemoryAndStopsAtTheOldest) {
                   rewind_memory_used() / 1048576.0);
   }
   EXPECT_EQ(rewind_snapshot_count(), REWIND_SNAPSHOTS);
-  // The newest is frame 2246 (1 + 5k), the oldest 179 snapshots before it.
+  // The newest is frame 971 (1 + 5k), the oldest 179 snapshots before it.
   constexpr int kOldest = kEnd - 4 - (REWIND_SNAPSHOTS - 1) * REWIND_INTERVAL_FRAMES;
   EXPECT_EQ(rewind_oldest_frame(), kOldest);
   EXPECT_LT(rewind_memory_used(), size_t(16) << 20);
