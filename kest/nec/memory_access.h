@@ -21,9 +21,18 @@ inline uint16_t read_word(uint32_t a) {
   return static_cast<uint16_t>(read_byte(a) | (read_byte(a + 1) << 8));
 }
 inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a, v); }
+// A word is two byte writes. Both bytes in the plain RAM below the tiles
+// (the common case: variables) are stored at once; anything else goes
+// through the machine's write path byte by byte, out of line.
+void write_word_bytes(uint32_t a, uint16_t v);
 inline void write_word(uint32_t a, uint16_t v) {
-  cpu_writemem20(a, static_cast<uint8_t>(v));
-  cpu_writemem20(a + 1, static_cast<uint8_t>(v >> 8));
+  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+    uint8_t* p = pWS->ram + a;
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    return;
+  }
+  write_word_bytes(a, v);
 }
 
 inline uint32_t seg_base(int s) { return static_cast<uint32_t>(I.sregs[s]) << 4; }

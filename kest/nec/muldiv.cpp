@@ -20,14 +20,15 @@ struct Cost {
   int32_t memory, reg;
 };
 
-// Field 1 has no operation of its own; it is taken as TEST with an
-// immediate, as field 0 (the processor decodes only the operation bits that
-// matter there), so that it consumes its immediate and a stream of such
-// bytes still advances.
-template <unsigned W>
-void group3() {
-  const uint8_t m = fetch();
-  const int field = (m >> 3) & 7;
+// The register field's operations. Field 1 has no operation of its own; it
+// is taken as TEST with an immediate, as field 0 (the processor decodes only
+// the operation bits that matter there), so that it consumes its immediate
+// and a stream of such bytes still advances.
+enum class Group3Op : int { Test, Test1, Not, Neg, Mul, Imul, Div, Idiv };
+
+// Each operation has a handler of its own, chosen from a table by the field.
+template <Group3Op op, unsigned W>
+void group3_form(uint8_t m) {
   const bool reg = m >= 0xC0;
   uint32_t v;
   if constexpr (W == 8) {
@@ -43,109 +44,116 @@ void group3() {
       write_rm_word_again(m, static_cast<uint16_t>(r));
     }
   };
-  switch (field) {
-    case 0:
-    case 1: {
-      const uint32_t imm = W == 8 ? fetch() : fetch_word();
-      flags_logic<W>(v & imm);
-      charge({2, 1});
-      break;
+  if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
+    const uint32_t imm = W == 8 ? fetch() : fetch_word();
+    flags_logic<W>(v & imm);
+    charge({2, 1});
+  } else if constexpr (op == Group3Op::Not) {  // no flags
+    store(~v & VALUE_MASK<W>);
+    charge({3, 1});
+  } else if constexpr (op == Group3Op::Neg) {
+    store(flags_neg<W>(v));
+    charge({3, 1});
+  } else if constexpr (op == Group3Op::Mul) {
+    if constexpr (W == 8) {
+      I.regs[AX] = static_cast<uint16_t>(breg(AL) * v);
+      set_mul_overflow(breg(AH) != 0);
+    } else {
+      const uint32_t p = static_cast<uint32_t>(I.regs[AX]) * v;
+      I.regs[AX] = static_cast<uint16_t>(p);
+      I.regs[DX] = static_cast<uint16_t>(p >> 16);
+      set_mul_overflow(I.regs[DX] != 0);
     }
-    case 2:  // NOT: no flags
-      store(~v & VALUE_MASK<W>);
-      charge({3, 1});
-      break;
-    case 3:
-      store(flags_neg<W>(v));
-      charge({3, 1});
-      break;
-    case 4:  // MUL
-      if constexpr (W == 8) {
-        I.regs[AX] = static_cast<uint16_t>(breg(AL) * v);
-        set_mul_overflow(breg(AH) != 0);
-      } else {
-        const uint32_t p = static_cast<uint32_t>(I.regs[AX]) * v;
-        I.regs[AX] = static_cast<uint16_t>(p);
-        I.regs[DX] = static_cast<uint16_t>(p >> 16);
-        set_mul_overflow(I.regs[DX] != 0);
-      }
-      charge({4, 3});
-      break;
-    case 5:  // IMUL: CF and OF follow the high half being non-zero, so any negative product sets them
-      if constexpr (W == 8) {
-        const int32_t p = static_cast<int8_t>(breg(AL)) * static_cast<int8_t>(v);
-        I.regs[AX] = static_cast<uint16_t>(p);
-        set_mul_overflow(breg(AH) != 0);
-      } else {
-        const int32_t p = static_cast<int16_t>(I.regs[AX]) * static_cast<int16_t>(v);
-        I.regs[AX] = static_cast<uint16_t>(p);
-        I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
-        set_mul_overflow(I.regs[DX] != 0);
-      }
-      charge({4, 3});
-      break;
-    case 6: {  // DIV
-      constexpr Cost cost = W == 8 ? Cost{16, 15} : Cost{24, 23};
-      if (v == 0) {
-        nec_interrupt(DIVIDE_ERROR);
-        charge(cost);
-        break;
-      }
-      if constexpr (W == 8) {
-        const uint32_t q = I.regs[AX] / v;
-        if (q > 0xFF) {
-          nec_interrupt(DIVIDE_ERROR);
-          break;
-        }
-        breg(AH) = static_cast<uint8_t>(I.regs[AX] % v);
-        breg(AL) = static_cast<uint8_t>(q);
-      } else {
-        const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
-        const uint32_t q = dividend / v;
-        if (q > 0xFFFF) {
-          nec_interrupt(DIVIDE_ERROR);
-          break;
-        }
-        I.regs[DX] = static_cast<uint16_t>(dividend % v);
-        I.regs[AX] = static_cast<uint16_t>(q);
-      }
+    charge({4, 3});
+  } else if constexpr (op == Group3Op::Imul) {
+    // CF and OF follow the high half being non-zero, so any negative product sets them.
+    if constexpr (W == 8) {
+      const int32_t p = static_cast<int8_t>(breg(AL)) * static_cast<int8_t>(v);
+      I.regs[AX] = static_cast<uint16_t>(p);
+      set_mul_overflow(breg(AH) != 0);
+    } else {
+      const int32_t p = static_cast<int16_t>(I.regs[AX]) * static_cast<int16_t>(v);
+      I.regs[AX] = static_cast<uint16_t>(p);
+      I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
+      set_mul_overflow(I.regs[DX] != 0);
+    }
+    charge({4, 3});
+  } else if constexpr (op == Group3Op::Div) {
+    constexpr Cost cost = W == 8 ? Cost{16, 15} : Cost{24, 23};
+    if (v == 0) {
+      nec_interrupt(DIVIDE_ERROR);
       charge(cost);
-      break;
+      return;
     }
-    default: {  // IDIV: truncated toward zero; only a quotient above the unsigned range traps
-      constexpr Cost cost = W == 8 ? Cost{18, 17} : Cost{25, 24};
-      if (v == 0) {
+    if constexpr (W == 8) {
+      const uint32_t q = I.regs[AX] / v;
+      if (q > 0xFF) {
         nec_interrupt(DIVIDE_ERROR);
-        charge(cost);
-        break;
+        return;
       }
-      if constexpr (W == 8) {
-        const int32_t dividend = static_cast<int16_t>(I.regs[AX]);
-        const int32_t divisor = static_cast<int8_t>(v);
-        const int32_t q = dividend / divisor;
-        if (q > 0xFF) {
-          nec_interrupt(DIVIDE_ERROR);
-          break;
-        }
-        breg(AH) = static_cast<uint8_t>(dividend % divisor);
-        breg(AL) = static_cast<uint8_t>(q);
-      } else {
-        // 64-bit so that 0x80000000 / -1 has a quotient the host can hold.
-        const int64_t dividend = static_cast<int32_t>(
-            (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
-        const int64_t divisor = static_cast<int16_t>(v);
-        const int64_t q = dividend / divisor;
-        if (q > 0xFFFF) {
-          nec_interrupt(DIVIDE_ERROR);
-          break;
-        }
-        I.regs[DX] = static_cast<uint16_t>(dividend % divisor);
-        I.regs[AX] = static_cast<uint16_t>(q);
+      breg(AH) = static_cast<uint8_t>(I.regs[AX] % v);
+      breg(AL) = static_cast<uint8_t>(q);
+    } else {
+      const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
+      const uint32_t q = dividend / v;
+      if (q > 0xFFFF) {
+        nec_interrupt(DIVIDE_ERROR);
+        return;
       }
-      charge(cost);
-      break;
+      I.regs[DX] = static_cast<uint16_t>(dividend % v);
+      I.regs[AX] = static_cast<uint16_t>(q);
     }
+    charge(cost);
+  } else {
+    // IDIV: truncated toward zero; only a quotient above the unsigned range traps.
+    constexpr Cost cost = W == 8 ? Cost{18, 17} : Cost{25, 24};
+    if (v == 0) {
+      nec_interrupt(DIVIDE_ERROR);
+      charge(cost);
+      return;
+    }
+    if constexpr (W == 8) {
+      const int32_t dividend = static_cast<int16_t>(I.regs[AX]);
+      const int32_t divisor = static_cast<int8_t>(v);
+      const int32_t q = dividend / divisor;
+      if (q > 0xFF) {
+        nec_interrupt(DIVIDE_ERROR);
+        return;
+      }
+      breg(AH) = static_cast<uint8_t>(dividend % divisor);
+      breg(AL) = static_cast<uint8_t>(q);
+    } else {
+      // 64-bit so that 0x80000000 / -1 has a quotient the host can hold.
+      const int64_t dividend = static_cast<int32_t>(
+          (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
+      const int64_t divisor = static_cast<int16_t>(v);
+      const int64_t q = dividend / divisor;
+      if (q > 0xFFFF) {
+        nec_interrupt(DIVIDE_ERROR);
+        return;
+      }
+      I.regs[DX] = static_cast<uint16_t>(dividend % divisor);
+      I.regs[AX] = static_cast<uint16_t>(q);
+    }
+    charge(cost);
   }
+}
+
+using GroupForm = void (*)(uint8_t);
+
+// Indexed by the register field, in the order of Group3Op.
+template <unsigned W>
+constexpr GroupForm GROUP3[8] = {
+    group3_form<Group3Op::Test, W>, group3_form<Group3Op::Test1, W>,
+    group3_form<Group3Op::Not, W>,  group3_form<Group3Op::Neg, W>,
+    group3_form<Group3Op::Mul, W>,  group3_form<Group3Op::Imul, W>,
+    group3_form<Group3Op::Div, W>,  group3_form<Group3Op::Idiv, W>,
+};
+
+template <unsigned W>
+inline void group3() {
+  const uint8_t m = fetch();
+  GROUP3<W>[(m >> 3) & 7](m);
 }
 
 // reg16 = r/m16 x immediate, signed; CF and OF when the product does not fit

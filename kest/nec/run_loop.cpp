@@ -66,6 +66,11 @@ void nec_refreshCodeWindow() {
   nec_codeWindow = first + offset;
 }
 
+void write_word_bytes(uint32_t a, uint16_t v) {
+  cpu_writemem20(a, static_cast<uint8_t>(v));
+  cpu_writemem20(a + 1, static_cast<uint8_t>(v >> 8));
+}
+
 void nec_codeBanksChanged() { nec_refreshCodeWindow(); }
 
 void nec_interrupt(int number) {
