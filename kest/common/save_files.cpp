@@ -133,11 +133,11 @@ void report_too_long(const char* what) {
   std::fprintf(stderr, "kest: save-file path too long (%s); not used\n", what);
 }
 
-bool build_sram_path() {
+bool build_sram_path(bool quiet = false) {
   if (romsNameUnusable) return false;
   if (join_path(sram_path, save_dir, roms_name, SRAM_SUFFIX)) return true;
   sram_path[0] = '\0';
-  report_too_long(roms_name);
+  if (!quiet) report_too_long(roms_name);
   return false;
 }
 
@@ -169,6 +169,7 @@ int set_roms_name(const char* image_path) {
   std::memcpy(roms_name, base, len);
   roms_name[len] = '\0';
   romsNameUnusable = false;
+  memFailureReported = false;  // a new cartridge's save: its first failure is news
   return 1;
 }
 
@@ -185,7 +186,8 @@ int HAL_Cfg_Load(const char* name, void* buffer, size_t size) {
 int HAL_Cfg_Save(const char* name, const void* buffer, size_t size) {
   char path[SAVE_PATH_SIZE];
   if (!join_path(path, boot_path, name)) {
-    report_too_long(name);
+    if (!cfgFailureReported) report_too_long(name);
+    cfgFailureReported = true;
     return 0;
   }
   return save_file(path, buffer, size, &cfgFailureReported);
@@ -197,6 +199,10 @@ int HAL_Mem_Load(void* buffer, size_t size) {
 }
 
 int HAL_Mem_Save(const void* buffer, size_t size) {
-  if (!build_sram_path()) return 0;
+  if (!build_sram_path(memFailureReported)) {
+    // Tried every second while the game changes its save: said once.
+    if (!romsNameUnusable) memFailureReported = true;
+    return 0;
+  }
   return save_file(sram_path, buffer, size, &memFailureReported);
 }
