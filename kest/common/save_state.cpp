@@ -134,6 +134,11 @@ void machine_state_restore(const uint8_t* in) {
     in += size;
   });
   std::memset(pWC->tileDirty, 1, sizeof pWC->tileDirty);
+  // A file passes its checksum whatever it holds; the two fields that size
+  // or steer the renderer's table walks are held to what the machine itself
+  // can produce.
+  if (pWS->spriteCount > WS_SPRITE_MAX) pWS->spriteCount = WS_SPRITE_MAX;
+  pWC->verticalOrientation &= 1;
 
   const uint8_t* P = pWS->ioPorts;
   pWsRomMap[0] = pWS->ram;
