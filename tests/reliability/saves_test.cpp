@@ -184,12 +184,16 @@ TEST_P(WriteFault, KeepsThePreviousSaveAndSaysSoOnce) {
   if (c.readOnlyFolder) chmod(dir.path().c_str(), 0555);
   RunResult r = run_kest_limited({image, "--headless", "--frames", "600"}, dir.path(), c.limits);
   chmod(dir.path().c_str(), 0700);
+  if (c.limits.unprivileged && geteuid() == 0 && (r.status == 126 || r.status == 127))
+    GTEST_SKIP() << "cannot run kest as an unprivileged user here (status " << r.status << ")";
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Exiting...\n"), std::string::npos) << r.out;
   EXPECT_EQ(count_of(r.err, "kest: cannot write save file reliability_saves.srm: "), 1u) << r.err;
   EXPECT_EQ(count_of(r.err, "kest: cannot write save file swan.eep: "), c.eepromFails ? 1u : 0u) << r.err;
   EXPECT_EQ(read_file(dir.file("reliability_saves.srm")), oldSram);
-  if (c.eepromFails) EXPECT_EQ(read_file(dir.file("swan.eep")), oldEeprom);
+  if (c.eepromFails) {
+    EXPECT_EQ(read_file(dir.file("swan.eep")), oldEeprom);
+  }
   EXPECT_TRUE(no_temporary_files(dir));
 }
 
