@@ -91,6 +91,7 @@ void open_audio() {
   // The device runs from now on; the callback plays silence until the
   // machine releases the sound with gp2x_sound_pause(0).
   SDL_PauseAudioDevice(audioDevice, 0);
+  player_set_sound_device(true);
 }
 
 void open_controller(int index) {
@@ -291,6 +292,7 @@ void desktop_close() {
     // Returns once the callback has finished its last block.
     SDL_CloseAudioDevice(audioDevice);
     audioDevice = 0;
+    player_set_sound_device(false);
   }
   for (auto& slot : controllers) {
     if (slot) SDL_GameControllerClose(slot);

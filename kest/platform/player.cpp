@@ -10,6 +10,7 @@
 #include "kest/common/rewind.h"
 #include "kest/common/save_files.h"
 #include "kest/common/save_state.h"
+#include "kest/common/sound_ring.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
 #include "kest/ws/frame_loop.h"
@@ -162,6 +163,34 @@ int draw_help_line(uint32_t* out, int width, int height, int y, const char* key,
   return y;
 }
 
+// At normal speed emulated time follows the sound device, which the
+// millisecond timer knows nothing of. While the ring holds more than three
+// frames (40 ms) the clock stands still, so the frame loop waits for the
+// device to play what is queued instead of queuing more: the start-up
+// catch-up, or a device that starts late, drains away instead of staying as
+// lag. Below two frames (27 ms), once sound is flowing, the clock runs 1/8
+// fast, so a device a little faster than the host clock never runs dry.
+constexpr int CLOCK_HOLD_FILL = 3 * 588;
+constexpr int CLOCK_HURRY_FILL = 2 * 588;
+constexpr uint32_t CLOCK_HURRY_DIVISOR = 8;
+bool soundDeviceOpen = false;
+bool soundFlowing = false;
+uint32_t hurryRemainder = 0;
+
+uint32_t follow_sound_device(uint32_t elapsed) {
+  if (!soundDeviceOpen) return elapsed;
+  const int fill = sndBufLen();
+  if (fill > 0) soundFlowing = true;
+  if (fill > CLOCK_HOLD_FILL) return 0;
+  if (soundFlowing && fill < CLOCK_HURRY_FILL) {
+    hurryRemainder += elapsed;
+    const uint32_t extra = hurryRemainder / CLOCK_HURRY_DIVISOR;
+    hurryRemainder %= CLOCK_HURRY_DIVISOR;
+    return elapsed + extra;
+  }
+  return elapsed;
+}
+
 inline uint32_t average(uint32_t a, uint32_t b) {
   // Per component (a + b) / 2, without one component's carry reaching the next.
   return (((a ^ b) & 0xFEFEFEFEu) >> 1) + (a & b);
@@ -218,6 +247,12 @@ void player_key(const KeyBinding& b, bool down, bool repeat, bool shift) {
 
 void player_set_pad_fast_forward(bool held) { fastPad = held; }
 
+void player_set_sound_device(bool open) {
+  soundDeviceOpen = open;
+  soundFlowing = false;
+  hurryRemainder = 0;
+}
+
 uint32_t player_clock_read() {
   const uint32_t now = SDL_GetTicks();
   uint32_t elapsed = now - lastRealMs;
@@ -226,6 +261,8 @@ uint32_t player_clock_read() {
     elapsed = 0;
   } else if (fastKey || fastPad) {
     elapsed *= FAST_FORWARD_FACTOR;
+  } else {
+    elapsed = follow_sound_device(elapsed);
   }
   virtualMs += elapsed;
   return virtualMs;

@@ -26,6 +26,8 @@ void player_set_pad_fast_forward(bool held);
 
 // The desktop's frame clock in milliseconds.
 uint32_t player_clock_read();
+// Whether a sound device plays the ring: the clock then follows its pace.
+void player_set_sound_device(bool open);
 // Between passes of the frame loop: the asked-for slot saves and loads, a
 // rewind step or a rewind snapshot, and the wait of an idle pass.
 void player_end_of_pass();
