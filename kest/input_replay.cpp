@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "kest/platform/gp2x.h"
@@ -39,6 +41,30 @@ bool playing = false;
 
 std::FILE* recordFile = nullptr;
 uint32_t recordedButtons = 0;
+// Where each recorded line starts in the file, so that a run that goes back
+// in time (rewind, a loaded state) can cut the lines of the future it left.
+struct RecordedLine {
+  int frame;
+  long offset;
+  uint32_t buttons;
+};
+std::vector<RecordedLine> recordedLines;
+
+// The run went back to frame: the lines after it describe a future that no
+// longer happens. They are cut from the file, and recording goes on from the
+// buttons held at that frame.
+void cut_recording_after(int frame) {
+  long cut = -1;
+  while (!recordedLines.empty() && recordedLines.back().frame > frame) {
+    cut = recordedLines.back().offset;
+    recordedLines.pop_back();
+  }
+  if (cut < 0) return;
+  std::fflush(recordFile);
+  if (ftruncate(fileno(recordFile), cut) != 0 || std::fseek(recordFile, cut, SEEK_SET) != 0)
+    std::fprintf(stderr, "kest: cannot shorten the input recording: %s\n", std::strerror(errno));
+  recordedButtons = recordedLines.empty() ? 0 : recordedLines.back().buttons;
+}
 
 constexpr int LINE_SIZE = 512;
 
@@ -169,15 +195,19 @@ bool input_record_open(const char* path) {
     return false;
   }
   recordedButtons = 0;
+  recordedLines.clear();
   std::fprintf(recordFile, "# kest input: FRAME BUTTONS\n");
   return true;
 }
 
 void input_record(int frame, uint32_t buttons) {
-  if (!recordFile || buttons == recordedButtons) return;
+  if (!recordFile) return;
+  if (!recordedLines.empty() && frame < recordedLines.back().frame) cut_recording_after(frame);
+  if (buttons == recordedButtons) return;
   recordedButtons = buttons;
   char text[LINE_SIZE];
   format_buttons(buttons, text, sizeof text);
+  recordedLines.push_back({frame, std::ftell(recordFile), buttons});
   std::fprintf(recordFile, "%d %s\n", frame, text);
 }
 
