@@ -26,22 +26,24 @@ struct Cost {
 // and a stream of such bytes still advances.
 enum class Group3Op : int { Test, Test1, Not, Neg, Mul, Imul, Div, Idiv };
 
-// Each operation has a handler of its own, chosen from a table by the field.
-template <Group3Op op, unsigned W>
-void group3_form(uint8_t m) {
-  const bool reg = m >= 0xC0;
-  uint32_t v;
-  if constexpr (W == 8) {
-    v = reg ? rm_reg_byte(m) : read_byte(GetEA[m]());
-  } else {
-    v = reg ? rm_reg_word(m) : read_word(GetEA[m]());
-  }
-  auto charge = [reg](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
+// The operation on an operand already read: v from a register (reg) or from
+// memory at EA.
+template <Group3Op op, unsigned W, bool reg>
+inline void group3_on(uint8_t m, uint32_t v) {
+  auto charge = [](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
   auto store = [m](uint32_t r) {
     if constexpr (W == 8) {
-      write_rm_byte_again(m, static_cast<uint8_t>(r));
+      if constexpr (reg) {
+        rm_reg_byte(m) = static_cast<uint8_t>(r);
+      } else {
+        write_byte(EA, static_cast<uint8_t>(r));
+      }
     } else {
-      write_rm_word_again(m, static_cast<uint16_t>(r));
+      if constexpr (reg) {
+        rm_reg_word(m) = static_cast<uint16_t>(r);
+      } else {
+        write_word(EA, static_cast<uint16_t>(r));
+      }
     }
   };
   if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
@@ -136,6 +138,25 @@ void group3_form(uint8_t m) {
       I.regs[AX] = static_cast<uint16_t>(q);
     }
     charge(cost);
+  }
+}
+
+// Each operation has a handler of its own, chosen from a table by the field;
+// the memory forms live out of line so that the register forms need no
+// stack frame.
+template <Group3Op op, unsigned W>
+[[gnu::noinline]] void group3_memory(uint8_t m) {
+  const uint32_t a = GetEA[m]();
+  group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_word(a));
+}
+
+template <Group3Op op, unsigned W>
+void group3_form(uint8_t m) {
+  if (m < 0xC0) return group3_memory<op, W>(m);
+  if constexpr (W == 8) {
+    group3_on<op, W, true>(m, rm_reg_byte(m));
+  } else {
+    group3_on<op, W, true>(m, rm_reg_word(m));
   }
 }
 

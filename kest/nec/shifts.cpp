@@ -71,15 +71,10 @@ inline uint32_t shift(uint32_t v, unsigned n, bool single) {
   return r;
 }
 
-template <ShiftOp op, unsigned W, Count count>
-void rotshft_form(uint8_t m) {
-  const bool reg = m >= 0xC0;
-  uint32_t v;
-  if constexpr (W == 8) {
-    v = reg ? rm_reg_byte(m) : read_byte(GetEA[m]());
-  } else {
-    v = reg ? rm_reg_word(m) : read_word(GetEA[m]());
-  }
+// The operation on an operand already read: v from a register (reg) or from
+// memory at EA.
+template <ShiftOp op, unsigned W, Count count, bool reg>
+inline void rotshft_on(uint8_t m, uint32_t v) {
   unsigned n = 1;
   if constexpr (count == Count::One) {
     nec_ICount -= reg ? 1 : 3;
@@ -100,10 +95,36 @@ void rotshft_form(uint8_t m) {
       r = shift<op, W>(v, n, single);
     }
     if constexpr (W == 8) {
-      write_rm_byte_again(m, static_cast<uint8_t>(r));
+      if constexpr (reg) {
+        rm_reg_byte(m) = static_cast<uint8_t>(r);
+      } else {
+        write_byte(EA, static_cast<uint8_t>(r));
+      }
     } else {
-      write_rm_word_again(m, static_cast<uint16_t>(r));
+      if constexpr (reg) {
+        rm_reg_word(m) = static_cast<uint16_t>(r);
+      } else {
+        write_word(EA, static_cast<uint16_t>(r));
+      }
     }
+  }
+}
+
+// The memory forms live out of line so that the register forms need no
+// stack frame.
+template <ShiftOp op, unsigned W, Count count>
+[[gnu::noinline]] void rotshft_memory(uint8_t m) {
+  const uint32_t a = GetEA[m]();
+  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_word(a));
+}
+
+template <ShiftOp op, unsigned W, Count count>
+void rotshft_form(uint8_t m) {
+  if (m < 0xC0) return rotshft_memory<op, W, count>(m);
+  if constexpr (W == 8) {
+    rotshft_on<op, W, count, true>(m, rm_reg_byte(m));
+  } else {
+    rotshft_on<op, W, count, true>(m, rm_reg_word(m));
   }
 }
 
