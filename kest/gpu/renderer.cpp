@@ -2,6 +2,7 @@
 // colour indices (16 * palette + colour value) written straight into the
 // drawing buffer. Layers are drawn in order, each over the previous one:
 // background and screen 1, screen 2 inside or outside its window, sprites.
+#include <bit>
 #include <cstring>
 
 #include "kest/gpu/gpu.h"
@@ -98,89 +99,184 @@ inline void copy_opaque(uint8_t* dst, const uint8_t* src, int n, uint8_t base) {
   }
 }
 
-// Draws columns lo..hi of one screen layer. Screen 1 writes every column
-// (transparent pixels show the background colour); screen 2 leaves
-// transparent pixels to what screen 1 put there.
-template <bool kScreen1>
-void draw_screen(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line, int lo,
-                 int hi, uint8_t background) {
-  const int y = (scrollY + line) & 0xFF;
-  const uint8_t* mapRow = pWS->ram + mapBase + 64u * (y >> 3);
-  const int tileRow = y & 7;
-  const bool allTransparent = pWS->videoMode > MODE_LAST_OPAQUE;
-  int x = lo;
-  int sx = scrollX + lo;
-  while (x <= hi) {
-    const int fine = sx & 7;
-    int n = 8 - fine;
-    if (n > hi - x + 1) n = hi - x + 1;
-    const int column = (sx >> 3) & 31;
-    const uint16_t entry = static_cast<uint16_t>(mapRow[2 * column] | (mapRow[2 * column + 1] << 8));
-    const int palette = (entry >> MAP_PALETTE_SHIFT) & 0xF;
-    const uint8_t* src = ws_tileCache_getTileRow(entry & MAP_TILE, tileRow, entry & MAP_VFLIP,
-                                                 entry & MAP_HFLIP, entry & MAP_BANK) +
-                         fine;
-    refresh_palette(palette);
-    const uint8_t base = static_cast<uint8_t>(palette << 4);
-    uint8_t* out = dst + x;
-    if (!allTransparent && !(palette & PALETTE_TRANSPARENT_BIT)) {
-      copy_opaque(out, src, n, base);
-    } else if (n == 8) {
-      store8(out, blend_row(load8(src), base, kScreen1 ? background * EVERY_BYTE : load8(out)));
-    } else {
-      for (int i = 0; i < n; ++i) {
-        const uint8_t v = src[i];
-        if (v)
-          out[i] = static_cast<uint8_t>(v + base);
-        else if (kScreen1)
-          out[i] = background;
-      }
-    }
-    x += n;
-    sx += n;
+// A screen layer's line is first gathered tile by tile into a line of its
+// own, every map column eight aligned pixels wide, then placed in the picture
+// at the fine scroll offset. The tile loop then never splits a tile at the
+// picture's edges, and the placing is one copy (screen 1) or one masked blend
+// (screen 2) over the whole span.
+//
+// 29 map columns cover 224 pixels at any fine scroll.
+constexpr int LINE_TILES = PICTURE_WIDTH / 8 + 1;
+
+struct LayerLine {
+  alignas(8) uint8_t pixels[LINE_TILES * 8];  // colour indices
+  alignas(8) uint8_t opaque[LINE_TILES * 8];  // screen 2: 0xFF where the pixel is drawn
+};
+LayerLine layerLine;
+
+constexpr int TILE_BYTES = 64;
+constexpr int TILE_ROW_BYTES = 8;
+// Shifting the bank bit down by this gives the upper bank's slot offset (512).
+constexpr int MAP_BANK_TO_SLOT_SHIFT = 4;
+static_assert((MAP_BANK >> MAP_BANK_TO_SLOT_SHIFT) == WS_TILE_SLOTS / 2);
+constexpr int MAP_FLIP_SHIFT = 14;
+static_assert((MAP_HFLIP >> MAP_FLIP_SHIFT) == 1 && (MAP_VFLIP >> MAP_FLIP_SHIFT) == 2);
+// Palettes 4-7 and 12-15 (bit 2 set).
+constexpr uint32_t PALETTES_WITH_TRANSPARENT_BIT = 0xF0F0;
+
+// What a line of one screen needs of the mode and the map, worked out once.
+// The tile loops copy it into locals: their byte stores may alias anything
+// reached through a pointer, which would otherwise be loaded again for every
+// tile.
+struct ScreenLine {
+  const uint8_t* mapRow;
+  // Start of each (vertical flip, horizontal flip) variant of the line's tile
+  // row in the cache, indexed by bits 15-14 of the map entry; slot k's row
+  // sits 64 * k bytes further on.
+  const uint8_t* rows[4];
+  const uint8_t* dirty;          // the cache's stale-slot marks
+  uint32_t bankMask;             // MAP_BANK in the colour modes, else 0
+  uint32_t transparentPalettes;  // bit p: palette p treats colour value 0 as transparent
+
+  // The tile row of one map entry (its slot decoded first if it is stale).
+  const uint8_t* tile_row(uint32_t entry) const {
+    const uint32_t slot = (entry & MAP_TILE) | ((entry & bankMask) >> MAP_BANK_TO_SLOT_SHIFT);
+    if (dirty[slot]) ws_tileCache_decodeSlot(static_cast<int>(slot));
+    return rows[entry >> MAP_FLIP_SHIFT] + TILE_BYTES * slot;
   }
+  uint32_t entry(int column) const {
+    const uint8_t* e = mapRow + 2 * (column & 31);
+    return static_cast<uint32_t>(e[0] | (e[1] << 8));
+  }
+};
+
+ScreenLine screen_line(uint32_t mapBase, uint8_t scrollY, int line) {
+  const int y = (scrollY + line) & 0xFF;
+  const int row = y & 7;
+  ScreenLine s;
+  s.mapRow = pWS->ram + mapBase + 64u * (y >> 3);
+  const uint8_t* plain = reinterpret_cast<const uint8_t*>(pWC->tileCache);
+  const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(pWC->tileCacheFlipped);
+  s.rows[0] = plain + TILE_ROW_BYTES * row;
+  s.rows[1] = mirrored + TILE_ROW_BYTES * row;
+  s.rows[2] = plain + TILE_ROW_BYTES * (7 - row);
+  s.rows[3] = mirrored + TILE_ROW_BYTES * (7 - row);
+  s.dirty = pWC->tileDirty;
+  s.bankMask = pWS->videoMode > 3 ? MAP_BANK : 0;
+  s.transparentPalettes = pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
+  return s;
 }
 
-// Refreshes the palettes of every screen tile that columns 0-223 of the line
-// touch, drawn or not. Where the screen 2 window hides tiles their palettes
-// are still brought up to date, as they would be by a walk of the whole
-// line: the table is uploaded once per frame, so a palette refreshed on a
-// hidden line recolours the lines above that use it.
-void refresh_line_palettes(const uint8_t* mapRow, uint8_t scrollX) {
+inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHIFT) & 0xF; }
+
+// Brings the palettes with a bit in used up to date. Drawing only writes
+// colour indices, so refreshing a line's palettes before or after its tiles
+// are drawn is the same as refreshing each as its tile is reached.
+inline void refresh_palettes(uint32_t used) {
+  for (uint32_t stale = pWC->monoPaletteDirty & used; stale; stale &= stale - 1)
+    ws_gpu_refreshMonoPalette(std::countr_zero(stale));
+}
+
+// The palettes of every tile that columns 0-223 of a screen line touch.
+uint32_t line_palettes(const ScreenLine& s, uint8_t scrollX) {
   const int first = scrollX >> 3;
   const int last = (scrollX + LAST_COLUMN) >> 3;
-  for (int c = first; c <= last; ++c) {
-    const uint8_t entryHigh = mapRow[2 * (c & 31) + 1];
-    refresh_palette((entryHigh >> (MAP_PALETTE_SHIFT - 8)) & 0xF);
+  uint32_t used = 0;
+  for (int c = first; c <= last; ++c) used |= 1u << entry_palette(s.entry(c));
+  return used;
+}
+
+// Screen 1 writes every column of the line; its transparent pixels show the
+// background colour.
+void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
+                  uint8_t background) {
+  const ScreenLine s = screen_line(mapBase, scrollY, line);
+  const uint64_t under = background * EVERY_BYTE;
+  const int first = scrollX >> 3;
+  const int last = (scrollX + LAST_COLUMN) >> 3;
+  uint8_t* out = layerLine.pixels;
+  uint32_t used = 0;
+  for (int c = first; c <= last; ++c, out += 8) {
+    const uint32_t entry = s.entry(c);
+    const uint32_t palette = entry_palette(entry);
+    used |= 1u << palette;
+    const uint8_t base = static_cast<uint8_t>(palette << 4);
+    const uint64_t row = load8(s.tile_row(entry));
+    if (s.transparentPalettes & (1u << palette))
+      store8(out, blend_row(row, base, under));
+    else
+      store8(out, row + base * EVERY_BYTE);
   }
+  refresh_palettes(used);
+  std::memcpy(dst, layerLine.pixels + (scrollX & 7), PICTURE_WIDTH);
+}
+
+// Columns lo..hi of screen 2 over what screen 1 put there; returns the
+// palettes of the tiles drawn.
+uint32_t draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
+  if (lo > hi) return 0;
+  const ScreenLine s = line;
+  const int first = (scrollX + lo) >> 3;
+  const int last = (scrollX + hi) >> 3;
+  uint8_t* pixels = layerLine.pixels;
+  uint8_t* opaque = layerLine.opaque;
+  uint32_t used = 0;
+  for (int c = first; c <= last; ++c, pixels += 8, opaque += 8) {
+    const uint32_t entry = s.entry(c);
+    const uint32_t palette = entry_palette(entry);
+    used |= 1u << palette;
+    const uint64_t row = load8(s.tile_row(entry));
+    store8(pixels, row + static_cast<uint8_t>(palette << 4) * EVERY_BYTE);
+    store8(opaque, (s.transparentPalettes & (1u << palette)) ? opaque_bytes(row) : ~0ull);
+  }
+  // Blending a pixel twice gives the same pixel, so a span of eight or more
+  // ends with one last eight-pixel block that may overlap the one before.
+  const int offset = ((scrollX + lo) & 7);
+  const uint8_t* src = layerLine.pixels + offset;
+  const uint8_t* keep = layerLine.opaque + offset;
+  uint8_t* out = dst + lo;
+  const int n = hi - lo + 1;
+  auto blend8 = [&](int i) {
+    const uint64_t k = load8(keep + i);
+    store8(out + i, (load8(src + i) & k) | (load8(out + i) & ~k));
+  };
+  if (n < 8) {
+    for (int i = 0; i < n; ++i)
+      if (keep[i]) out[i] = src[i];
+  } else {
+    for (int i = 0; i + 8 <= n; i += 8) blend8(i);
+    if (n & 7) blend8(n - 8);
+  }
+  return used;
 }
 
 void draw_screen2(uint8_t* dst, int line) {
   const uint8_t* P = pWS->ioPorts;
   const uint32_t mapBase = (P[port::MAP_BASE] >> 4) * MAP_BASE_UNIT;
   const uint8_t sx = P[port::SCR2_X];
-  const uint8_t sy = P[port::SCR2_Y];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
-  auto span = [&](int lo, int hi) {
-    if (lo <= hi) draw_screen<false>(dst, mapBase, sx, sy, line, lo, hi, 0);
-  };
+  const ScreenLine s = screen_line(mapBase, P[port::SCR2_Y], line);
   if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
-    span(0, LAST_COLUMN);
+    refresh_palettes(draw_screen2_span(dst, s, sx, 0, LAST_COLUMN));
     return;
   }
-  refresh_line_palettes(pWS->ram + mapBase + 64u * (((sy + line) & 0xFF) >> 3), sx);
+  // Where the window hides tiles their palettes are still brought up to
+  // date, as they would be by a walk of the whole line: the table is
+  // uploaded once per frame, so a palette refreshed on a hidden line
+  // recolours the lines above that use it.
+  if (pWC->monoPaletteDirty) refresh_palettes(line_palettes(s, sx));
   const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
   const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
   const bool lineInside = top <= line && line <= bottom;
   const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
   if (!outside) {
     // A window whose left edge is past its right edge holds no column.
-    if (lineInside) span(left, right < LAST_COLUMN ? right : LAST_COLUMN);
+    if (lineInside) draw_screen2_span(dst, s, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
   } else if (!lineInside || left > right) {
-    span(0, LAST_COLUMN);
+    draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
   } else {
-    span(0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
-    span(right + 1, LAST_COLUMN);
+    draw_screen2_span(dst, s, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
+    draw_screen2_span(dst, s, sx, right + 1, LAST_COLUMN);
   }
 }
 
@@ -271,8 +367,8 @@ void drawLine(int render) {
   const uint8_t background = pWS->videoMode == 0 ? 0 : P[port::BACK_COLOR];
 
   if (ctrl & DISPLAY_SCR1_ENABLE)
-    draw_screen<true>(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X], P[port::SCR1_Y],
-                      line, 0, LAST_COLUMN, background);
+    draw_screen1(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X], P[port::SCR1_Y], line,
+                 background);
   else
     std::memset(dst, background, PICTURE_WIDTH);
   if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(dst, line);
