@@ -303,7 +303,47 @@ inline void draw_sprite_span(uint8_t* dst, const uint8_t* row, int x, int lo, in
     if (src[i]) out[i] = static_cast<uint8_t>(src[i] + base);
 }
 
+// Which entries of the latched sprite table cover each line, highest entry
+// first, worked out once per change of the table instead of testing all 128
+// entries on every line. The table is latched once per frame, after the last
+// visible line; it is compared with the copy the lists were made from on
+// each line, so a table changed in any other way (a loaded state) is seen too.
+struct SpriteLines {
+  uint8_t count = 0;
+  uint8_t table[WS_SPRITE_MAX * 4] = {};
+  bool valid = false;
+  uint8_t entries[PICTURE_HEIGHT][WS_SPRITE_MAX];
+  uint8_t entryCount[PICTURE_HEIGHT];
+};
+SpriteLines spriteLines;
+
+// The horizontal position of an entry, negative off the left edge.
+inline int sprite_x(const uint8_t* e) { return e[3] > SPR_X_WRAP ? e[3] - 256 : e[3]; }
+
+void update_sprite_lines() {
+  SpriteLines& s = spriteLines;
+  const int count = pWS->spriteCount;
+  const size_t bytes = 4u * count;
+  if (s.valid && s.count == count && std::memcmp(s.table, pWS->spriteTable, bytes) == 0) return;
+  s.valid = true;
+  s.count = static_cast<uint8_t>(count);
+  std::memcpy(s.table, pWS->spriteTable, bytes);
+  std::memset(s.entryCount, 0, sizeof s.entryCount);
+  for (int i = count - 1; i >= 0; --i) {
+    const uint8_t* e = s.table + 4 * i;
+    const int x = sprite_x(e);
+    if (x <= -8 || x >= PICTURE_WIDTH) continue;
+    const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
+    const int from = y < 0 ? 0 : y;
+    const int to = y + 7 < PICTURE_HEIGHT ? y + 7 : PICTURE_HEIGHT - 1;
+    for (int line = from; line <= to; ++line) s.entries[line][s.entryCount[line]++] = static_cast<uint8_t>(i);
+  }
+}
+
 void draw_sprites(uint8_t* dst, int line) {
+  update_sprite_lines();
+  const int n = spriteLines.entryCount[line];
+  if (!n) return;
   const uint8_t* P = pWS->ioPorts;
   // With the sprite window off (or degenerate, left equal to right) the
   // rectangle used holds the whole picture and no sprite is "outside".
@@ -318,22 +358,17 @@ void draw_sprites(uint8_t* dst, int line) {
   }
   const bool lineInside = top <= line && line <= bottom;
   const bool allTransparent = pWS->videoMode > MODE_LAST_OPAQUE;
-  const uint8_t* table = pWS->spriteTable;
+  const uint8_t* table = spriteLines.table;
+  const uint8_t* entries = spriteLines.entries[line];
   // The highest entry first, so that entry 0 ends up on top.
-  for (int i = pWS->spriteCount - 1; i >= 0; --i) {
-    const uint8_t* e = table + 4 * i;
-    // Every entry is tested on every line and few cover it, so the test is a
-    // single unsigned comparison of the tile row.
+  for (int k = 0; k < n; ++k) {
+    const uint8_t* e = table + 4 * entries[k];
     const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
-    const unsigned tileRow = static_cast<unsigned>(line - y);
-    if (tileRow > 7) continue;
-    int x = e[3];
-    if (x > SPR_X_WRAP) x -= 256;
-    if (x <= -8 || x >= PICTURE_WIDTH) continue;
+    const int tileRow = line - y;
+    const int x = sprite_x(e);
     const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
     const uint8_t* row =
-        ws_tileCache_getTileRow(attr & SPR_TILE, static_cast<int>(tileRow), attr & SPR_VFLIP,
-                                attr & SPR_HFLIP, 0);
+        ws_tileCache_getTileRow(attr & SPR_TILE, tileRow, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
     const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
     refresh_palette(palette);
     const uint8_t base = static_cast<uint8_t>(palette << 4);
