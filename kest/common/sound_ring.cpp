@@ -3,6 +3,7 @@
 // time; the sound thread takes whole blocks of the device's size.
 #include "kest/common/sound_ring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,10 +35,9 @@ int32_t fill_level(int32_t wr, int32_t rd) {
   return wr > rd ? wr - rd : wr - rd + SOUND_RING_FRAMES;
 }
 
+// As a minimum and maximum, which the block copy does several at a time.
 int16_t clamp_sample(int32_t v) {
-  if (v < -SOUND_CLAMP_LIMIT) return -SOUND_CLAMP_LIMIT;
-  if (v > SOUND_CLAMP_LIMIT) return SOUND_CLAMP_LIMIT;
-  return static_cast<int16_t>(v);
+  return static_cast<int16_t>(std::min(std::max(v, -SOUND_CLAMP_LIMIT), SOUND_CLAMP_LIMIT));
 }
 
 int32_t next_index(int32_t i) { return i + 1 == SOUND_RING_FRAMES ? 0 : i + 1; }
@@ -83,13 +83,25 @@ void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n) {
   // Acquired before writing: the entries about to be overwritten are ones
   // the consumer has finished copying out.
   const int32_t rd = snd_rd.load(std::memory_order_acquire);
+  // The block is written as at most two runs that do not cross the end of
+  // the ring, so the copy loop has no wrap test and can work on several
+  // samples at a time.
   int32_t w = w0;
-  for (int i = 0; i < n; ++i) {
-    sndbuffer[w][0] = clamp_sample(left[i]);
-    sndbuffer[w][1] = clamp_sample(right[i]);
-    left[i] = 0;
-    right[i] = 0;
-    w = next_index(w);
+  for (int i = 0; i < n;) {
+    const int run = SOUND_RING_FRAMES - w < n - i ? SOUND_RING_FRAMES - w : n - i;
+    int16_t(*const out)[2] = sndbuffer + w;
+    const int32_t* const l = left + i;
+    const int32_t* const r = right + i;
+    for (int k = 0; k < run; ++k) {
+      out[k][0] = clamp_sample(l[k]);
+      out[k][1] = clamp_sample(r[k]);
+    }
+    i += run;
+    w = next_index(w + run - 1);
+  }
+  if (n > 0) {
+    std::memset(left, 0, static_cast<size_t>(n) * sizeof *left);
+    std::memset(right, 0, static_cast<size_t>(n) * sizeof *right);
   }
   // The level before this block decides: at half full or more the block is
   // dropped whole (the mix buffers are cleared all the same). Keeping the
