@@ -35,15 +35,32 @@ void render_wave(int c, int end, int32_t frequency) {
   const int32_t* const table = waveTable[c];
   uint32_t index = static_cast<uint32_t>(pWS->wave_index[c]);
   uint32_t phase = pWS->wave_phase[c];
+  // A phase is always below one step here, except from a damaged state file;
+  // such a phase is brought below first, the whole steps it holds taken.
+  if (phase >= WAVE_PHASE_ONE) {
+    index += phase / WAVE_PHASE_ONE;
+    phase %= WAVE_PHASE_ONE;
+  }
+  // The step splits into whole steps and a fraction once per call: with the
+  // phase below one step, phase + fraction is below two, so each sample
+  // takes the whole steps and at most one more, the same as dividing
+  // phase + step by one step.
+  const uint32_t wholeSteps = step / WAVE_PHASE_ONE;
+  const uint32_t fraction = step - wholeSteps * WAVE_PHASE_ONE;
+  int32_t* const mixLeft = halSnd.mixLeft;
+  int32_t* const mixRight = halSnd.mixRight;
   for (int i = halSnd.chanPos[c]; i < end; ++i) {
     const int32_t s = table[index & (WAVE_STEPS - 1)];
-    halSnd.mixLeft[i] += s * left;
-    halSnd.mixRight[i] += s * right;
-    const uint32_t p = phase + step;
-    const uint32_t steps = phase_quotient(p);
-    index = (index + steps) & (WAVE_STEPS - 1);
-    phase = p - steps * WAVE_PHASE_ONE;
+    mixLeft[i] += s * left;
+    mixRight[i] += s * right;
+    phase += fraction;
+    index += wholeSteps;
+    if (phase >= WAVE_PHASE_ONE) {
+      phase -= WAVE_PHASE_ONE;
+      ++index;
+    }
   }
+  index &= WAVE_STEPS - 1;
   pWS->wave_index[c] = static_cast<int32_t>(index);
   pWS->wave_phase[c] = phase;
 }
