@@ -55,7 +55,6 @@ extern uint32_t eEepromAddressMask;
 extern uint8_t internalEeprom[WS_INTERNAL_EEPROM_SIZE];
 extern uint32_t ws_key;
 
-
 // A byte of the 1 MiB address space through the bank table.
 inline uint8_t cpu_readmem20(uint32_t address) {
   return pWsRomMap[(address >> 16) & 0xF][address & 0xFFFF];
