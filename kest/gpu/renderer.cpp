@@ -186,6 +186,26 @@ uint32_t line_palettes(const ScreenLine& s, uint8_t scrollX) {
   return used;
 }
 
+// Screen 1's tile rows for map columns first..last; returns the palettes
+// they use. In the 4 bpp modes every palette is transparent, and that loop
+// has no test per tile.
+template <bool kAllTransparent>
+uint32_t screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint8_t* out) {
+  uint32_t used = 0;
+  for (int c = first; c <= last; ++c, out += 8) {
+    const uint32_t entry = s.entry(c);
+    const uint32_t palette = entry_palette(entry);
+    used |= 1u << palette;
+    const uint8_t base = static_cast<uint8_t>(palette << 4);
+    const uint64_t row = load8(s.tile_row(entry));
+    if (kAllTransparent || (s.transparentPalettes & (1u << palette)))
+      store8(out, blend_row(row, base, under));
+    else
+      store8(out, row + base * EVERY_BYTE);
+  }
+  return used;
+}
+
 // Screen 1 writes every column of the line; its transparent pixels show the
 // background colour.
 void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
@@ -194,30 +214,17 @@ void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrol
   const uint64_t under = background * EVERY_BYTE;
   const int first = scrollX >> 3;
   const int last = (scrollX + LAST_COLUMN) >> 3;
-  uint8_t* out = layerLine.pixels;
-  uint32_t used = 0;
-  for (int c = first; c <= last; ++c, out += 8) {
-    const uint32_t entry = s.entry(c);
-    const uint32_t palette = entry_palette(entry);
-    used |= 1u << palette;
-    const uint8_t base = static_cast<uint8_t>(palette << 4);
-    const uint64_t row = load8(s.tile_row(entry));
-    if (s.transparentPalettes & (1u << palette))
-      store8(out, blend_row(row, base, under));
-    else
-      store8(out, row + base * EVERY_BYTE);
-  }
+  const uint32_t used = pWS->videoMode > MODE_LAST_OPAQUE
+                            ? screen1_tiles<true>(s, first, last, under, layerLine.pixels)
+                            : screen1_tiles<false>(s, first, last, under, layerLine.pixels);
   refresh_palettes(used);
   std::memcpy(dst, layerLine.pixels + (scrollX & 7), PICTURE_WIDTH);
 }
 
-// Columns lo..hi of screen 2 over what screen 1 put there; returns the
-// palettes of the tiles drawn.
-uint32_t draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
-  if (lo > hi) return 0;
-  const ScreenLine s = line;
-  const int first = (scrollX + lo) >> 3;
-  const int last = (scrollX + hi) >> 3;
+// Screen 2's tile rows for map columns first..last with the mask of the
+// pixels they draw; returns the palettes they use.
+template <bool kAllTransparent>
+uint32_t screen2_tiles(const ScreenLine s, int first, int last) {
   uint8_t* pixels = layerLine.pixels;
   uint8_t* opaque = layerLine.opaque;
   uint32_t used = 0;
@@ -227,8 +234,20 @@ uint32_t draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX
     used |= 1u << palette;
     const uint64_t row = load8(s.tile_row(entry));
     store8(pixels, row + static_cast<uint8_t>(palette << 4) * EVERY_BYTE);
-    store8(opaque, (s.transparentPalettes & (1u << palette)) ? opaque_bytes(row) : ~0ull);
+    store8(opaque, (kAllTransparent || (s.transparentPalettes & (1u << palette))) ? opaque_bytes(row)
+                                                                                  : ~0ull);
   }
+  return used;
+}
+
+// Columns lo..hi of screen 2 over what screen 1 put there; returns the
+// palettes of the tiles drawn.
+uint32_t draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
+  if (lo > hi) return 0;
+  const int first = (scrollX + lo) >> 3;
+  const int last = (scrollX + hi) >> 3;
+  const uint32_t used = pWS->videoMode > MODE_LAST_OPAQUE ? screen2_tiles<true>(line, first, last)
+                                                         : screen2_tiles<false>(line, first, last);
   // Blending a pixel twice gives the same pixel, so a span of eight or more
   // ends with one last eight-pixel block that may overlap the one before.
   const int offset = ((scrollX + lo) & 7);
