@@ -1,6 +1,7 @@
 // A desktop run with SDL's dummy drivers: the audio callback thread plays the
 // tone cartridge for three seconds while the frame loop runs on the real
-// clock, and the run ends with the sound report on standard error.
+// clock (which follows the sound device), and the run ends with the sound
+// report on standard error.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -28,6 +29,10 @@ TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
   ASSERT_TRUE(std::regex_search(r.err, m, report)) << r.err;
   const long underruns = std::stol(m[1]), settledUnderruns = std::stol(m[2]);
   EXPECT_LE(settledUnderruns, underruns);
+  // The desktop clock follows the device, so the start-up catch-up drains
+  // away: nothing is dropped and the ring stays far below 100 ms of lag.
+  EXPECT_EQ(std::stol(m[3]), 0) << m[0];
+  EXPECT_LT(std::stod(m[5]), 100.0) << m[0];
   // Printed for the record: the dummy driver's thread is paced by whole
   // milliseconds and asks for blocks a little faster than 44100 Hz.
   std::printf("%s", m[0].str().c_str());
