@@ -186,6 +186,30 @@ uint32_t line_palettes(const ScreenLine& s, uint8_t scrollX) {
   return used;
 }
 
+// Screen 2's whole-line walk under a window, remembered per map row: the
+// palettes depend only on the row's 64 bytes and the horizontal scroll, and
+// a game's window usually leaves most lines' tiles hidden frame after frame
+// (in the colour modes the bits of palettes no tile uses are never spent,
+// so the walk would run on every line).
+struct RowPalettes {
+  const uint8_t* mapRow = nullptr;
+  uint8_t scrollX = 0;
+  uint32_t used = 0;
+  uint8_t entries[64] = {};
+};
+RowPalettes rowPalettes[32];
+
+uint32_t remembered_line_palettes(const ScreenLine& s, uint8_t scrollX) {
+  RowPalettes& r = rowPalettes[(s.mapRow - pWS->ram) / 64 % 32];
+  if (r.mapRow != s.mapRow || r.scrollX != scrollX || std::memcmp(r.entries, s.mapRow, 64) != 0) {
+    r.mapRow = s.mapRow;
+    r.scrollX = scrollX;
+    std::memcpy(r.entries, s.mapRow, 64);
+    r.used = line_palettes(s, scrollX);
+  }
+  return r.used;
+}
+
 // Screen 1's tile rows for map columns first..last; returns the palettes
 // they use. In the 4 bpp modes every palette is transparent, and that loop
 // has no test per tile.
@@ -283,7 +307,7 @@ void draw_screen2(uint8_t* dst, int line) {
   // date, as they would be by a walk of the whole line: the table is
   // uploaded once per frame, so a palette refreshed on a hidden line
   // recolours the lines above that use it.
-  if (pWC->monoPaletteDirty) refresh_palettes(line_palettes(s, sx));
+  if (pWC->monoPaletteDirty) refresh_palettes(remembered_line_palettes(s, sx));
   const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
   const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
   const bool lineInside = top <= line && line <= bottom;
