@@ -45,7 +45,7 @@ void render_wave(int c, int end, int32_t frequency) {
   // phase below one step, phase + fraction is below two, so each sample
   // takes the whole steps and at most one more, the same as dividing
   // phase + step by one step.
-  const uint32_t wholeSteps = step / WAVE_PHASE_ONE;
+  const uint32_t wholeSteps = phase_quotient(step);
   const uint32_t fraction = step - wholeSteps * WAVE_PHASE_ONE;
   int32_t* const mixLeft = halSnd.mixLeft;
   int32_t* const mixRight = halSnd.mixRight;
