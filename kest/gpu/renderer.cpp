@@ -2,6 +2,7 @@
 // colour indices (16 * palette + colour value) written straight into the
 // drawing buffer. Layers are drawn in order, each over the previous one:
 // background and screen 1, screen 2 inside or outside its window, sprites.
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -60,6 +61,13 @@ inline void refresh_palette(int p) {
 // to every byte never carries into the next byte.
 constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
 
+// A palette's base index, 16 * p, in every byte.
+constexpr auto PALETTE_BASES = [] {
+  std::array<uint64_t, 16> bases{};
+  for (uint64_t p = 0; p < 16; ++p) bases[p] = (p << 4) * EVERY_BYTE;
+  return bases;
+}();
+
 inline uint64_t load8(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
@@ -111,6 +119,9 @@ constexpr int LINE_TILES = PICTURE_WIDTH / 8 + 1;
 struct LayerLine {
   alignas(8) uint8_t pixels[LINE_TILES * 8];  // colour indices
   alignas(8) uint8_t opaque[LINE_TILES * 8];  // screen 2: 0xFF where the pixel is drawn
+  // The layer's map row twice over: the columns of a line, 0-31 from any
+  // start, then follow each other without a wrap.
+  alignas(8) uint8_t map[2 * 64];
 };
 LayerLine layerLine;
 
@@ -144,8 +155,9 @@ struct ScreenLine {
     if (dirty[slot]) ws_tileCache_decodeSlot(static_cast<int>(slot));
     return rows[entry >> MAP_FLIP_SHIFT] + TILE_BYTES * slot;
   }
-  uint32_t entry(int column) const {
-    const uint8_t* e = mapRow + 2 * (column & 31);
+  // Map columns 0 to 63 (the row's 32 twice over).
+  static uint32_t entry(int column) {
+    const uint8_t* e = layerLine.map + 2 * column;
     return static_cast<uint32_t>(e[0] | (e[1] << 8));
   }
 };
@@ -155,6 +167,8 @@ ScreenLine screen_line(uint32_t mapBase, uint8_t scrollY, int line) {
   const int row = y & 7;
   ScreenLine s;
   s.mapRow = pWS->ram + mapBase + 64u * (y >> 3);
+  std::memcpy(layerLine.map, s.mapRow, 64);
+  std::memcpy(layerLine.map + 64, s.mapRow, 64);
   const uint8_t* plain = reinterpret_cast<const uint8_t*>(pWC->tileCache);
   const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(pWC->tileCacheFlipped);
   s.rows[0] = plain + TILE_ROW_BYTES * row;
@@ -220,12 +234,14 @@ uint32_t screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, 
     const uint32_t entry = s.entry(c);
     const uint32_t palette = entry_palette(entry);
     used |= 1u << palette;
-    const uint8_t base = static_cast<uint8_t>(palette << 4);
+    const uint64_t base = PALETTE_BASES[palette];
     const uint64_t row = load8(s.tile_row(entry));
-    if (kAllTransparent || (s.transparentPalettes & (1u << palette)))
-      store8(out, blend_row(row, base, under));
-    else
-      store8(out, row + base * EVERY_BYTE);
+    if (kAllTransparent || (s.transparentPalettes & (1u << palette))) {
+      const uint64_t keep = opaque_bytes(row);
+      store8(out, ((row + base) & keep) | (under & ~keep));
+    } else {
+      store8(out, row + base);
+    }
   }
   return used;
 }
@@ -257,7 +273,7 @@ uint32_t screen2_tiles(const ScreenLine s, int first, int last) {
     const uint32_t palette = entry_palette(entry);
     used |= 1u << palette;
     const uint64_t row = load8(s.tile_row(entry));
-    store8(pixels, row + static_cast<uint8_t>(palette << 4) * EVERY_BYTE);
+    store8(pixels, row + PALETTE_BASES[palette]);
     store8(opaque, (kAllTransparent || (s.transparentPalettes & (1u << palette))) ? opaque_bytes(row)
                                                                                   : ~0ull);
   }
