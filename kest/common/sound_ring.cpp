@@ -85,23 +85,21 @@ void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n) {
   const int32_t rd = snd_rd.load(std::memory_order_acquire);
   // The block is written as at most two runs that do not cross the end of
   // the ring, so the copy loop has no wrap test and can work on several
-  // samples at a time.
+  // samples at a time. The mix buffers are cleared as they are read.
   int32_t w = w0;
   for (int i = 0; i < n;) {
     const int run = SOUND_RING_FRAMES - w < n - i ? SOUND_RING_FRAMES - w : n - i;
     int16_t(*const out)[2] = sndbuffer + w;
-    const int32_t* const l = left + i;
-    const int32_t* const r = right + i;
+    int32_t* const l = left + i;
+    int32_t* const r = right + i;
     for (int k = 0; k < run; ++k) {
       out[k][0] = clamp_sample(l[k]);
       out[k][1] = clamp_sample(r[k]);
+      l[k] = 0;
+      r[k] = 0;
     }
     i += run;
     w = next_index(w + run - 1);
-  }
-  if (n > 0) {
-    std::memset(left, 0, static_cast<size_t>(n) * sizeof *left);
-    std::memset(right, 0, static_cast<size_t>(n) * sizeof *right);
   }
   // The level before this block decides: at half full or more the block is
   // dropped whole (the mix buffers are cleared all the same). Keeping the
@@ -123,7 +121,6 @@ int sndBufLen() {
 void gp2x_sound_frame(void*, void* buffer, int n) {
   if (n <= 0) return;
   auto* const out = static_cast<int16_t*>(buffer);
-  std::memset(out, 0, static_cast<size_t>(n) * BYTES_PER_FRAME);
 
   const int32_t rd = snd_rd.load(std::memory_order_relaxed);
   const int32_t wr = snd_wr.load(std::memory_order_acquire);
@@ -131,7 +128,10 @@ void gp2x_sound_frame(void*, void* buffer, int n) {
   // Only whole blocks are played; a short queue waits for the next call.
   const bool silent = fill < n;
   record_consumer_view(fill, n, silent);
-  if (silent) return;
+  if (silent) {
+    std::memset(out, 0, static_cast<size_t>(n) * BYTES_PER_FRAME);
+    return;
+  }
 
   const int32_t first = SOUND_RING_FRAMES - rd < n ? SOUND_RING_FRAMES - rd : n;
   std::memcpy(out, sndbuffer[rd], static_cast<size_t>(first) * BYTES_PER_FRAME);
