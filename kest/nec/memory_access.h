@@ -3,20 +3,24 @@
 // stack in internal RAM.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "kest/nec/registers.h"
 #include "kest/ws/state.h"
 
 // Linear addresses are segment * 16 + offset without masking (up to
-// 0x10FFEF); the bank index folds them into the 1 MiB space.
+// 0x10FFEF); the bank index folds them into the 1 MiB space. Words whose two
+// bytes lie in order in host memory are moved with one access (the host is
+// little-endian, as the register block already requires).
 inline uint8_t read_byte(uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
 // A word is two byte reads; when both bytes lie in one bank (all but offset
 // 0xFFFF) they come from one bank pointer.
 inline uint16_t read_word(uint32_t a) {
   const uint32_t offset = a & 0xFFFF;
   if (offset != 0xFFFF) [[likely]] {
-    const uint8_t* p = pWsRomMap[(a >> 16) & 0xF] + offset;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    uint16_t v;
+    std::memcpy(&v, pWsRomMap[(a >> 16) & 0xF] + offset, sizeof v);
+    return v;
   }
   return static_cast<uint16_t>(read_byte(a) | (read_byte(a + 1) << 8));
 }
@@ -27,9 +31,7 @@ inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a, v); }
 void write_word_bytes(uint32_t a, uint16_t v);
 inline void write_word(uint32_t a, uint16_t v) {
   if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
-    uint8_t* p = pWS->ram + a;
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
+    std::memcpy(pWS->ram + a, &v, sizeof v);
     return;
   }
   write_word_bytes(a, v);
@@ -63,6 +65,11 @@ inline uint16_t fetch_word() {
   I.ip = static_cast<uint16_t>(ip + 2);
   const uint16_t next = static_cast<uint16_t>(ip + 1);
   if (const uint8_t* window = nec_codeWindow) [[likely]] {
+    if (ip != 0xFFFF) [[likely]] {
+      uint16_t w;
+      std::memcpy(&w, window + ip, sizeof w);
+      return w;
+    }
     return static_cast<uint16_t>(window[ip] | (window[next] << 8));
   }
   const uint32_t base = seg_base(CS);
@@ -76,16 +83,15 @@ inline uint16_t fetch_word() {
 // path instead, so the RAM buffer is never overrun.
 inline uint16_t stack_read(uint32_t a) {
   if (a < 0xFFFF) {
-    const uint8_t* ram = pWsRomMap[0];
-    return static_cast<uint16_t>(ram[a] | (ram[a + 1] << 8));
+    uint16_t v;
+    std::memcpy(&v, pWsRomMap[0] + a, sizeof v);
+    return v;
   }
   return read_word(a);
 }
 inline void stack_write(uint32_t a, uint16_t v) {
   if (a < 0xFFFF) {
-    uint8_t* ram = pWsRomMap[0];
-    ram[a] = static_cast<uint8_t>(v);
-    ram[a + 1] = static_cast<uint8_t>(v >> 8);
+    std::memcpy(pWsRomMap[0] + a, &v, sizeof v);
     return;
   }
   write_word(a, v);
