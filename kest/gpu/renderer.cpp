@@ -5,6 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "kest/gpu/gpu.h"
 #include "kest/platform/gp2x.h"
@@ -75,10 +78,16 @@ inline uint64_t load8(const uint8_t* p) {
 }
 inline void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
-// 0xFF in every byte of row that is not zero (bytes at most 15: adding 0x7F
-// sets bit 7 exactly for the non-zero ones, without carrying further).
+// 0xFF in every byte of row that is not zero. With SSE2 that is one byte
+// compare of all eight; otherwise (bytes at most 15) adding 0x7F sets bit 7
+// exactly for the non-zero ones, without carrying further.
 inline uint64_t opaque_bytes(uint64_t row) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i zero = _mm_cmpeq_epi8(_mm_cvtsi64_si128(static_cast<long long>(row)), _mm_setzero_si128());
+  return ~static_cast<uint64_t>(_mm_cvtsi128_si64(zero));
+#else
   return (((row + 0x7F * EVERY_BYTE) & (0x80 * EVERY_BYTE)) >> 7) * 0xFF;
+#endif
 }
 
 // A whole row with colour value 0 transparent: its pixels go over under,
