@@ -25,6 +25,10 @@ namespace {
 
 constexpr char MAGIC[8] = {'K', 'E', 'S', 'T', 'S', 'T', 'A', 'T'};
 constexpr uint32_t MILLISECONDS_PER_SECOND = 1000;
+constexpr uint32_t MAX_LINEAR_ADDRESS = 0xFFFF0 + 0xFFFF;
+constexpr uint32_t ONE_MEGABYTE_MASK = 0xFFFFF;
+constexpr uint32_t SEGMENT_BASE_MASK = 0xFFFF0;
+constexpr int32_t MAX_STALL_CYCLES = 255;
 
 uint32_t cartridgeSize = 0;
 uint32_t cartridgeCrc = 0;
@@ -139,6 +143,13 @@ void machine_state_restore(const uint8_t* in) {
   // can produce.
   if (pWS->spriteCount > WS_SPRITE_MAX) pWS->spriteCount = WS_SPRITE_MAX;
   pWC->verticalOrientation &= 1;
+  // So are the processor's memory operand and refill charge: a linear
+  // address never passes FFFF:FFFF (the word path's RAM test would wrap on
+  // 0xFFFFFFFF), a segment base is a 16-bit segment times 16, and the refill
+  // is a few cycles (a huge or negative one overflows the cycle count).
+  if (EA > MAX_LINEAR_ADDRESS) EA &= ONE_MEGABYTE_MASK;
+  prefix_base &= SEGMENT_BASE_MASK;
+  if (clk_Stall < 0 || clk_Stall > MAX_STALL_CYCLES) clk_Stall = MAX_STALL_CYCLES;
 
   const uint8_t* P = pWS->ioPorts;
   pWsRomMap[0] = pWS->ram;
