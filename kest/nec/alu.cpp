@@ -58,23 +58,45 @@ inline void op_wr16() {
 
 // r8 op= r/m8: 2 cycles with a memory operand, 1 with a register.
 template <AluOp op>
-inline void op_r8b() {
-  const uint8_t m = fetch();
-  const uint8_t src = read_rm_byte(m);
+inline void op_r8b_from(uint8_t m, uint8_t src) {
   uint8_t& dst = reg_byte(m);
   const uint32_t r = alu<op, 8>(dst, src);
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
-  nec_ICount -= m >= 0xC0 ? 1 : 2;
+}
+
+template <AluOp op>
+[[gnu::noinline]] void op_r8b_memory(uint8_t m) {
+  op_r8b_from<op>(m, read_byte(GetEA[m]()));
+  nec_ICount -= 2;
+}
+
+template <AluOp op>
+inline void op_r8b() {
+  const uint8_t m = fetch();
+  if (m < 0xC0) return op_r8b_memory<op>(m);
+  op_r8b_from<op>(m, rm_reg_byte(m));
+  nec_ICount -= 1;
+}
+
+template <AluOp op>
+inline void op_r16w_from(uint8_t m, uint16_t src) {
+  uint16_t& dst = reg_word(m);
+  const uint32_t r = alu<op, 16>(dst, src);
+  if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
+}
+
+template <AluOp op>
+[[gnu::noinline]] void op_r16w_memory(uint8_t m) {
+  op_r16w_from<op>(m, read_word(GetEA[m]()));
+  nec_ICount -= 2;
 }
 
 template <AluOp op>
 inline void op_r16w() {
   const uint8_t m = fetch();
-  const uint16_t src = read_rm_word(m);
-  uint16_t& dst = reg_word(m);
-  const uint32_t r = alu<op, 16>(dst, src);
-  if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
-  nec_ICount -= m >= 0xC0 ? 1 : 2;
+  if (m < 0xC0) return op_r16w_memory<op>(m);
+  op_r16w_from<op>(m, rm_reg_word(m));
+  nec_ICount -= 1;
 }
 
 template <AluOp op>

@@ -57,6 +57,15 @@ inline void load_pointer() {
 
 inline uint8_t in_port(uint8_t p) { return cpu_readport(p); }
 
+[[gnu::noinline]] void mov_r8b_memory(uint8_t m) {
+  reg_byte(m) = read_byte(GetEA[m]());
+  nec_ICount -= 1;
+}
+[[gnu::noinline]] void mov_r16w_memory(uint8_t m) {
+  reg_word(m) = read_word(GetEA[m]());
+  nec_ICount -= 1;
+}
+
 }  // namespace
 
 void i_mov_br8() {
@@ -69,14 +78,18 @@ void i_mov_wr16() {
   write_rm_word(m, reg_word(m));
   nec_ICount -= 1;
 }
+// Loads from memory are out of line, so that the register forms need no
+// stack frame.
 void i_mov_r8b() {
   const uint8_t m = fetch();
-  reg_byte(m) = read_rm_byte(m);
+  if (m < 0xC0) return mov_r8b_memory(m);
+  reg_byte(m) = rm_reg_byte(m);
   nec_ICount -= 1;
 }
 void i_mov_r16w() {
   const uint8_t m = fetch();
-  reg_word(m) = read_rm_word(m);
+  if (m < 0xC0) return mov_r16w_memory(m);
+  reg_word(m) = rm_reg_word(m);
   nec_ICount -= 1;
 }
 
