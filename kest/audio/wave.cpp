@@ -1,6 +1,8 @@
 // The wave renderer behind the plain channels and the sweep.
 #include "kest/audio/wave.h"
 
+#include <cstring>
+
 #include "kest/audio/sound.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/state.h"
@@ -13,11 +15,22 @@ constexpr int32_t WAVE_NIBBLE_CENTRE = 8;
 constexpr uint8_t LOW_NIBBLE = 0x0F;
 constexpr int HIGH_NIBBLE_SHIFT = 4;
 
+// The highest wave base and channel still end inside internal RAM.
+static_assert(0xFF * WAVE_BASE_UNIT + 4 * WAVE_BYTES <= WS_RAM_SIZE);
+
+// The bytes each channel's table was last unpacked from: a channel is caught
+// up on every write to its ports, and its wave rarely changes between two.
+uint8_t unpackedFrom[4][WAVE_BYTES];
+bool unpacked[4];
+
 void unpack_wave(int c) {
-  const uint32_t base = pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
+  const uint8_t* const src = pWS->ram + pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
+  if (unpacked[c] && std::memcmp(unpackedFrom[c], src, WAVE_BYTES) == 0) return;
+  std::memcpy(unpackedFrom[c], src, WAVE_BYTES);
+  unpacked[c] = true;
   int32_t* const table = waveTable[c];
   for (uint32_t i = 0; i < WAVE_BYTES; ++i) {
-    const uint8_t b = pWS->ram[(base + i) & (WS_RAM_SIZE - 1)];
+    const uint8_t b = src[i];
     table[2 * i] = (b & LOW_NIBBLE) - WAVE_NIBBLE_CENTRE;
     table[2 * i + 1] = (b >> HIGH_NIBBLE_SHIFT) - WAVE_NIBBLE_CENTRE;
   }
