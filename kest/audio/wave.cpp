@@ -24,7 +24,8 @@ uint8_t unpackedFrom[4][WAVE_BYTES];
 bool unpacked[4];
 
 void unpack_wave(int c) {
-  const uint8_t* const src = pWS->ram + pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
+  const uint8_t* const src =
+      pWS->ram + pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
   if (unpacked[c] && std::memcmp(unpackedFrom[c], src, WAVE_BYTES) == 0) return;
   std::memcpy(unpackedFrom[c], src, WAVE_BYTES);
   unpacked[c] = true;

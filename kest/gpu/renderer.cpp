@@ -83,7 +83,8 @@ inline void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 // exactly for the non-zero ones, without carrying further.
 inline uint64_t opaque_bytes(uint64_t row) {
 #if defined(__SSE2__) && defined(__x86_64__)
-  const __m128i zero = _mm_cmpeq_epi8(_mm_cvtsi64_si128(static_cast<long long>(row)), _mm_setzero_si128());
+  const __m128i pixels = _mm_cvtsi64_si128(static_cast<long long>(row));
+  const __m128i zero = _mm_cmpeq_epi8(pixels, _mm_setzero_si128());
   return ~static_cast<uint64_t>(_mm_cvtsi128_si64(zero));
 #else
   return (((row + 0x7F * EVERY_BYTE) & (0x80 * EVERY_BYTE)) >> 7) * 0xFF;
@@ -97,8 +98,8 @@ inline uint64_t blend_row(uint64_t row, uint8_t base, uint64_t under) {
   return ((row + base * EVERY_BYTE) & keep) | (under & ~keep);
 }
 
-// n (1-8) pixels of an opaque tile row; the partial rows at the ends of a
-// line are unrolled by count.
+// n (1-8) pixels of an opaque sprite row; the partial rows that the edges of
+// the picture or the window cut are unrolled by count.
 inline void copy_opaque(uint8_t* dst, const uint8_t* src, int n, uint8_t base) {
   if (n == 8) {
     store8(dst, load8(src) + base * EVERY_BYTE);
@@ -186,7 +187,8 @@ ScreenLine screen_line(uint32_t mapBase, uint8_t scrollY, int line) {
   s.rows[3] = mirrored + TILE_ROW_BYTES * (7 - row);
   s.dirty = pWC->tileDirty;
   s.bankMask = pWS->videoMode > 3 ? MAP_BANK : 0;
-  s.transparentPalettes = pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
+  s.transparentPalettes =
+      pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
   return s;
 }
 
@@ -283,8 +285,8 @@ uint32_t screen2_tiles(const ScreenLine s, int first, int last) {
     used |= 1u << palette;
     const uint64_t row = load8(s.tile_row(entry));
     store8(pixels, row + PALETTE_BASES[palette]);
-    store8(opaque, (kAllTransparent || (s.transparentPalettes & (1u << palette))) ? opaque_bytes(row)
-                                                                                  : ~0ull);
+    const bool transparent = kAllTransparent || (s.transparentPalettes & (1u << palette));
+    store8(opaque, transparent ? opaque_bytes(row) : ~0ull);
   }
   return used;
 }
@@ -404,7 +406,8 @@ void update_sprite_lines() {
     const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
     const int from = y < 0 ? 0 : y;
     const int to = y + 7 < PICTURE_HEIGHT ? y + 7 : PICTURE_HEIGHT - 1;
-    for (int line = from; line <= to; ++line) s.entries[line][s.entryCount[line]++] = static_cast<uint8_t>(i);
+    for (int line = from; line <= to; ++line)
+      s.entries[line][s.entryCount[line]++] = static_cast<uint8_t>(i);
   }
 }
 
@@ -470,8 +473,8 @@ void drawLine(int render) {
   const uint8_t background = pWS->videoMode == 0 ? 0 : P[port::BACK_COLOR];
 
   if (ctrl & DISPLAY_SCR1_ENABLE)
-    draw_screen1(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X], P[port::SCR1_Y], line,
-                 background);
+    draw_screen1(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
+                 P[port::SCR1_Y], line, background);
   else
     std::memset(dst, background, PICTURE_WIDTH);
   if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(dst, line);
