@@ -129,9 +129,6 @@ constexpr int LINE_TILES = PICTURE_WIDTH / 8 + 1;
 struct LayerLine {
   alignas(8) uint8_t pixels[LINE_TILES * 8];  // colour indices
   alignas(8) uint8_t opaque[LINE_TILES * 8];  // screen 2: 0xFF where the pixel is drawn
-  // The layer's map row twice over: the columns of a line, 0-31 from any
-  // start, then follow each other without a wrap.
-  alignas(8) uint8_t map[2 * 64];
 };
 LayerLine layerLine;
 
@@ -144,41 +141,84 @@ constexpr int MAP_FLIP_SHIFT = 14;
 static_assert((MAP_HFLIP >> MAP_FLIP_SHIFT) == 1 && (MAP_VFLIP >> MAP_FLIP_SHIFT) == 2);
 // Palettes 4-7 and 12-15 (bit 2 set).
 constexpr uint32_t PALETTES_WITH_TRANSPARENT_BIT = 0xF0F0;
+constexpr int MAP_COLUMNS = 32;
+constexpr int MAP_ROW_BYTES = 2 * MAP_COLUMNS;
+constexpr int MAP_ROWS = 32;
+
+inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHIFT) & 0xF; }
+
+// One map entry taken apart: the same map row serves eight lines of a frame
+// (and usually the next frames' too), so its entries are decoded once per
+// change of its bytes rather than on every line.
+struct MapColumn {
+  uint64_t base;     // the palette's base index in every byte
+  uint16_t slot;     // tile cache slot (the bank honoured in the colour modes)
+  uint8_t variant;   // bits 15-14 of the entry: vertical flip, horizontal flip
+  uint8_t palette;
+};
+
+// A decoded map row: its 32 columns twice over, so that the columns of a
+// line, 0-31 from any start, follow each other without a wrap. It stands for
+// the row bytes and colour mode it was decoded from, compared on every use
+// (a map row may change at any time, through any path to RAM).
+struct MapRowCache {
+  bool valid = false;
+  uint8_t mode = 0;
+  uint8_t bytes[MAP_ROW_BYTES] = {};
+  MapColumn columns[2 * MAP_COLUMNS] = {};
+  // The palettes of the columns that pixels 0-223 touch at scroll usedScroll.
+  int usedScroll = -1;
+  uint32_t used = 0;
+};
+MapRowCache mapRows[2][MAP_ROWS];  // per screen, per row of the map
+
+MapRowCache* decoded_map_row(int screen, const uint8_t* mapRow, int row) {
+  MapRowCache& r = mapRows[screen][row];
+  const uint8_t mode = pWS->videoMode;
+  if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return &r;
+  r.valid = true;
+  r.mode = mode;
+  r.usedScroll = -1;
+  std::memcpy(r.bytes, mapRow, MAP_ROW_BYTES);
+  const uint32_t bankMask = mode > 3 ? MAP_BANK : 0;
+  for (int c = 0; c < MAP_COLUMNS; ++c) {
+    const uint32_t entry = static_cast<uint32_t>(mapRow[2 * c] | (mapRow[2 * c + 1] << 8));
+    MapColumn& m = r.columns[c];
+    m.palette = static_cast<uint8_t>(entry_palette(entry));
+    m.base = PALETTE_BASES[m.palette];
+    m.slot = static_cast<uint16_t>((entry & MAP_TILE) |
+                                   ((entry & bankMask) >> MAP_BANK_TO_SLOT_SHIFT));
+    m.variant = static_cast<uint8_t>(entry >> MAP_FLIP_SHIFT);
+    r.columns[c + MAP_COLUMNS] = m;
+  }
+  return &r;
+}
 
 // What a line of one screen needs of the mode and the map, worked out once.
 // The tile loops copy it into locals: their byte stores may alias anything
 // reached through a pointer, which would otherwise be loaded again for every
 // tile.
 struct ScreenLine {
-  const uint8_t* mapRow;
+  MapRowCache* map;
   // Start of each (vertical flip, horizontal flip) variant of the line's tile
   // row in the cache, indexed by bits 15-14 of the map entry; slot k's row
   // sits 64 * k bytes further on.
   const uint8_t* rows[4];
   const uint8_t* dirty;          // the cache's stale-slot marks
-  uint32_t bankMask;             // MAP_BANK in the colour modes, else 0
   uint32_t transparentPalettes;  // bit p: palette p treats colour value 0 as transparent
 
-  // The tile row of one map entry (its slot decoded first if it is stale).
-  const uint8_t* tile_row(uint32_t entry) const {
-    const uint32_t slot = (entry & MAP_TILE) | ((entry & bankMask) >> MAP_BANK_TO_SLOT_SHIFT);
-    if (dirty[slot]) ws_tileCache_decodeSlot(static_cast<int>(slot));
-    return rows[entry >> MAP_FLIP_SHIFT] + TILE_BYTES * slot;
-  }
-  // Map columns 0 to 63 (the row's 32 twice over).
-  static uint32_t entry(int column) {
-    const uint8_t* e = layerLine.map + 2 * column;
-    return static_cast<uint32_t>(e[0] | (e[1] << 8));
+  // The tile row of one map column (its slot decoded first if it is stale).
+  const uint8_t* tile_row(const MapColumn& m) const {
+    if (dirty[m.slot]) ws_tileCache_decodeSlot(m.slot);
+    return rows[m.variant] + TILE_BYTES * m.slot;
   }
 };
 
-ScreenLine screen_line(uint32_t mapBase, uint8_t scrollY, int line) {
+ScreenLine screen_line(int screen, uint32_t mapBase, uint8_t scrollY, int line) {
   const int y = (scrollY + line) & 0xFF;
   const int row = y & 7;
   ScreenLine s;
-  s.mapRow = pWS->ram + mapBase + 64u * (y >> 3);
-  std::memcpy(layerLine.map, s.mapRow, 64);
-  std::memcpy(layerLine.map + 64, s.mapRow, 64);
+  s.map = decoded_map_row(screen, pWS->ram + mapBase + MAP_ROW_BYTES * (y >> 3), y >> 3);
   const uint8_t* plain = reinterpret_cast<const uint8_t*>(pWC->tileCache);
   const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(pWC->tileCacheFlipped);
   s.rows[0] = plain + TILE_ROW_BYTES * row;
@@ -186,13 +226,10 @@ ScreenLine screen_line(uint32_t mapBase, uint8_t scrollY, int line) {
   s.rows[2] = plain + TILE_ROW_BYTES * (7 - row);
   s.rows[3] = mirrored + TILE_ROW_BYTES * (7 - row);
   s.dirty = pWC->tileDirty;
-  s.bankMask = pWS->videoMode > 3 ? MAP_BANK : 0;
   s.transparentPalettes =
       pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
   return s;
 }
-
-inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHIFT) & 0xF; }
 
 // Brings the palettes with a bit in used up to date. Drawing only writes
 // colour indices, so refreshing a line's palettes before or after its tiles
@@ -202,103 +239,83 @@ inline void refresh_palettes(uint32_t used) {
     ws_gpu_refreshMonoPalette(std::countr_zero(stale));
 }
 
-// The palettes of every tile that columns 0-223 of a screen line touch.
-uint32_t line_palettes(const ScreenLine& s, uint8_t scrollX) {
-  const int first = scrollX >> 3;
-  const int last = (scrollX + LAST_COLUMN) >> 3;
-  uint32_t used = 0;
-  for (int c = first; c <= last; ++c) used |= 1u << entry_palette(s.entry(c));
-  return used;
-}
-
-// Screen 2's whole-line walk under a window, remembered per map row: the
-// palettes depend only on the row's 64 bytes and the horizontal scroll, and
-// a game's window usually leaves most lines' tiles hidden frame after frame
-// (in the colour modes the bits of palettes no tile uses are never spent,
-// so the walk would run on every line).
-struct RowPalettes {
-  const uint8_t* mapRow = nullptr;
-  uint8_t scrollX = 0;
-  uint32_t used = 0;
-  uint8_t entries[64] = {};
-};
-RowPalettes rowPalettes[32];
-
-uint32_t remembered_line_palettes(const ScreenLine& s, uint8_t scrollX) {
-  RowPalettes& r = rowPalettes[(s.mapRow - pWS->ram) / 64 % 32];
-  if (r.mapRow != s.mapRow || r.scrollX != scrollX || std::memcmp(r.entries, s.mapRow, 64) != 0) {
-    r.mapRow = s.mapRow;
-    r.scrollX = scrollX;
-    std::memcpy(r.entries, s.mapRow, 64);
-    r.used = line_palettes(s, scrollX);
+// Refreshes the palettes of every tile that columns 0-223 of a screen line
+// touch, drawn or not. Where the screen 2 window hides tiles their palettes
+// are still brought up to date, as they would be by a walk of the whole
+// line: the table is uploaded once per frame, so a palette refreshed on a
+// hidden line recolours the lines above that use it. The set is remembered
+// with the decoded row for the last scroll it was asked for.
+void refresh_line_palettes(const ScreenLine& s, uint8_t scrollX) {
+  MapRowCache& r = *s.map;
+  if (r.usedScroll != scrollX) {
+    const int first = scrollX >> 3;
+    const int last = (scrollX + LAST_COLUMN) >> 3;
+    uint32_t used = 0;
+    for (int c = first; c <= last; ++c) used |= 1u << r.columns[c].palette;
+    r.used = used;
+    r.usedScroll = scrollX;
   }
-  return r.used;
+  refresh_palettes(r.used);
 }
 
-// Screen 1's tile rows for map columns first..last; returns the palettes
-// they use. In the 4 bpp modes every palette is transparent, and that loop
-// has no test per tile.
+// Screen 1's tile rows for map columns first..last. In the 4 bpp modes every
+// palette is transparent, and that loop has no test per tile.
 template <bool kAllTransparent>
-uint32_t screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint8_t* out) {
-  uint32_t used = 0;
-  for (int c = first; c <= last; ++c, out += 8) {
-    const uint32_t entry = s.entry(c);
-    const uint32_t palette = entry_palette(entry);
-    used |= 1u << palette;
-    const uint64_t base = PALETTE_BASES[palette];
-    const uint64_t row = load8(s.tile_row(entry));
-    if (kAllTransparent || (s.transparentPalettes & (1u << palette))) {
+void screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint8_t* out) {
+  const MapColumn* column = s.map->columns + first;
+  for (int c = first; c <= last; ++c, ++column, out += 8) {
+    const MapColumn m = *column;
+    const uint64_t row = load8(s.tile_row(m));
+    if (kAllTransparent || (s.transparentPalettes & (1u << m.palette))) {
       const uint64_t keep = opaque_bytes(row);
-      store8(out, ((row + base) & keep) | (under & ~keep));
+      store8(out, ((row + m.base) & keep) | (under & ~keep));
     } else {
-      store8(out, row + base);
+      store8(out, row + m.base);
     }
   }
-  return used;
 }
 
 // Screen 1 writes every column of the line; its transparent pixels show the
 // background colour.
 void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
                   uint8_t background) {
-  const ScreenLine s = screen_line(mapBase, scrollY, line);
+  const ScreenLine s = screen_line(0, mapBase, scrollY, line);
+  refresh_line_palettes(s, scrollX);
   const uint64_t under = background * EVERY_BYTE;
   const int first = scrollX >> 3;
   const int last = (scrollX + LAST_COLUMN) >> 3;
-  const uint32_t used = pWS->videoMode > MODE_LAST_OPAQUE
-                            ? screen1_tiles<true>(s, first, last, under, layerLine.pixels)
-                            : screen1_tiles<false>(s, first, last, under, layerLine.pixels);
-  refresh_palettes(used);
+  if (pWS->videoMode > MODE_LAST_OPAQUE)
+    screen1_tiles<true>(s, first, last, under, layerLine.pixels);
+  else
+    screen1_tiles<false>(s, first, last, under, layerLine.pixels);
   std::memcpy(dst, layerLine.pixels + (scrollX & 7), PICTURE_WIDTH);
 }
 
 // Screen 2's tile rows for map columns first..last with the mask of the
-// pixels they draw; returns the palettes they use.
+// pixels they draw.
 template <bool kAllTransparent>
-uint32_t screen2_tiles(const ScreenLine s, int first, int last) {
+void screen2_tiles(const ScreenLine s, int first, int last) {
   uint8_t* pixels = layerLine.pixels;
   uint8_t* opaque = layerLine.opaque;
-  uint32_t used = 0;
-  for (int c = first; c <= last; ++c, pixels += 8, opaque += 8) {
-    const uint32_t entry = s.entry(c);
-    const uint32_t palette = entry_palette(entry);
-    used |= 1u << palette;
-    const uint64_t row = load8(s.tile_row(entry));
-    store8(pixels, row + PALETTE_BASES[palette]);
-    const bool transparent = kAllTransparent || (s.transparentPalettes & (1u << palette));
+  const MapColumn* column = s.map->columns + first;
+  for (int c = first; c <= last; ++c, ++column, pixels += 8, opaque += 8) {
+    const MapColumn m = *column;
+    const uint64_t row = load8(s.tile_row(m));
+    store8(pixels, row + m.base);
+    const bool transparent = kAllTransparent || (s.transparentPalettes & (1u << m.palette));
     store8(opaque, transparent ? opaque_bytes(row) : ~0ull);
   }
-  return used;
 }
 
-// Columns lo..hi of screen 2 over what screen 1 put there; returns the
-// palettes of the tiles drawn.
-uint32_t draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
-  if (lo > hi) return 0;
+// Columns lo..hi of screen 2 over what screen 1 put there.
+void draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
+  if (lo > hi) return;
   const int first = (scrollX + lo) >> 3;
   const int last = (scrollX + hi) >> 3;
-  const uint32_t used = pWS->videoMode > MODE_LAST_OPAQUE ? screen2_tiles<true>(line, first, last)
-                                                         : screen2_tiles<false>(line, first, last);
+  if (pWS->videoMode > MODE_LAST_OPAQUE)
+    screen2_tiles<true>(line, first, last);
+  else
+    screen2_tiles<false>(line, first, last);
   // Blending a pixel twice gives the same pixel, so a span of eight or more
   // ends with one last eight-pixel block that may overlap the one before.
   const int offset = ((scrollX + lo) & 7);
@@ -317,7 +334,6 @@ uint32_t draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX
     for (int i = 0; i + 8 <= n; i += 8) blend8(i);
     if (n & 7) blend8(n - 8);
   }
-  return used;
 }
 
 void draw_screen2(uint8_t* dst, int line) {
@@ -325,16 +341,14 @@ void draw_screen2(uint8_t* dst, int line) {
   const uint32_t mapBase = (P[port::MAP_BASE] >> 4) * MAP_BASE_UNIT;
   const uint8_t sx = P[port::SCR2_X];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
-  const ScreenLine s = screen_line(mapBase, P[port::SCR2_Y], line);
+  const ScreenLine s = screen_line(1, mapBase, P[port::SCR2_Y], line);
+  // Without the window the palettes refreshed are those of the span drawn,
+  // the whole line; with it, those of the whole line all the same.
+  refresh_line_palettes(s, sx);
   if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
-    refresh_palettes(draw_screen2_span(dst, s, sx, 0, LAST_COLUMN));
+    draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
     return;
   }
-  // Where the window hides tiles their palettes are still brought up to
-  // date, as they would be by a walk of the whole line: the table is
-  // uploaded once per frame, so a palette refreshed on a hidden line
-  // recolours the lines above that use it.
-  if (pWC->monoPaletteDirty) refresh_palettes(remembered_line_palettes(s, sx));
   const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
   const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
   const bool lineInside = top <= line && line <= bottom;
