@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 0x10000) return 0;
   std::vector<uint8_t> image(0x10000);
   for (size_t i = 0; i < image.size(); ++i) image[image.size() - 1 - i] = data[size - 1 - (i % size)];
+  fuzz_forget_saves();
   if (!fuzz_start_machine(image)) return 0;
   for (int frame = 0; frame < 4; ++frame) ws_executeLine(frame & 1);
   fuzz_stop_machine();

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return img;
   }();
+  fuzz_forget_saves();
   if (!fuzz_start_machine(image)) return 0;
   for (size_t i = 0; i + 1 < size; i += 2) {
     uint8_t port = data[i];

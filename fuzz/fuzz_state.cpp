@@ -87,6 +87,7 @@ void put_u32(uint8_t* at, uint32_t v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();
   save_state_set_cartridge(image().data(), IMAGE_SIZE);
+  fuzz_forget_saves();
   if (!fuzz_start_machine(image())) return 0;
   ws_executeLine(1);
 

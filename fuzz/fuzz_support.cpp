@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kest/common/save_files.h"
 #include "kest/platform/gp2x.h"
 #include "kest/ws/machine.h"
 
@@ -44,4 +45,10 @@ void fuzz_stop_machine() {
   SWAN_Exit();
   std::free(image_buffer);
   image_buffer = nullptr;
+}
+
+void fuzz_forget_saves() {
+  unlink("swan.eep");
+  // The cartridge save's path, as the last machine with save memory made it.
+  if (sram_path[0]) unlink(sram_path);
 }

@@ -12,3 +12,6 @@ void fuzz_setup();
 // resets the machine on it; the image stays valid until fuzz_stop_machine.
 bool fuzz_start_machine(const std::vector<uint8_t>& image);
 void fuzz_stop_machine();
+// Removes the save files that the last run's shut-down wrote, so that each
+// input starts from the same machine and a failure replays on its own.
+void fuzz_forget_saves();
