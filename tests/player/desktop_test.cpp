@@ -23,6 +23,7 @@
 #include "kest/ws/machine.h"
 #include "kest/ws/state.h"
 #include "machine_fixture.h"
+#include "support/sdl_keys.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ class Desktop : public ::testing::Test {
   }
 };
 
-void push_key(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  e.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
 
 void press(SDL_Scancode code, uint16_t mod = KMOD_NONE) {
   push_key(code, true, mod);

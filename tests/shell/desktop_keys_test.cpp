@@ -18,18 +18,10 @@
 #include "kest/ws/ports.h"
 #include "kest/ws/state.h"
 #include "support/files.h"
+#include "support/sdl_keys.h"
 
 namespace {
 
-void push_key(SDL_Scancode code, bool down) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
 
 uint8_t read_group(uint8_t group) {
   cpu_writeport(port::KEYPAD, group);

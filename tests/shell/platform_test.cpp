@@ -19,6 +19,7 @@
 #include "kest/ws/state.h"
 #include "kest/ws/frame_loop.h"
 #include "support/files.h"
+#include "support/sdl_keys.h"
 
 namespace {
 
@@ -42,20 +43,6 @@ class Platform : public ::testing::Test {
   }
 };
 
-SDL_Event key_event(SDL_Scancode code, bool down) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  return e;
-}
-
-void push_key(SDL_Scancode code, bool down) {
-  SDL_Event e = key_event(code, down);
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
 
 constexpr uint32_t QUIT = GP2X_L | GP2X_R;
 
