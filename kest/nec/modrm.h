@@ -67,6 +67,24 @@ inline void write_rm_word_again(uint8_t m, uint16_t v) {
     write_word(EA, v);
   }
 }
+// The write-back of a read-modify-write whose form, register or memory at
+// the EA of the read, is fixed when the handler is instantiated.
+template <unsigned W, bool reg>
+inline void write_back(uint8_t m, uint32_t r) {
+  if constexpr (W == 8) {
+    if constexpr (reg) {
+      rm_reg_byte(m) = static_cast<uint8_t>(r);
+    } else {
+      write_byte(EA, static_cast<uint8_t>(r));
+    }
+  } else {
+    if constexpr (reg) {
+      rm_reg_word(m) = static_cast<uint16_t>(r);
+    } else {
+      write_word(EA, static_cast<uint16_t>(r));
+    }
+  }
+}
 // A store-only operand decodes its address first.
 inline void write_rm_byte(uint8_t m, uint8_t v) {
   if (m >= 0xC0) {

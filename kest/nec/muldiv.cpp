@@ -31,21 +31,7 @@ enum class Group3Op : int { Test, Test1, Not, Neg, Mul, Imul, Div, Idiv };
 template <Group3Op op, unsigned W, bool reg>
 inline void group3_on(uint8_t m, uint32_t v) {
   auto charge = [](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
-  auto store = [&](uint32_t r) {
-    if constexpr (W == 8) {
-      if constexpr (reg) {
-        rm_reg_byte(m) = static_cast<uint8_t>(r);
-      } else {
-        write_byte(EA, static_cast<uint8_t>(r));
-      }
-    } else {
-      if constexpr (reg) {
-        rm_reg_word(m) = static_cast<uint16_t>(r);
-      } else {
-        write_word(EA, static_cast<uint16_t>(r));
-      }
-    }
-  };
+  auto store = [&](uint32_t r) { write_back<W, reg>(m, r); };
   if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
     const uint32_t imm = W == 8 ? fetch() : fetch_word();
     flags_logic<W>(v & imm);

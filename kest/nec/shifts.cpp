@@ -94,19 +94,7 @@ inline void rotshft_on(uint8_t m, uint32_t v) {
     } else {
       r = shift<op, W>(v, n, single);
     }
-    if constexpr (W == 8) {
-      if constexpr (reg) {
-        rm_reg_byte(m) = static_cast<uint8_t>(r);
-      } else {
-        write_byte(EA, static_cast<uint8_t>(r));
-      }
-    } else {
-      if constexpr (reg) {
-        rm_reg_word(m) = static_cast<uint16_t>(r);
-      } else {
-        write_word(EA, static_cast<uint16_t>(r));
-      }
-    }
+    write_back<W, reg>(m, r);
   }
 }
 
