@@ -10,12 +10,7 @@ LOOP_INSTRUCTIONS equ 32
 
         WS_ROM_BEGIN
 start:
-        cli
-        xor ax, ax
-        mov ds, ax
-        mov es, ax
-        mov ss, ax
-        mov sp, 0xE000
+        WS_START_RAM 0xE000
         out DISPLAY_CTRL, al            ; every layer off
         mov ax, 0x0100                  ; stores go to 0x1000-0x17FF, clear of the counter
         mov es, ax

@@ -14,12 +14,7 @@ VECTOR_BASE     equ 0x08            ; vectors 8-15 for the console's causes
 
         WS_ROM_BEGIN
 start:
-        cli
-        xor ax, ax
-        mov ds, ax
-        mov es, ax
-        mov ss, ax
-        mov sp, 0xE000
+        WS_START_RAM 0xE000
         cld
         mov al, 0xE0                    ; colour, 4 bpp packed
         out DISP_MODE, al

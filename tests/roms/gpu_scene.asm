@@ -14,14 +14,7 @@ DISPLAY_ALL     equ 0x37        ; screens 1 and 2, sprites, screen 2 window, out
 
         WS_ROM_BEGIN
 start:
-        cli
-        xor ax, ax
-        mov es, ax
-        mov ss, ax
-        mov sp, 0xE000
-        mov ax, cs
-        mov ds, ax
-        cld
+        WS_START_CODE_DATA 0xE000
         mov al, 0x80                    ; colour, 2 bpp
         out DISP_MODE, al
 

@@ -13,14 +13,7 @@ RIGHT_TILE      equ 2
 
         WS_ROM_BEGIN
 start:
-        cli
-        xor ax, ax
-        mov es, ax
-        mov ss, ax
-        mov sp, 0xE000
-        mov ax, cs
-        mov ds, ax
-        cld
+        WS_START_CODE_DATA 0xE000
         ; Shades 0-3 at levels 0, 5, 10, 15; palette 0 uses them in order.
         mov al, 0x50
         out PALMONO_POOL_0, al

@@ -11,14 +11,7 @@ TILE_RAM        equ 0x2000
 
         WS_ROM_BEGIN
 start:
-        cli
-        xor ax, ax
-        mov es, ax
-        mov ss, ax
-        mov sp, 0xE000
-        mov ax, cs
-        mov ds, ax
-        cld
+        WS_START_CODE_DATA 0xE000
         xor al, al
         out DISP_MODE, al               ; monochrome
 

@@ -13,12 +13,7 @@ FIRST_SEEN  equ 0x0100          ; 12 bytes: first frame + 1 per key bit
 
         WS_ROM_BEGIN
 start:
-        cli
-        xor ax, ax
-        mov ds, ax
-        mov es, ax
-        mov ss, ax
-        mov sp, 0x2000
+        WS_START_RAM 0x2000
         ; RAM is cleared at reset; the log starts empty.
         mov al, 0x00            ; shades 0 and 1 of the pool: 0 (brightest)
         out PALMONO_POOL_0, al
