@@ -137,9 +137,17 @@ TEST_F(Desktop, ShiftDigitSavesASlotAndTheDigitLoadsIt) {
   EXPECT_EQ(m.state(), atSave);
 
   // An empty slot is refused and changes nothing (paused, so that no frame
-  // runs meanwhile; the frame the load made due runs first).
+  // runs meanwhile). The pause acts when the pass reads the keys, after that
+  // pass's frames; a frame that fell due before it (the one the load made
+  // due, or a tick the clock passed meanwhile) still runs on the next pass,
+  // so passes run until one emulates nothing.
   press(SDL_SCANCODE_P);
-  SWAN_Loop();
+  for (int pass = 0; pass < 10; ++pass) {
+    const int before = frames_rendered;
+    SWAN_Loop();
+    if (pass > 0 && frames_rendered == before) break;
+  }
+  ASSERT_TRUE(player_paused());
   const std::vector<uint8_t> beforeRefusal = m.state();
   testing::internal::CaptureStderr();
   press(SDL_SCANCODE_7);
