@@ -108,6 +108,13 @@ void DisplayTest::put_tile_4bpp_packed(int slot, const char* const rows[8]) {
            static_cast<uint8_t>(pixel_value(rows, r, 2 * k) << 4 | pixel_value(rows, r, 2 * k + 1)));
 }
 
+void DisplayTest::fill_map(uint32_t base, uint16_t entry) {
+  for (int m = 0; m < 32; ++m)
+    for (int c = 0; c < 32; ++c) put_map(base, c, m, entry);
+}
+
+void DisplayTest::use_both_maps() { out(port::MAP_BASE, (MAP2 / 0x800) << 4 | MAP1 / 0x800); }
+
 void DisplayTest::put_map(uint32_t base, int c, int m, uint16_t entry) {
   poke16(static_cast<uint16_t>(base + 64 * m + 2 * c), entry);
 }

@@ -15,6 +15,10 @@ inline constexpr int PICTURE_TOP_ROW = 48;
 inline constexpr int PICTURE_LEFT_COLUMN = 48;
 inline constexpr uint8_t BORDER = 255;
 
+// Where the layer tests keep the two screen maps.
+inline constexpr uint32_t MAP1 = 0x1000;  // screen 1 map (port value 2)
+inline constexpr uint32_t MAP2 = 0x1800;  // screen 2 map (port value 3)
+
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -35,6 +39,10 @@ class DisplayTest : public ::testing::Test {
   static void put_tile_4bpp_packed(int slot, const char* const rows[8]);
   // Screen map entry at map column c, row m of the map at base.
   static void put_map(uint32_t base, int c, int m, uint16_t entry);
+  // Every entry of a map set to one entry.
+  static void fill_map(uint32_t base, uint16_t entry);
+  // Points the map base port at MAP1 and MAP2.
+  static void use_both_maps();
   static uint16_t map_entry(int tile, int palette, bool hflip = false, bool vflip = false,
                             bool bank = false);
   // Sprite entry i of the latched table.

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t MAP1 = 0x1000;  // screen 1 map (port value 2)
-constexpr uint32_t MAP2 = 0x1800;  // screen 2 map (port value 3)
 
 // Pixel value i + 1 in column i (4 bpp), and row r + 1 in every column of row r.
 const char* const COLUMNS_4BPP[8] = {"12345678", "12345678", "12345678", "12345678",
@@ -26,11 +24,7 @@ class RendererTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    out(port::MAP_BASE, (MAP2 / 0x800) << 4 | MAP1 / 0x800);
-  }
-  static void fill_map(uint32_t base, uint16_t entry) {
-    for (int m = 0; m < 32; ++m)
-      for (int c = 0; c < 32; ++c) put_map(base, c, m, entry);
+    use_both_maps();
   }
   static std::vector<uint8_t> line(int y) { return {line_pixels(y), line_pixels(y) + 224}; }
   // Columns of line y that hold index.

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t MAP1 = 0x1000;
-constexpr uint32_t MAP2 = 0x1800;
 
 // 2 bpp tile art.
 const char* const STRIPES[8] = {"00112233", "00112233", "00112233", "00112233",
@@ -40,11 +38,7 @@ class SceneTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    out(port::MAP_BASE, (MAP2 / 0x800) << 4 | MAP1 / 0x800);
-  }
-  static void fill_map(uint32_t base, uint16_t entry) {
-    for (int m = 0; m < 32; ++m)
-      for (int c = 0; c < 32; ++c) put_map(base, c, m, entry);
+    use_both_maps();
   }
   // Screen 2 empty: tile 0 in a palette whose colour 0 is transparent.
   static void clear_screen2() { fill_map(MAP2, map_entry(0, 4)); }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include <functional>
 
@@ -17,20 +16,6 @@
 #include "support/zip_builder.h"
 
 namespace {
-
-std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data) {
-  z_stream z = {};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 struct BadImage {
   const char* name;
@@ -75,7 +60,7 @@ const std::vector<BadImage>& bad_images() {
       {"zip: truncated member (deflate stream cut short)",
        [](const std::string& p) {
          const auto image = nop_image(256 * KIB);
-         auto packed = deflate_raw(image);
+         auto packed = zip_deflate_raw(image);
          packed.resize(packed.size() / 2);
          // Written as raw deflate data with the true size and CRC of the whole image.
          ZipMember m{"game.ws", packed, true, static_cast<int64_t>(image.size()), zip_crc(image)};

@@ -36,3 +36,17 @@ bool write_zip(const std::string& path, const std::vector<ZipMember>& members) {
   for (const auto& m : members) ok = ok && add_member(zip, m);
   return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
+
+std::vector<uint8_t> zip_deflate_raw(const std::vector<uint8_t>& data) {
+  z_stream z = {};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}

@@ -18,5 +18,9 @@ struct ZipMember {
 // Writes the members in order; false when minizip reports an error.
 bool write_zip(const std::string& path, const std::vector<ZipMember>& members);
 
+// Data deflated as a zip member holds it (raw deflate, no zlib header), for
+// members written with claimed sizes.
+std::vector<uint8_t> zip_deflate_raw(const std::vector<uint8_t>& data);
+
 // CRC-32 of data, as zip headers hold it.
 uint32_t zip_crc(const std::vector<uint8_t>& data);
