@@ -8,19 +8,19 @@
 
 namespace {
 
-inline void jump_relative(int32_t displacement) {
-  I.ip = static_cast<uint16_t>(I.ip + displacement);
+inline const uint8_t* jump_relative(const uint8_t* pc, int32_t displacement) {
+  return code_at(static_cast<uint16_t>(ip_of(pc) + displacement));
 }
 
 // A taken conditional jump pays the pipeline refill.
-inline void jump_if(bool condition) {
-  const int8_t d = static_cast<int8_t>(fetch());
+inline const uint8_t* jump_if(const uint8_t* pc, bool condition) {
+  const int8_t d = static_cast<int8_t>(fetch(pc));
   if (condition) {
-    jump_relative(d);
     nec_ICount -= 3 + clk_Stall;
-  } else {
-    nec_ICount -= 1;
+    return jump_relative(pc, d);
   }
+  nec_ICount -= 1;
+  return pc;
 }
 
 constexpr int INTO_VECTOR = 4;
@@ -28,212 +28,218 @@ constexpr int BREAKPOINT_VECTOR = 3;
 
 }  // namespace
 
-void i_jo() { jump_if(flag_of()); }
-void i_jno() { jump_if(!flag_of()); }
-void i_jc() { jump_if(I.carry_value != 0); }
-void i_jnc() { jump_if(I.carry_value == 0); }
-void i_jz() { jump_if(flag_zf()); }
-void i_jnz() { jump_if(!flag_zf()); }
-void i_jce() { jump_if(I.carry_value != 0 || flag_zf()); }
-void i_jnce() { jump_if(I.carry_value == 0 && !flag_zf()); }
-void i_js() { jump_if(flag_sf()); }
-void i_jns() { jump_if(!flag_sf()); }
-void i_jp() { jump_if(flag_pf()); }
-void i_jnp() { jump_if(!flag_pf()); }
+const uint8_t* i_jo(const uint8_t* pc) { return jump_if(pc, flag_of()); }
+const uint8_t* i_jno(const uint8_t* pc) { return jump_if(pc, !flag_of()); }
+const uint8_t* i_jc(const uint8_t* pc) { return jump_if(pc, I.carry_value != 0); }
+const uint8_t* i_jnc(const uint8_t* pc) { return jump_if(pc, I.carry_value == 0); }
+const uint8_t* i_jz(const uint8_t* pc) { return jump_if(pc, flag_zf()); }
+const uint8_t* i_jnz(const uint8_t* pc) { return jump_if(pc, !flag_zf()); }
+const uint8_t* i_jce(const uint8_t* pc) { return jump_if(pc, I.carry_value != 0 || flag_zf()); }
+const uint8_t* i_jnce(const uint8_t* pc) { return jump_if(pc, I.carry_value == 0 && !flag_zf()); }
+const uint8_t* i_js(const uint8_t* pc) { return jump_if(pc, flag_sf()); }
+const uint8_t* i_jns(const uint8_t* pc) { return jump_if(pc, !flag_sf()); }
+const uint8_t* i_jp(const uint8_t* pc) { return jump_if(pc, flag_pf()); }
+const uint8_t* i_jnp(const uint8_t* pc) { return jump_if(pc, !flag_pf()); }
 // JL and JNL take ZF into account, and so are exact complements, as JLE and
 // JNLE are.
-void i_jl() { jump_if(flag_sf() != flag_of() && !flag_zf()); }
-void i_jnl() { jump_if(flag_zf() || flag_sf() == flag_of()); }
-void i_jle() { jump_if(flag_zf() || flag_sf() != flag_of()); }
-void i_jnle() { jump_if(!flag_zf() && flag_sf() == flag_of()); }
+const uint8_t* i_jl(const uint8_t* pc) { return jump_if(pc, flag_sf() != flag_of() && !flag_zf()); }
+const uint8_t* i_jnl(const uint8_t* pc) { return jump_if(pc, flag_zf() || flag_sf() == flag_of()); }
+const uint8_t* i_jle(const uint8_t* pc) { return jump_if(pc, flag_zf() || flag_sf() != flag_of()); }
+const uint8_t* i_jnle(const uint8_t* pc) { return jump_if(pc, !flag_zf() && flag_sf() == flag_of()); }
 
 // A jump to itself is an idle loop waiting for an interrupt: the slice's
 // remaining cycles are cut down to what the loop would leave over.
-void i_jmp_d8() {
-  const int8_t d = static_cast<int8_t>(fetch());
+const uint8_t* i_jmp_d8(const uint8_t* pc) {
+  const int8_t d = static_cast<int8_t>(fetch(pc));
   nec_ICount -= 4;
-  jump_relative(d);
   if (d == -2 && no_interrupt == 0 && nec_ICount > 0) nec_ICount %= 12;
+  return jump_relative(pc, d);
 }
-void i_jmp_d16() {
-  const uint16_t d = fetch_word();
-  jump_relative(d);
+const uint8_t* i_jmp_d16(const uint8_t* pc) {
+  const uint16_t d = fetch_word(pc);
   nec_ICount -= 4;
+  return jump_relative(pc, d);
 }
-void i_jmp_far() {
-  const uint16_t ip = fetch_word();
-  const uint16_t cs = fetch_word();
-  I.ip = ip;
-  set_cs(cs);
+const uint8_t* i_jmp_far(const uint8_t* pc) {
+  const uint16_t ip = fetch_word(pc);
+  const uint16_t cs = fetch_word(pc);
   nec_ICount -= 7;
+  return far_jump(cs, ip);
 }
 
-void i_call_d16() {
-  const uint16_t d = fetch_word();
-  push(I.ip);
-  jump_relative(d);
+const uint8_t* i_call_d16(const uint8_t* pc) {
+  const uint16_t d = fetch_word(pc);
+  push(ip_of(pc));
   nec_ICount -= 5;
+  return jump_relative(pc, d);
 }
-void i_call_far() {
-  const uint16_t ip = fetch_word();
-  const uint16_t cs = fetch_word();
+const uint8_t* i_call_far(const uint8_t* pc) {
+  const uint16_t ip = fetch_word(pc);
+  const uint16_t cs = fetch_word(pc);
   push(I.sregs[CS]);
-  push(I.ip);
-  I.ip = ip;
-  set_cs(cs);
+  push(ip_of(pc));
   nec_ICount -= 10 + clk_Stall;
+  return far_jump(cs, ip);
 }
 
-void i_ret() {
-  I.ip = pop();
+const uint8_t* i_ret(const uint8_t*) {
   nec_ICount -= 6 + clk_Stall;
+  return code_at(pop());
 }
-void i_ret_d16() {
-  const uint16_t n = fetch_word();
-  I.ip = pop();
+const uint8_t* i_ret_d16(const uint8_t* pc) {
+  const uint16_t n = fetch_word(pc);
+  const uint16_t ip = pop();
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + n);
   nec_ICount -= 6 + clk_Stall;
+  return code_at(ip);
 }
-void i_retf() {
-  I.ip = pop();
-  set_cs(pop());
+const uint8_t* i_retf(const uint8_t*) {
+  const uint16_t ip = pop();
+  const uint16_t cs = pop();
   nec_ICount -= 8 + clk_Stall;
+  return far_jump(cs, ip);
 }
-void i_retf_d16() {
-  const uint16_t n = fetch_word();
-  I.ip = pop();
-  set_cs(pop());
+const uint8_t* i_retf_d16(const uint8_t* pc) {
+  const uint16_t n = fetch_word(pc);
+  const uint16_t ip = pop();
+  const uint16_t cs = pop();
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + n);
   nec_ICount -= 9 + clk_Stall;
+  return far_jump(cs, ip);
 }
-void i_iret() {
-  I.ip = pop();
-  set_cs(pop());
+const uint8_t* i_iret(const uint8_t*) {
+  const uint16_t ip = pop();
+  const uint16_t cs = pop();
   unpack_flags(pop());
   nec_ICount -= 13 + clk_Stall;
-  ws_int_check();
+  return call_out(far_jump(cs, ip), [] { ws_int_check(); });
 }
 
-void i_loopne() {
-  const int8_t d = static_cast<int8_t>(fetch());
+const uint8_t* i_loopne(const uint8_t* pc) {
+  const int8_t d = static_cast<int8_t>(fetch(pc));
   --I.regs[CX];
   if (I.regs[CX] != 0 && !flag_zf()) {
-    jump_relative(d);
     nec_ICount -= 6 + clk_Stall;
-  } else {
-    nec_ICount -= 3;
+    return jump_relative(pc, d);
   }
+  nec_ICount -= 3;
+  return pc;
 }
-void i_loope() {
-  const int8_t d = static_cast<int8_t>(fetch());
+const uint8_t* i_loope(const uint8_t* pc) {
+  const int8_t d = static_cast<int8_t>(fetch(pc));
   --I.regs[CX];
   if (I.regs[CX] != 0 && flag_zf()) {
-    jump_relative(d);
     nec_ICount -= 6 + clk_Stall;
-  } else {
-    nec_ICount -= 3;
+    return jump_relative(pc, d);
   }
+  nec_ICount -= 3;
+  return pc;
 }
-void i_loop() {
-  const int8_t d = static_cast<int8_t>(fetch());
+const uint8_t* i_loop(const uint8_t* pc) {
+  const int8_t d = static_cast<int8_t>(fetch(pc));
   --I.regs[CX];
   if (I.regs[CX] != 0) {
-    jump_relative(d);
     nec_ICount -= 5;
-  } else {
-    nec_ICount -= 2;
+    return jump_relative(pc, d);
   }
+  nec_ICount -= 2;
+  return pc;
 }
-void i_jcxz() {
-  const int8_t d = static_cast<int8_t>(fetch());
+const uint8_t* i_jcxz(const uint8_t* pc) {
+  const int8_t d = static_cast<int8_t>(fetch(pc));
   if (I.regs[CX] == 0) {
-    jump_relative(d);
     nec_ICount -= 4;
-  } else {
-    nec_ICount -= 1;
+    return jump_relative(pc, d);
   }
+  nec_ICount -= 1;
+  return pc;
 }
 
 // The pushed IP is that of the next instruction.
-void i_int() {
-  const uint8_t n = fetch();
+const uint8_t* i_int(const uint8_t* pc) {
+  const uint8_t n = fetch(pc);
   nec_ICount -= 10;
-  nec_interrupt(n);
+  return raise_interrupt(pc, n);
 }
-void i_int3() {
+const uint8_t* i_int3(const uint8_t* pc) {
   nec_ICount -= 9;
-  nec_interrupt(BREAKPOINT_VECTOR);
+  return raise_interrupt(pc, BREAKPOINT_VECTOR);
 }
-void i_into() {
+const uint8_t* i_into(const uint8_t* pc) {
   if (flag_of()) {
     nec_ICount -= 13;
-    nec_interrupt(INTO_VECTOR);
-  } else {
-    nec_ICount -= 6;
+    return raise_interrupt(pc, INTO_VECTOR);
   }
+  nec_ICount -= 6;
+  return pc;
 }
 
 // Group 5. A far CALL or JMP needs a four-byte pointer in memory; with a
 // register operand there is none, so those forms transfer nothing and cost
 // 1 cycle. Field 7 has no operation and costs what an undefined opcode costs.
-void i_ffpre() {
-  const uint8_t m = fetch();
+const uint8_t* i_ffpre(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   const bool reg = m >= 0xC0;
   switch ((m >> 3) & 7) {
     case 0:
     case 1: {
-      const uint16_t v = read_rm_word(m);
+      const uint16_t v = read_rm_word(m, pc);
       const uint32_t r = (m & 0x08) ? flags_dec<16>(v) : flags_inc<16>(v);
       write_rm_word_again(m, static_cast<uint16_t>(r));
       nec_ICount -= reg ? 1 : 3;
-      break;
+      return pc;
     }
     case 2: {
-      const uint16_t target = read_rm_word(m);
-      push(I.ip);
-      I.ip = target;
+      const uint16_t target = read_rm_word(m, pc);
+      push(ip_of(pc));
       nec_ICount -= reg ? 5 : 6;
-      break;
+      return code_at(target);
     }
-    case 3:
+    case 3: {
       if (reg) {
         nec_ICount -= 1;
-        break;
+        return pc;
       }
-      GetEA[m]();
+      decode_ea(m, pc);
       push(I.sregs[CS]);
+      // The return IP is pushed after CS has been loaded from the pointer.
+      const uint16_t ip = ip_of(pc);
       set_cs(read_word(EA + 2));
-      push(I.ip);
-      I.ip = read_word(EA);
+      push(ip);
       nec_ICount -= 12;
-      break;
-    case 4:
-      I.ip = read_rm_word(m);
+      return code_at(read_word(EA));
+    }
+    case 4: {
+      const uint16_t target = read_rm_word(m, pc);
       nec_ICount -= reg ? 4 : 5;
-      break;
-    case 5:
+      return code_at(target);
+    }
+    case 5: {
       if (reg) {
         nec_ICount -= 1;
-        break;
+        return pc;
       }
-      GetEA[m]();
-      I.ip = read_word(EA);
-      set_cs(read_word(EA + 2));
+      decode_ea(m, pc);
       nec_ICount -= 10;
-      break;
+      const uint16_t ip = read_word(EA);
+      return far_jump(read_word(EA + 2), ip);
+    }
     case 6: {
       // The operand is read before SP moves, so PUSH SP this way pushes the old SP.
-      const uint16_t v = read_rm_word(m);
+      const uint16_t v = read_rm_word(m, pc);
       push(v);
       nec_ICount -= reg ? 1 : 2;
-      break;
+      return pc;
     }
     default:
-      if (!reg) GetEA[m]();
+      if (!reg) decode_ea(m, pc);
       nec_ICount -= UNDEFINED_FORM_CYCLES;
-      break;
+      return pc;
   }
 }
 
 // HLT ends the slice; the next one continues after it.
-void i_hlt() { nec_ICount = 0; }
+const uint8_t* i_hlt(const uint8_t* pc) {
+  nec_ICount = 0;
+  return pc;
+}

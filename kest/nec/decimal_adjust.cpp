@@ -42,24 +42,27 @@ constexpr uint8_t BASE = 10;
 
 }  // namespace
 
-void i_daa() { decimal_adjust<false>(); }
-void i_das() { decimal_adjust<true>(); }
-void i_aaa() { ascii_adjust<false>(); }
-void i_aas() { ascii_adjust<true>(); }
+const uint8_t* i_daa(const uint8_t* pc) { decimal_adjust<false>(); return pc; }
+const uint8_t* i_das(const uint8_t* pc) { decimal_adjust<true>(); return pc; }
+const uint8_t* i_aaa(const uint8_t* pc) { ascii_adjust<false>(); return pc; }
+const uint8_t* i_aas(const uint8_t* pc) { ascii_adjust<true>(); return pc; }
 
-void i_aam() {
-  ++I.ip;
+// The immediate byte is skipped.
+const uint8_t* i_aam(const uint8_t* pc) {
+  ++pc;
   const uint8_t al = breg(AL);
   breg(AH) = al / BASE;
   breg(AL) = al % BASE;
   set_szp_word(I.regs[AX]);
   nec_ICount -= 17;
+  return pc;
 }
 
-void i_aad() {
-  ++I.ip;
+const uint8_t* i_aad(const uint8_t* pc) {
+  ++pc;
   breg(AL) = static_cast<uint8_t>(breg(AL) + breg(AH) * BASE);
   breg(AH) = 0;
   set_szp_byte(breg(AL));
   nec_ICount -= 6;
+  return pc;
 }

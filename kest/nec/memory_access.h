@@ -39,41 +39,76 @@ inline void write_word(uint32_t a, uint16_t v) {
 
 inline uint32_t seg_base(int s) { return static_cast<uint32_t>(I.sregs[s]) << 4; }
 
-// The host bytes of the whole code segment, when all 64 KiB of it lie in one
-// contiguous block (a segment starting on a bank boundary, or one spanning two
-// image banks that the bank table maps back to back): nec_codeWindow[ip] is
-// the byte at CS:IP. Null otherwise, and the instruction stream is read
-// through the bank table. Rebuilt by nec_refreshCodeWindow whenever CS or the
-// bank table changes, and at the start of every slice.
-extern const uint8_t* nec_codeWindow;
+// The instruction stream. Handlers work on a host pointer `pc` to the next
+// byte of the instruction stream, passed in and handed back, so that the
+// instruction pointer stays in a host register between instructions instead
+// of being loaded and stored for every byte. IP is (pc - nec_codeBase) & 0xFFFF
+// and is written back to I.ip whenever something outside the processor may
+// look at it or move it (see call_out), and at the end of every slice.
+//
+// Two ways to view the code segment:
+// - the window: when all 64 KiB of the segment lie in one contiguous host
+//   block (a segment starting on a bank boundary, or one spanning two image
+//   banks that the bank table maps back to back), nec_codeBase is that block
+//   and bytes are read straight from it;
+// - the bounce buffer: otherwise, and for an instruction starting so near
+//   the end of the segment that its bytes could wrap round to offset 0, the
+//   run loop copies the next CODE_BYTES_AHEAD bytes at CS:IP (wrapping, each
+//   through the bank table) into a small buffer before the instruction runs.
+// The run loop takes the bounce path whenever pc is at or above
+// nec_fastLimit; that is 0 (always) while no window exists.
+inline constexpr uint32_t CODE_BYTES_AHEAD = 32;  // more than the longest prefixed instruction
+extern uintptr_t nec_codeBase;
+extern uintptr_t nec_fastLimit;
+// Rebuilds the view after CS or the bank table changed.
 void nec_refreshCodeWindow();
+// The pointer to run the instruction at pc from: pc itself inside the
+// window, else a freshly filled bounce buffer.
+const uint8_t* nec_codeAhead(const uint8_t* pc);
+
+inline uint16_t ip_of(const uint8_t* pc) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pc) - nec_codeBase);
+}
+// The pointer for IP ip. Outside the window it is only a number that the run
+// loop turns back into ip_of(); it is never read through.
+inline const uint8_t* code_at(uint16_t ip) {
+  return reinterpret_cast<const uint8_t*>(nec_codeBase + ip);
+}
+inline bool in_fast_window(const uint8_t* pc) {
+  return reinterpret_cast<uintptr_t>(pc) < nec_fastLimit;
+}
+
+inline uint8_t fetch(const uint8_t*& pc) { return *pc++; }
+inline uint16_t fetch_word(const uint8_t*& pc) {
+  uint16_t w;
+  std::memcpy(&w, pc, sizeof w);
+  pc += 2;
+  return w;
+}
 
 inline void set_cs(uint16_t v) {
   I.sregs[CS] = v;
   nec_refreshCodeWindow();
 }
-
-inline uint8_t fetch() {
-  const uint16_t ip = I.ip;
-  I.ip = static_cast<uint16_t>(ip + 1);
-  if (const uint8_t* window = nec_codeWindow) [[likely]] return window[ip];
-  return read_byte(seg_base(CS) + ip);
+// A far transfer: the pointer to CS:ip in the new segment.
+inline const uint8_t* far_jump(uint16_t cs, uint16_t ip) {
+  set_cs(cs);
+  return code_at(ip);
 }
-// The second byte is read at (IP + 1) & 0xFFFF.
-inline uint16_t fetch_word() {
-  const uint16_t ip = I.ip;
-  I.ip = static_cast<uint16_t>(ip + 2);
-  const uint16_t next = static_cast<uint16_t>(ip + 1);
-  if (const uint8_t* window = nec_codeWindow) [[likely]] {
-    if (ip != 0xFFFF) [[likely]] {
-      uint16_t w;
-      std::memcpy(&w, window + ip, sizeof w);
-      return w;
-    }
-    return static_cast<uint16_t>(window[ip] | (window[next] << 8));
-  }
-  const uint32_t base = seg_base(CS);
-  return static_cast<uint16_t>(read_byte(base + ip) | (read_byte(base + next) << 8));
+
+// Anything outside the processor that may read IP, take an interrupt (which
+// pushes IP and moves CS:IP) or remap the banks the code is read from: I.ip
+// is written back first and pc is rebuilt from it afterwards.
+template <class Call>
+inline const uint8_t* call_out(const uint8_t* pc, Call&& call) {
+  I.ip = ip_of(pc);
+  call();
+  return code_at(I.ip);
+}
+// An interrupt the instruction itself raises (INT, a divide error, BOUND):
+// the pushed IP is that of the next instruction, pc.
+inline const uint8_t* raise_interrupt(const uint8_t* pc, int number) {
+  return call_out(pc, [number] { nec_interrupt(number); });
 }
 
 // The stack lives in internal RAM and is written directly, without the

@@ -13,335 +13,381 @@ namespace {
 constexpr int BOUND_VECTOR = 5;
 
 template <ByteReg r>
-inline void mov_byte_immediate() {
-  breg(r) = fetch();
+inline const uint8_t* mov_byte_immediate(const uint8_t* pc) {
+  breg(r) = fetch(pc);
   nec_ICount -= 1;
+  return pc;
 }
 template <WordReg r>
-inline void mov_word_immediate() {
-  I.regs[r] = fetch_word();
+inline const uint8_t* mov_word_immediate(const uint8_t* pc) {
+  I.regs[r] = fetch_word(pc);
   nec_ICount -= 1;
+  return pc;
 }
 template <WordReg r>
-inline void xchg_ax() {
+inline const uint8_t* xchg_ax(const uint8_t* pc) {
   const uint16_t t = I.regs[AX];
   I.regs[AX] = I.regs[r];
   I.regs[r] = t;
   nec_ICount -= 3;
+  return pc;
 }
 
 // The prefix lasts exactly one instruction, which it runs itself.
 template <SegReg s>
-inline void segment_override() {
+inline const uint8_t* segment_override(const uint8_t* pc) {
   prefix_base = seg_base(s);
   seg_prefix = 1;
   nec_ICount -= 1;
-  run_prefixed(fetch());
+  pc = run_prefixed(pc);
   seg_prefix = 0;
+  return pc;
 }
 
 // LES and LDS. A register operand holds no pointer, so the register form
 // loads nothing and only costs the instruction's cycles.
 template <SegReg s>
-inline void load_pointer() {
-  const uint8_t m = fetch();
+inline const uint8_t* load_pointer(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   if (m < 0xC0) {
-    GetEA[m]();
+    decode_ea(m, pc);
     const uint16_t offset = read_word(EA);
     const uint16_t segment = read_word(second_word_address());
     reg_word(m) = offset;
     I.sregs[s] = segment;
   }
   nec_ICount -= 6;
+  return pc;
 }
 
 inline uint8_t in_port(uint8_t p) { return cpu_readport(p); }
 
-[[gnu::noinline]] void mov_r8b_memory(uint8_t m) {
-  reg_byte(m) = read_byte(GetEA[m]());
+[[gnu::noinline]] const uint8_t* mov_r8b_memory(uint8_t m, const uint8_t* pc) {
+  reg_byte(m) = read_byte(decode_ea(m, pc));
   nec_ICount -= 1;
+  return pc;
 }
-[[gnu::noinline]] void mov_r16w_memory(uint8_t m) {
-  reg_word(m) = read_word(GetEA[m]());
+[[gnu::noinline]] const uint8_t* mov_r16w_memory(uint8_t m, const uint8_t* pc) {
+  reg_word(m) = read_word(decode_ea(m, pc));
   nec_ICount -= 1;
+  return pc;
 }
 
 }  // namespace
 
-void i_mov_br8() {
-  const uint8_t m = fetch();
-  write_rm_byte(m, reg_byte(m));
+const uint8_t* i_mov_br8(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  write_rm_byte(m, reg_byte(m), pc);
   nec_ICount -= 1;
+  return pc;
 }
-void i_mov_wr16() {
-  const uint8_t m = fetch();
-  write_rm_word(m, reg_word(m));
+const uint8_t* i_mov_wr16(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  write_rm_word(m, reg_word(m), pc);
   nec_ICount -= 1;
+  return pc;
 }
 // Loads from memory are out of line, so that the register forms need no
 // stack frame.
-void i_mov_r8b() {
-  const uint8_t m = fetch();
-  if (m < 0xC0) return mov_r8b_memory(m);
+const uint8_t* i_mov_r8b(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  if (m < 0xC0) return mov_r8b_memory(m, pc);
   reg_byte(m) = rm_reg_byte(m);
   nec_ICount -= 1;
+  return pc;
 }
-void i_mov_r16w() {
-  const uint8_t m = fetch();
-  if (m < 0xC0) return mov_r16w_memory(m);
+const uint8_t* i_mov_r16w(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  if (m < 0xC0) return mov_r16w_memory(m, pc);
   reg_word(m) = rm_reg_word(m);
   nec_ICount -= 1;
+  return pc;
 }
 
 // There are four segment registers; register fields 4 to 7 name them again
 // (field & 3), so the store is always of a real segment register.
-void i_mov_wsreg() {
-  const uint8_t m = fetch();
-  write_rm_word(m, I.sregs[(m >> 3) & 3]);
+const uint8_t* i_mov_wsreg(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  write_rm_word(m, I.sregs[(m >> 3) & 3], pc);
   nec_ICount -= 1;
+  return pc;
 }
 
 // Fields 4 to 7 write no register. Writing CS changes only CS: execution goes
 // on at the same IP in the new segment.
-void i_mov_sregw() {
-  const uint8_t m = fetch();
-  const uint16_t v = read_rm_word(m);
+const uint8_t* i_mov_sregw(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  const uint16_t v = read_rm_word(m, pc);
   const int field = (m >> 3) & 7;
-  if (field == CS) {
-    set_cs(v);
-  } else if (field < 4) {
-    I.sregs[field] = v;
-  }
   no_interrupt = 1;
   nec_ICount -= m >= 0xC0 ? 2 : 3;
+  if (field == CS) return far_jump(v, ip_of(pc));
+  if (field < 4) I.sregs[field] = v;
+  return pc;
 }
 
 // LEA of a register operand has no address to load: the register is left
 // as it was.
-void i_lea() {
-  const uint8_t m = fetch();
+const uint8_t* i_lea(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   if (m < 0xC0) {
-    GetEA[m]();
+    decode_ea(m, pc);
     reg_word(m) = EO;
   }
   nec_ICount -= 1;
+  return pc;
 }
 
-void i_les_dw() { load_pointer<ES>(); }
-void i_lds_dw() { load_pointer<DS>(); }
+const uint8_t* i_les_dw(const uint8_t* pc) { return load_pointer<ES>(pc); }
+const uint8_t* i_lds_dw(const uint8_t* pc) { return load_pointer<DS>(pc); }
 
 // BOUND: unsigned bounds at EA and at the second-word address. A register
 // operand holds no pair of bounds, so the register form checks nothing.
-void i_chkind() {
-  const uint8_t m = fetch();
+const uint8_t* i_chkind(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   nec_ICount -= 13;
-  if (m >= 0xC0) return;
-  GetEA[m]();
+  if (m >= 0xC0) return pc;
+  decode_ea(m, pc);
   const uint16_t low = read_word(EA);
   const uint16_t high = read_word(second_word_address());
   const uint16_t index = reg_word(m);
   if (index < low || index > high) {
     nec_ICount -= 7;
-    nec_interrupt(BOUND_VECTOR);
+    return raise_interrupt(pc, BOUND_VECTOR);
   }
+  return pc;
 }
 
-void i_mov_bd8() {
-  const uint8_t m = fetch();
+const uint8_t* i_mov_bd8(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   if (m >= 0xC0) {
-    rm_reg_byte(m) = fetch();
+    rm_reg_byte(m) = fetch(pc);
   } else {
-    const uint32_t a = GetEA[m]();
-    write_byte(a, fetch());
+    const uint32_t a = decode_ea(m, pc);
+    write_byte(a, fetch(pc));
   }
   nec_ICount -= 1;
+  return pc;
 }
-void i_mov_wd16() {
-  const uint8_t m = fetch();
+const uint8_t* i_mov_wd16(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   if (m >= 0xC0) {
-    rm_reg_word(m) = fetch_word();
+    rm_reg_word(m) = fetch_word(pc);
   } else {
-    const uint32_t a = GetEA[m]();
-    write_word(a, fetch_word());
+    const uint32_t a = decode_ea(m, pc);
+    write_word(a, fetch_word(pc));
   }
   nec_ICount -= 1;
+  return pc;
 }
 
-void i_mov_aldisp() {
-  const uint16_t offset = fetch_word();
+const uint8_t* i_mov_aldisp(const uint8_t* pc) {
+  const uint16_t offset = fetch_word(pc);
   breg(AL) = read_byte(default_base(DS) + offset);
   nec_ICount -= 1;
+  return pc;
 }
-void i_mov_axdisp() {
-  const uint16_t offset = fetch_word();
+const uint8_t* i_mov_axdisp(const uint8_t* pc) {
+  const uint16_t offset = fetch_word(pc);
   I.regs[AX] = read_word(default_base(DS) + offset);
   nec_ICount -= 1;
+  return pc;
 }
-void i_mov_dispal() {
-  const uint16_t offset = fetch_word();
+const uint8_t* i_mov_dispal(const uint8_t* pc) {
+  const uint16_t offset = fetch_word(pc);
   write_byte(default_base(DS) + offset, breg(AL));
   nec_ICount -= 1;
+  return pc;
 }
-void i_mov_dispax() {
-  const uint16_t offset = fetch_word();
+const uint8_t* i_mov_dispax(const uint8_t* pc) {
+  const uint16_t offset = fetch_word(pc);
   write_word(default_base(DS) + offset, I.regs[AX]);
   nec_ICount -= 1;
+  return pc;
 }
 
-void i_mov_ald8() { mov_byte_immediate<AL>(); }
-void i_mov_cld8() { mov_byte_immediate<CL>(); }
-void i_mov_dld8() { mov_byte_immediate<DL>(); }
-void i_mov_bld8() { mov_byte_immediate<BL>(); }
-void i_mov_ahd8() { mov_byte_immediate<AH>(); }
-void i_mov_chd8() { mov_byte_immediate<CH>(); }
-void i_mov_dhd8() { mov_byte_immediate<DH>(); }
-void i_mov_bhd8() { mov_byte_immediate<BH>(); }
-void i_mov_axd16() { mov_word_immediate<AX>(); }
-void i_mov_cxd16() { mov_word_immediate<CX>(); }
-void i_mov_dxd16() { mov_word_immediate<DX>(); }
-void i_mov_bxd16() { mov_word_immediate<BX>(); }
-void i_mov_spd16() { mov_word_immediate<SP>(); }
-void i_mov_bpd16() { mov_word_immediate<BP>(); }
-void i_mov_sid16() { mov_word_immediate<SI>(); }
-void i_mov_did16() { mov_word_immediate<DI>(); }
+const uint8_t* i_mov_ald8(const uint8_t* pc) { return mov_byte_immediate<AL>(pc); }
+const uint8_t* i_mov_cld8(const uint8_t* pc) { return mov_byte_immediate<CL>(pc); }
+const uint8_t* i_mov_dld8(const uint8_t* pc) { return mov_byte_immediate<DL>(pc); }
+const uint8_t* i_mov_bld8(const uint8_t* pc) { return mov_byte_immediate<BL>(pc); }
+const uint8_t* i_mov_ahd8(const uint8_t* pc) { return mov_byte_immediate<AH>(pc); }
+const uint8_t* i_mov_chd8(const uint8_t* pc) { return mov_byte_immediate<CH>(pc); }
+const uint8_t* i_mov_dhd8(const uint8_t* pc) { return mov_byte_immediate<DH>(pc); }
+const uint8_t* i_mov_bhd8(const uint8_t* pc) { return mov_byte_immediate<BH>(pc); }
+const uint8_t* i_mov_axd16(const uint8_t* pc) { return mov_word_immediate<AX>(pc); }
+const uint8_t* i_mov_cxd16(const uint8_t* pc) { return mov_word_immediate<CX>(pc); }
+const uint8_t* i_mov_dxd16(const uint8_t* pc) { return mov_word_immediate<DX>(pc); }
+const uint8_t* i_mov_bxd16(const uint8_t* pc) { return mov_word_immediate<BX>(pc); }
+const uint8_t* i_mov_spd16(const uint8_t* pc) { return mov_word_immediate<SP>(pc); }
+const uint8_t* i_mov_bpd16(const uint8_t* pc) { return mov_word_immediate<BP>(pc); }
+const uint8_t* i_mov_sid16(const uint8_t* pc) { return mov_word_immediate<SI>(pc); }
+const uint8_t* i_mov_did16(const uint8_t* pc) { return mov_word_immediate<DI>(pc); }
 
-void i_xchg_br8() {
-  const uint8_t m = fetch();
-  const uint8_t v = read_rm_byte(m);
+const uint8_t* i_xchg_br8(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  const uint8_t v = read_rm_byte(m, pc);
   write_rm_byte_again(m, reg_byte(m));
   reg_byte(m) = v;
   nec_ICount -= m >= 0xC0 ? 3 : 5;
+  return pc;
 }
-void i_xchg_wr16() {
-  const uint8_t m = fetch();
-  const uint16_t v = read_rm_word(m);
+const uint8_t* i_xchg_wr16(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  const uint16_t v = read_rm_word(m, pc);
   write_rm_word_again(m, reg_word(m));
   reg_word(m) = v;
   nec_ICount -= m >= 0xC0 ? 3 : 5;
+  return pc;
 }
-void i_xchg_axcx() { xchg_ax<CX>(); }
-void i_xchg_axdx() { xchg_ax<DX>(); }
-void i_xchg_axbx() { xchg_ax<BX>(); }
-void i_xchg_axsp() { xchg_ax<SP>(); }
-void i_xchg_axbp() { xchg_ax<BP>(); }
-void i_xchg_axsi() { xchg_ax<SI>(); }
-void i_xchg_axdi() { xchg_ax<DI>(); }
+const uint8_t* i_xchg_axcx(const uint8_t* pc) { return xchg_ax<CX>(pc); }
+const uint8_t* i_xchg_axdx(const uint8_t* pc) { return xchg_ax<DX>(pc); }
+const uint8_t* i_xchg_axbx(const uint8_t* pc) { return xchg_ax<BX>(pc); }
+const uint8_t* i_xchg_axsp(const uint8_t* pc) { return xchg_ax<SP>(pc); }
+const uint8_t* i_xchg_axbp(const uint8_t* pc) { return xchg_ax<BP>(pc); }
+const uint8_t* i_xchg_axsi(const uint8_t* pc) { return xchg_ax<SI>(pc); }
+const uint8_t* i_xchg_axdi(const uint8_t* pc) { return xchg_ax<DI>(pc); }
 
 // A NOP followed by a short jump back to it is an idle loop: the slice's
 // remaining cycles are cut down to what the loop would leave over.
-void i_nop() {
+const uint8_t* i_nop(const uint8_t* pc) {
   nec_ICount -= 1;
   if (no_interrupt == 0 && nec_ICount > 0) {
-    const uint32_t a = seg_base(CS) + I.ip;
+    const uint32_t a = seg_base(CS) + ip_of(pc);
     if (read_byte(a) == 0xEB && read_byte(a + 1) == 0xFD) nec_ICount %= 15;
   }
+  return pc;
 }
 
-void i_cbw() {
+const uint8_t* i_cbw(const uint8_t* pc) {
   breg(AH) = (breg(AL) & 0x80) ? 0xFF : 0x00;
   nec_ICount -= 1;
+  return pc;
 }
-void i_cwd() {
+const uint8_t* i_cwd(const uint8_t* pc) {
   I.regs[DX] = (breg(AH) & 0x80) ? 0xFFFF : 0x0000;
   nec_ICount -= 1;
+  return pc;
 }
 
-void i_trans() {
+const uint8_t* i_trans(const uint8_t* pc) {
   breg(AL) = read_byte(default_base(DS) + static_cast<uint16_t>(I.regs[BX] + breg(AL)));
   nec_ICount -= 5;
+  return pc;
 }
 
 
-void i_lahf() {
+const uint8_t* i_lahf(const uint8_t* pc) {
   breg(AH) = static_cast<uint8_t>(pack_flags());
   nec_ICount -= 2;
+  return pc;
 }
 // SAHF takes CF, PF, AF, ZF and SF from AH; bit 15 of the word it loads is
 // always 0, so it clears MF.
-void i_sahf() {
+const uint8_t* i_sahf(const uint8_t* pc) {
   constexpr uint16_t FROM_AH = FLAG_CF | FLAG_PF | FLAG_AF | FLAG_ZF | FLAG_SF;
   unpack_flags(static_cast<uint16_t>((pack_flags() & 0xFF00) | (breg(AH) & FROM_AH)));
   nec_ICount -= 4;
-  ws_int_check();
+  return call_out(pc, [] { ws_int_check(); });
 }
 
-void i_di() {
+const uint8_t* i_di(const uint8_t* pc) {
   I.IF = 0;
   nec_ICount -= 4;
+  return pc;
 }
 // An interrupt already pending is taken before the next instruction.
-void i_ei() {
+const uint8_t* i_ei(const uint8_t* pc) {
   I.IF = 1;
   nec_ICount -= 4;
-  ws_int_check();
+  return call_out(pc, [] { ws_int_check(); });
 }
-void i_cld() {
+const uint8_t* i_cld(const uint8_t* pc) {
   I.DF = 0;
   nec_ICount -= 4;
+  return pc;
 }
-void i_std() {
+const uint8_t* i_std(const uint8_t* pc) {
   I.DF = 1;
   nec_ICount -= 4;
+  return pc;
 }
 
-void i_wait() { zero_cost_step(); }
+const uint8_t* i_wait(const uint8_t* pc) {
+  zero_cost_step();
+  return pc;
+}
 // LOCK is not a prefix here: the next opcode is a step of its own.
-void i_lock() {
+const uint8_t* i_lock(const uint8_t* pc) {
   no_interrupt = 1;
   nec_ICount -= 1;
+  return pc;
 }
-void i_setalc() {
+const uint8_t* i_setalc(const uint8_t* pc) {
   breg(AL) = I.carry_value ? 0xFF : 0x00;
   nec_ICount -= 3;
+  return pc;
 }
 // The escape opcodes skip exactly one byte; any displacement of their ModRM
 // byte is then run as opcodes.
-void i_fpo() {
-  ++I.ip;
+const uint8_t* i_fpo(const uint8_t* pc) {
+  ++pc;
   nec_ICount -= 3;
+  return pc;
 }
-void i_invalid() { nec_ICount -= UNDEFINED_FORM_CYCLES; }
+const uint8_t* i_invalid(const uint8_t* pc) {
+  nec_ICount -= UNDEFINED_FORM_CYCLES;
+  return pc;
+}
 
-void i_es() { segment_override<ES>(); }
-void i_cs() { segment_override<CS>(); }
-void i_ss() { segment_override<SS>(); }
-void i_ds() { segment_override<DS>(); }
+const uint8_t* i_es(const uint8_t* pc) { return segment_override<ES>(pc); }
+const uint8_t* i_cs(const uint8_t* pc) { return segment_override<CS>(pc); }
+const uint8_t* i_ss(const uint8_t* pc) { return segment_override<SS>(pc); }
+const uint8_t* i_ds(const uint8_t* pc) { return segment_override<DS>(pc); }
 
 // Port reads see 256 ports: only the low byte of DX (and the next port
 // number within that space for words). Writes pass DX whole.
-void i_inal() {
-  breg(AL) = in_port(fetch());
+const uint8_t* i_inal(const uint8_t* pc) {
+  breg(AL) = in_port(fetch(pc));
   nec_ICount -= 6;
+  return pc;
 }
-void i_inax() {
-  const uint8_t p = fetch();
+const uint8_t* i_inax(const uint8_t* pc) {
+  const uint8_t p = fetch(pc);
   breg(AL) = in_port(p);
   breg(AH) = in_port(static_cast<uint8_t>(p + 1));
   nec_ICount -= 6;
+  return pc;
 }
-void i_outal() {
-  cpu_writeport(fetch(), breg(AL));
+// A port write may remap the banks the code is read from.
+const uint8_t* i_outal(const uint8_t* pc) {
+  const uint8_t port = fetch(pc);
   nec_ICount -= 6;
+  return call_out(pc, [port] { cpu_writeport(port, breg(AL)); });
 }
-void i_outax() {
-  cpu_writeport2(fetch(), I.regs[AX]);
+const uint8_t* i_outax(const uint8_t* pc) {
+  const uint8_t port = fetch(pc);
   nec_ICount -= 6;
+  return call_out(pc, [port] { cpu_writeport2(port, I.regs[AX]); });
 }
-void i_inaldx() {
+const uint8_t* i_inaldx(const uint8_t* pc) {
   breg(AL) = in_port(breg(DL));
   nec_ICount -= 6;
+  return pc;
 }
-void i_inaxdx() {
+const uint8_t* i_inaxdx(const uint8_t* pc) {
   breg(AL) = in_port(breg(DL));
   breg(AH) = in_port(static_cast<uint8_t>(breg(DL) + 1));
   nec_ICount -= 6;
+  return pc;
 }
-void i_outdxal() {
-  cpu_writeport(I.regs[DX], breg(AL));
+const uint8_t* i_outdxal(const uint8_t* pc) {
   nec_ICount -= 6;
+  return call_out(pc, [] { cpu_writeport(I.regs[DX], breg(AL)); });
 }
-void i_outdxax() {
-  cpu_writeport(I.regs[DX], breg(AL));
-  cpu_writeport(I.regs[DX] + 1u, breg(AH));
+const uint8_t* i_outdxax(const uint8_t* pc) {
   nec_ICount -= 6;
+  return call_out(pc, [] {
+    cpu_writeport(I.regs[DX], breg(AL));
+    cpu_writeport(I.regs[DX] + 1u, breg(AH));
+  });
 }

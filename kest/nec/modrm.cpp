@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t BYTE_INDEX[8] = {AL, CL, DL, BL, AH, CH, DH, BH};
 
 inline uint16_t r(WordReg n) { return I.regs[n]; }
-inline uint16_t disp8() { return static_cast<uint16_t>(static_cast<int8_t>(fetch())); }
+inline uint16_t disp8(const uint8_t* pc) { return static_cast<uint16_t>(static_cast<int8_t>(pc[0])); }
 
 // Mode 0 and the displacement modes share one shape: offset, then base.
 inline uint32_t at(int defaultSeg, uint32_t offset) {
@@ -21,37 +21,37 @@ inline uint32_t at(int defaultSeg, uint32_t offset) {
   EA = default_base(defaultSeg) + EO;
   return EA;
 }
-inline uint16_t disp16() {
-  E16 = fetch_word();
+inline uint16_t disp16(const uint8_t* pc) {
+  E16 = static_cast<uint16_t>(pc[0] | (pc[1] << 8));
   return E16;
 }
 
-uint32_t EA_000() { return at(DS, r(BX) + r(SI)); }
-uint32_t EA_001() { return at(DS, r(BX) + r(DI)); }
-uint32_t EA_002() { return at(SS, r(BP) + r(SI)); }
-uint32_t EA_003() { return at(SS, r(BP) + r(DI)); }
-uint32_t EA_004() { return at(DS, r(SI)); }
-uint32_t EA_005() { return at(DS, r(DI)); }
-uint32_t EA_006() { return at(DS, fetch_word()); }
-uint32_t EA_007() { return at(DS, r(BX)); }
+uint32_t EA_000(const uint8_t*) { return at(DS, r(BX) + r(SI)); }
+uint32_t EA_001(const uint8_t*) { return at(DS, r(BX) + r(DI)); }
+uint32_t EA_002(const uint8_t*) { return at(SS, r(BP) + r(SI)); }
+uint32_t EA_003(const uint8_t*) { return at(SS, r(BP) + r(DI)); }
+uint32_t EA_004(const uint8_t*) { return at(DS, r(SI)); }
+uint32_t EA_005(const uint8_t*) { return at(DS, r(DI)); }
+uint32_t EA_006(const uint8_t* pc) { return at(DS, static_cast<uint16_t>(pc[0] | (pc[1] << 8))); }
+uint32_t EA_007(const uint8_t*) { return at(DS, r(BX)); }
 
-uint32_t EA_100() { return at(DS, r(BX) + r(SI) + disp8()); }
-uint32_t EA_101() { return at(DS, r(BX) + r(DI) + disp8()); }
-uint32_t EA_102() { return at(SS, r(BP) + r(SI) + disp8()); }
-uint32_t EA_103() { return at(SS, r(BP) + r(DI) + disp8()); }
-uint32_t EA_104() { return at(DS, r(SI) + disp8()); }
-uint32_t EA_105() { return at(DS, r(DI) + disp8()); }
-uint32_t EA_106() { return at(SS, r(BP) + disp8()); }
-uint32_t EA_107() { return at(DS, r(BX) + disp8()); }
+uint32_t EA_100(const uint8_t* pc) { return at(DS, r(BX) + r(SI) + disp8(pc)); }
+uint32_t EA_101(const uint8_t* pc) { return at(DS, r(BX) + r(DI) + disp8(pc)); }
+uint32_t EA_102(const uint8_t* pc) { return at(SS, r(BP) + r(SI) + disp8(pc)); }
+uint32_t EA_103(const uint8_t* pc) { return at(SS, r(BP) + r(DI) + disp8(pc)); }
+uint32_t EA_104(const uint8_t* pc) { return at(DS, r(SI) + disp8(pc)); }
+uint32_t EA_105(const uint8_t* pc) { return at(DS, r(DI) + disp8(pc)); }
+uint32_t EA_106(const uint8_t* pc) { return at(SS, r(BP) + disp8(pc)); }
+uint32_t EA_107(const uint8_t* pc) { return at(DS, r(BX) + disp8(pc)); }
 
-uint32_t EA_200() { return at(DS, r(BX) + r(SI) + disp16()); }
-uint32_t EA_201() { return at(DS, r(BX) + r(DI) + disp16()); }
-uint32_t EA_202() { return at(SS, r(BP) + r(SI) + disp16()); }
-uint32_t EA_203() { return at(SS, r(BP) + r(DI) + disp16()); }
-uint32_t EA_204() { return at(DS, r(SI) + disp16()); }
-uint32_t EA_205() { return at(DS, r(DI) + disp16()); }
-uint32_t EA_206() { return at(SS, r(BP) + disp16()); }
-uint32_t EA_207() { return at(DS, r(BX) + disp16()); }
+uint32_t EA_200(const uint8_t* pc) { return at(DS, r(BX) + r(SI) + disp16(pc)); }
+uint32_t EA_201(const uint8_t* pc) { return at(DS, r(BX) + r(DI) + disp16(pc)); }
+uint32_t EA_202(const uint8_t* pc) { return at(SS, r(BP) + r(SI) + disp16(pc)); }
+uint32_t EA_203(const uint8_t* pc) { return at(SS, r(BP) + r(DI) + disp16(pc)); }
+uint32_t EA_204(const uint8_t* pc) { return at(DS, r(SI) + disp16(pc)); }
+uint32_t EA_205(const uint8_t* pc) { return at(DS, r(DI) + disp16(pc)); }
+uint32_t EA_206(const uint8_t* pc) { return at(SS, r(BP) + disp16(pc)); }
+uint32_t EA_207(const uint8_t* pc) { return at(DS, r(BX) + disp16(pc)); }
 
 constexpr EaRoutine MODE0[8] = {EA_000, EA_001, EA_002, EA_003, EA_004, EA_005, EA_006, EA_007};
 constexpr EaRoutine MODE1[8] = {EA_100, EA_101, EA_102, EA_103, EA_104, EA_105, EA_106, EA_107};
@@ -72,8 +72,17 @@ constexpr std::array<EaRoutine, 192> buildGetEA() {
 // 128-191 mode 2.
 constinit const std::array<EaRoutine, 192> GetEA = buildGetEA();
 
-uint8_t read_ea_byte(uint8_t m) { return read_byte(GetEA[m]()); }
-uint16_t read_ea_word(uint8_t m) { return read_word(GetEA[m]()); }
+constexpr std::array<uint8_t, 192> buildDisplacementBytes() {
+  std::array<uint8_t, 192> t{};
+  for (int m = 0; m < 192; ++m) {
+    t[m] = m < 64 ? ((m & 7) == 6 ? 2 : 0) : m < 128 ? 1 : 2;
+  }
+  return t;
+}
+constinit const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES = buildDisplacementBytes();
+
+uint8_t read_ea_byte(uint8_t m, const uint8_t* pc) { return read_byte(GetEA[m](pc)); }
+uint16_t read_ea_word(uint8_t m, const uint8_t* pc) { return read_word(GetEA[m](pc)); }
 
 void nec_fill_modrm_tables() {
   for (int m = 0; m < 256; ++m) {

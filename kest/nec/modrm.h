@@ -26,9 +26,19 @@ extern uint16_t E16; // the displacement of the last mode-2 operand
 extern uint8_t seg_prefix;     // non-zero while a segment override applies
 extern uint32_t prefix_base;   // the overriding segment's base
 
-using EaRoutine = uint32_t (*)();
-// Indexed by the ModRM byte, for every value below 0xC0.
+// An effective-address routine reads its displacement at pc (the byte after
+// the ModRM byte) without moving pc; decode_ea moves it past the
+// displacement. Indexed by the ModRM byte, for every value below 0xC0.
+using EaRoutine = uint32_t (*)(const uint8_t* pc);
 extern const std::array<EaRoutine, 192> GetEA;
+// Displacement bytes after each ModRM byte below 0xC0.
+extern const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES;
+
+inline uint32_t decode_ea(uint8_t m, const uint8_t*& pc) {
+  const uint32_t a = GetEA[m](pc);
+  pc += EA_DISPLACEMENT_BYTES[m];
+  return a;
+}
 
 // The segment base a memory operand uses when its default is DS (or SS).
 inline uint32_t default_base(int s) { return seg_prefix ? prefix_base : seg_base(s); }
@@ -43,15 +53,19 @@ inline uint8_t& rm_reg_byte(uint8_t m) { return breg(Mod_RM.RM.b[m]); }
 // write-back of a read-modify-write reuses the EA of the read.
 // Memory operands are read out of line, so that handlers whose register
 // form is the common case need no stack frame for it.
-uint8_t read_ea_byte(uint8_t m);
-uint16_t read_ea_word(uint8_t m);
-inline uint8_t read_rm_byte(uint8_t m) {
+uint8_t read_ea_byte(uint8_t m, const uint8_t* pc);
+uint16_t read_ea_word(uint8_t m, const uint8_t* pc);
+inline uint8_t read_rm_byte(uint8_t m, const uint8_t*& pc) {
   if (m >= 0xC0) return rm_reg_byte(m);
-  return read_ea_byte(m);
+  const uint8_t v = read_ea_byte(m, pc);
+  pc += EA_DISPLACEMENT_BYTES[m];
+  return v;
 }
-inline uint16_t read_rm_word(uint8_t m) {
+inline uint16_t read_rm_word(uint8_t m, const uint8_t*& pc) {
   if (m >= 0xC0) return rm_reg_word(m);
-  return read_ea_word(m);
+  const uint16_t v = read_ea_word(m, pc);
+  pc += EA_DISPLACEMENT_BYTES[m];
+  return v;
 }
 inline void write_rm_byte_again(uint8_t m, uint8_t v) {
   if (m >= 0xC0) {
@@ -86,18 +100,18 @@ inline void write_back(uint8_t m, uint32_t r) {
   }
 }
 // A store-only operand decodes its address first.
-inline void write_rm_byte(uint8_t m, uint8_t v) {
+inline void write_rm_byte(uint8_t m, uint8_t v, const uint8_t*& pc) {
   if (m >= 0xC0) {
     rm_reg_byte(m) = v;
   } else {
-    write_byte(GetEA[m](), v);
+    write_byte(decode_ea(m, pc), v);
   }
 }
-inline void write_rm_word(uint8_t m, uint16_t v) {
+inline void write_rm_word(uint8_t m, uint16_t v, const uint8_t*& pc) {
   if (m >= 0xC0) {
     rm_reg_word(m) = v;
   } else {
-    write_word(GetEA[m](), v);
+    write_word(decode_ea(m, pc), v);
   }
 }
 

@@ -29,11 +29,11 @@ enum class Group3Op : int { Test, Test1, Not, Neg, Mul, Imul, Div, Idiv };
 // The operation on an operand already read: v from a register (reg) or from
 // memory at EA.
 template <Group3Op op, unsigned W, bool reg>
-inline void group3_on(uint8_t m, uint32_t v) {
+inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   auto charge = [](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
   auto store = [&](uint32_t r) { write_back<W, reg>(m, r); };
   if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
-    const uint32_t imm = W == 8 ? fetch() : fetch_word();
+    const uint32_t imm = W == 8 ? fetch(pc) : fetch_word(pc);
     flags_logic<W>(v & imm);
     charge({2, 1});
   } else if constexpr (op == Group3Op::Not) {  // no flags
@@ -69,14 +69,14 @@ inline void group3_on(uint8_t m, uint32_t v) {
   } else if constexpr (op == Group3Op::Div) {
     constexpr Cost cost = W == 8 ? Cost{16, 15} : Cost{24, 23};
     if (v == 0) {
-      nec_interrupt(DIVIDE_ERROR);
+      pc = raise_interrupt(pc, DIVIDE_ERROR);
       charge(cost);
       return;
     }
     if constexpr (W == 8) {
       const uint32_t q = I.regs[AX] / v;
       if (q > 0xFF) {
-        nec_interrupt(DIVIDE_ERROR);
+        pc = raise_interrupt(pc, DIVIDE_ERROR);
         return;
       }
       breg(AH) = static_cast<uint8_t>(I.regs[AX] % v);
@@ -85,7 +85,7 @@ inline void group3_on(uint8_t m, uint32_t v) {
       const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
       const uint32_t q = dividend / v;
       if (q > 0xFFFF) {
-        nec_interrupt(DIVIDE_ERROR);
+        pc = raise_interrupt(pc, DIVIDE_ERROR);
         return;
       }
       I.regs[DX] = static_cast<uint16_t>(dividend % v);
@@ -96,7 +96,7 @@ inline void group3_on(uint8_t m, uint32_t v) {
     // IDIV: truncated toward zero; only a quotient above the unsigned range traps.
     constexpr Cost cost = W == 8 ? Cost{18, 17} : Cost{25, 24};
     if (v == 0) {
-      nec_interrupt(DIVIDE_ERROR);
+      pc = raise_interrupt(pc, DIVIDE_ERROR);
       charge(cost);
       return;
     }
@@ -105,7 +105,7 @@ inline void group3_on(uint8_t m, uint32_t v) {
       const int32_t divisor = static_cast<int8_t>(v);
       const int32_t q = dividend / divisor;
       if (q > 0xFF) {
-        nec_interrupt(DIVIDE_ERROR);
+        pc = raise_interrupt(pc, DIVIDE_ERROR);
         return;
       }
       breg(AH) = static_cast<uint8_t>(dividend % divisor);
@@ -117,7 +117,7 @@ inline void group3_on(uint8_t m, uint32_t v) {
       const int64_t divisor = static_cast<int16_t>(v);
       const int64_t q = dividend / divisor;
       if (q > 0xFFFF) {
-        nec_interrupt(DIVIDE_ERROR);
+        pc = raise_interrupt(pc, DIVIDE_ERROR);
         return;
       }
       I.regs[DX] = static_cast<uint16_t>(dividend % divisor);
@@ -131,22 +131,24 @@ inline void group3_on(uint8_t m, uint32_t v) {
 // the memory forms live out of line so that the register forms need no
 // stack frame.
 template <Group3Op op, unsigned W>
-[[gnu::noinline]] void group3_memory(uint8_t m) {
-  const uint32_t a = GetEA[m]();
-  group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_word(a));
+[[gnu::noinline]] const uint8_t* group3_memory(uint8_t m, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, pc);
+  group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_word(a), pc);
+  return pc;
 }
 
 template <Group3Op op, unsigned W>
-void group3_form(uint8_t m) {
-  if (m < 0xC0) return group3_memory<op, W>(m);
+const uint8_t* group3_form(uint8_t m, const uint8_t* pc) {
+  if (m < 0xC0) return group3_memory<op, W>(m, pc);
   if constexpr (W == 8) {
-    group3_on<op, W, true>(m, rm_reg_byte(m));
+    group3_on<op, W, true>(m, rm_reg_byte(m), pc);
   } else {
-    group3_on<op, W, true>(m, rm_reg_word(m));
+    group3_on<op, W, true>(m, rm_reg_word(m), pc);
   }
+  return pc;
 }
 
-using GroupForm = void (*)(uint8_t);
+using GroupForm = const uint8_t* (*)(uint8_t, const uint8_t*);
 
 // Indexed by the register field, in the order of Group3Op.
 template <unsigned W>
@@ -158,29 +160,30 @@ constexpr GroupForm GROUP3[8] = {
 };
 
 template <unsigned W>
-inline void group3() {
-  const uint8_t m = fetch();
-  GROUP3<W>[(m >> 3) & 7](m);
+inline const uint8_t* group3(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  return GROUP3<W>[(m >> 3) & 7](m, pc);
 }
 
 // reg16 = r/m16 x immediate, signed; CF and OF when the product does not fit
 // a signed 16-bit value.
 template <bool byteImmediate>
-void imul_immediate() {
-  const uint8_t m = fetch();
-  const int32_t a = static_cast<int16_t>(read_rm_word(m));
-  const int32_t b = byteImmediate ? static_cast<int8_t>(fetch())
-                                  : static_cast<int16_t>(fetch_word());
+const uint8_t* imul_immediate(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  const int32_t a = static_cast<int16_t>(read_rm_word(m, pc));
+  const int32_t b = byteImmediate ? static_cast<int8_t>(fetch(pc))
+                                  : static_cast<int16_t>(fetch_word(pc));
   const int32_t p = a * b;
   reg_word(m) = static_cast<uint16_t>(p);
   const int32_t high = p >> 15;
   set_mul_overflow(high != 0 && high != -1);
   nec_ICount -= m >= 0xC0 ? 3 : 4;
+  return pc;
 }
 
 }  // namespace
 
-void i_f6pre() { group3<8>(); }
-void i_f7pre() { group3<16>(); }
-void i_imul_d16() { imul_immediate<false>(); }
-void i_imul_d8() { imul_immediate<true>(); }
+const uint8_t* i_f6pre(const uint8_t* pc) { return group3<8>(pc); }
+const uint8_t* i_f7pre(const uint8_t* pc) { return group3<16>(pc); }
+const uint8_t* i_imul_d16(const uint8_t* pc) { return imul_immediate<false>(pc); }
+const uint8_t* i_imul_d8(const uint8_t* pc) { return imul_immediate<true>(pc); }

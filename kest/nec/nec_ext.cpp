@@ -11,15 +11,15 @@ enum class BitOp { Test, Clear, Set, Invert };
 // The bit number comes from CL or from an immediate after the operand, and
 // is taken modulo the operand's width.
 template <unsigned W, bool immediate, BitOp op, int32_t cycles>
-void bit_operation() {
-  const uint8_t m = fetch();
+const uint8_t* bit_operation(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   uint32_t v;
   if constexpr (W == 8) {
-    v = read_rm_byte(m);
+    v = read_rm_byte(m, pc);
   } else {
-    v = read_rm_word(m);
+    v = read_rm_word(m, pc);
   }
-  const uint8_t n = immediate ? fetch() : breg(CL);
+  const uint8_t n = immediate ? fetch(pc) : breg(CL);
   const uint32_t bit = 1u << (n & (W - 1));
   nec_ICount -= cycles;
   if constexpr (op == BitOp::Test) {
@@ -27,7 +27,7 @@ void bit_operation() {
     I.zero_value = (v & bit) ? 1 : 0;
     I.carry_value = 0;
     I.overflow_value = 0;
-    return;
+    return pc;
   }
   if constexpr (op == BitOp::Clear) v &= ~bit;
   if constexpr (op == BitOp::Set) v |= bit;
@@ -37,6 +37,7 @@ void bit_operation() {
   } else {
     write_rm_word_again(m, static_cast<uint16_t>(v));
   }
+  return pc;
 }
 
 enum class Bcd { Add, Sub, Cmp };
@@ -48,7 +49,7 @@ inline uint32_t bcd_value(uint8_t b) { return (b & 0x0F) + 10u * (b >> 4); }
 // Digits are taken as they are, valid or not; SI, DI and CX stay; the
 // offsets run on past 0xFFFF without wrapping.
 template <Bcd op>
-void bcd_string() {
+const uint8_t* bcd_string(const uint8_t* pc) {
   const uint32_t length = (breg(CL) + 1u) >> 1;
   const uint32_t src = default_base(DS) + I.regs[SI];
   const uint32_t dst = seg_base(ES) + I.regs[DI];
@@ -78,14 +79,15 @@ void bcd_string() {
   }
   I.carry_value = carry;
   nec_ICount -= 7;
+  return pc;
 }
 
 // Nibble rotates through the low nibble of AL. The memory forms cost less
 // than the register forms.
 template <bool left>
-void nibble_rotate() {
-  const uint8_t m = fetch();
-  const uint8_t v = read_rm_byte(m);
+const uint8_t* nibble_rotate(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  const uint8_t v = read_rm_byte(m, pc);
   const uint8_t al = breg(AL);
   uint8_t result;
   if constexpr (left) {
@@ -98,44 +100,44 @@ void nibble_rotate() {
     nec_ICount -= m >= 0xC0 ? 19 : 13;
   }
   write_rm_byte_again(m, result);
+  return pc;
 }
 
 }  // namespace
 
-void i_pre_nec() {
-  switch (fetch()) {
-    case 0x10: bit_operation<8, false, BitOp::Test, 3>(); break;
-    case 0x11: bit_operation<16, false, BitOp::Test, 3>(); break;
-    case 0x12: bit_operation<8, false, BitOp::Clear, 5>(); break;
-    case 0x13: bit_operation<16, false, BitOp::Clear, 5>(); break;
-    case 0x14: bit_operation<8, false, BitOp::Set, 4>(); break;
-    case 0x15: bit_operation<16, false, BitOp::Set, 4>(); break;
-    case 0x16: bit_operation<8, false, BitOp::Invert, 4>(); break;
-    case 0x17: bit_operation<16, false, BitOp::Invert, 4>(); break;
-    case 0x18: bit_operation<8, true, BitOp::Test, 4>(); break;
-    case 0x19: bit_operation<16, true, BitOp::Test, 4>(); break;
-    case 0x1A: bit_operation<8, true, BitOp::Clear, 6>(); break;
-    case 0x1B: bit_operation<16, true, BitOp::Clear, 6>(); break;
-    case 0x1C: bit_operation<8, true, BitOp::Set, 5>(); break;
-    case 0x1D: bit_operation<16, true, BitOp::Set, 5>(); break;
-    case 0x1E: bit_operation<8, true, BitOp::Invert, 5>(); break;
-    case 0x1F: bit_operation<16, true, BitOp::Invert, 5>(); break;
-    case 0x20: bcd_string<Bcd::Add>(); break;
-    case 0x22: bcd_string<Bcd::Sub>(); break;
-    case 0x26: bcd_string<Bcd::Cmp>(); break;
-    case 0x28: nibble_rotate<true>(); break;
-    case 0x2A: nibble_rotate<false>(); break;
+const uint8_t* i_pre_nec(const uint8_t* pc) {
+  switch (fetch(pc)) {
+    case 0x10: return bit_operation<8, false, BitOp::Test, 3>(pc);
+    case 0x11: return bit_operation<16, false, BitOp::Test, 3>(pc);
+    case 0x12: return bit_operation<8, false, BitOp::Clear, 5>(pc);
+    case 0x13: return bit_operation<16, false, BitOp::Clear, 5>(pc);
+    case 0x14: return bit_operation<8, false, BitOp::Set, 4>(pc);
+    case 0x15: return bit_operation<16, false, BitOp::Set, 4>(pc);
+    case 0x16: return bit_operation<8, false, BitOp::Invert, 4>(pc);
+    case 0x17: return bit_operation<16, false, BitOp::Invert, 4>(pc);
+    case 0x18: return bit_operation<8, true, BitOp::Test, 4>(pc);
+    case 0x19: return bit_operation<16, true, BitOp::Test, 4>(pc);
+    case 0x1A: return bit_operation<8, true, BitOp::Clear, 6>(pc);
+    case 0x1B: return bit_operation<16, true, BitOp::Clear, 6>(pc);
+    case 0x1C: return bit_operation<8, true, BitOp::Set, 5>(pc);
+    case 0x1D: return bit_operation<16, true, BitOp::Set, 5>(pc);
+    case 0x1E: return bit_operation<8, true, BitOp::Invert, 5>(pc);
+    case 0x1F: return bit_operation<16, true, BitOp::Invert, 5>(pc);
+    case 0x20: return bcd_string<Bcd::Add>(pc);
+    case 0x22: return bcd_string<Bcd::Sub>(pc);
+    case 0x26: return bcd_string<Bcd::Cmp>(pc);
+    case 0x28: return nibble_rotate<true>(pc);
+    case 0x2A: return nibble_rotate<false>(pc);
     // No operation, but one more byte belongs to the instruction.
     case 0x31: case 0x33: case 0xE0: case 0xF0: case 0xFF:
-      ++I.ip;
       zero_cost_step();
-      break;
+      return pc + 1;
     case 0x92:
       nec_ICount -= 2;
-      break;
+      return pc;
     default:
       // Any other second byte is a no-operation of two bytes that costs nothing.
       zero_cost_step();
-      break;
+      return pc;
   }
 }

@@ -14,13 +14,15 @@
 inline constexpr int32_t PREFIX_CHAIN_LIMIT = 16;
 extern int32_t nec_prefixDepth;
 
-inline void run_prefixed(uint8_t op) {
+// pc points at the prefixed opcode byte.
+inline const uint8_t* run_prefixed(const uint8_t* pc) {
   if (nec_prefixDepth >= PREFIX_CHAIN_LIMIT) [[unlikely]] {
-    I.ip = static_cast<uint16_t>(I.ip - 1);
     zero_cost_step();
-    return;
+    return pc;
   }
   ++nec_prefixDepth;
-  nec_instruction[op]();
+  const uint8_t op = *pc;
+  pc = nec_instruction[op](pc + 1);
   --nec_prefixDepth;
+  return pc;
 }

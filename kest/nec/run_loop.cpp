@@ -17,7 +17,8 @@ int32_t no_interrupt;
 uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
 int32_t nec_prefixDepth;
-const uint8_t* nec_codeWindow;
+uintptr_t nec_codeBase;
+uintptr_t nec_fastLimit;
 
 namespace {
 
@@ -36,34 +37,78 @@ void interrupt_entry(uint32_t vector) {
   I.ip = ip;
 }
 
-inline void step() {
-  const uint8_t op = fetch();
-  nec_instruction[op]();
+// The bytes of an instruction that is not read straight from the window.
+uint8_t bounceBuffer[CODE_BYTES_AHEAD];
+// The host block holding the whole code segment, or null.
+const uint8_t* codeWindow;
+
+// One instruction: the opcode byte at pc, then its handler.
+inline const uint8_t* step(const uint8_t* pc) {
+  if (!in_fast_window(pc)) [[unlikely]] pc = nec_codeAhead(pc);
+  const uint8_t op = *pc;
+  return nec_instruction[op](pc + 1);
+}
+
+}  // namespace
+
+const uint8_t* nec_codeAhead(const uint8_t* pc) {
+  const uint16_t ip = ip_of(pc);
+  constexpr uint32_t FAST_END = 0x10000 - CODE_BYTES_AHEAD;
+  if (codeWindow) {
+    nec_codeBase = reinterpret_cast<uintptr_t>(codeWindow);
+    nec_fastLimit = nec_codeBase + FAST_END;
+    if (ip < FAST_END) return codeWindow + ip;
+  } else {
+    nec_fastLimit = 0;
+  }
+  // Near the end of the segment (or with no window): the next bytes at CS:IP,
+  // wrapping at 16 bits, each read through the bank table. IP stays
+  // pc - nec_codeBase for the pointers the instruction computes from it.
+  const uint32_t base = seg_base(CS);
+  for (uint32_t i = 0; i < CODE_BYTES_AHEAD; ++i) {
+    bounceBuffer[i] = read_byte(base + static_cast<uint16_t>(ip + i));
+  }
+  nec_codeBase = reinterpret_cast<uintptr_t>(bounceBuffer) - ip;
+  // The next instruction is looked at again, whether it lies in the buffer
+  // or not.
+  nec_fastLimit = 0;
+  return bounceBuffer;
+}
+
+namespace {
+
+const uint8_t* find_code_window() {
+  const uint32_t base = seg_base(CS);
+  const uint32_t bank = base >> 16;
+  const uint32_t offset = base & 0xFFFF;
+  const uint8_t* first = pWsRomMap[bank];
+  if (!first) return nullptr;
+  // Every bank table entry points at a whole 64 KiB bank.
+  if (offset == 0) return first;
+  // A segment straddling two banks reads as one block only when both are
+  // banks of the image mapped back to back (the linear banks usually are).
+  constexpr uint32_t FIRST_IMAGE_BANK = 2;
+  if (bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !ws_RomAddr) return nullptr;
+  const auto image = reinterpret_cast<uintptr_t>(ws_RomAddr);
+  const auto lo = reinterpret_cast<uintptr_t>(first);
+  const auto hi = reinterpret_cast<uintptr_t>(pWsRomMap[bank + 1]);
+  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + ws_RomSize) return nullptr;
+  return first + offset;
 }
 
 }  // namespace
 
 void nec_refreshCodeWindow() {
-  nec_codeWindow = nullptr;
-  const uint32_t base = seg_base(CS);
-  const uint32_t bank = base >> 16;
-  const uint32_t offset = base & 0xFFFF;
-  const uint8_t* first = pWsRomMap[bank];
-  if (!first) return;
-  if (offset == 0) {
-    // Every bank table entry points at a whole 64 KiB bank.
-    nec_codeWindow = first;
-    return;
+  codeWindow = find_code_window();
+  if (codeWindow) {
+    nec_codeBase = reinterpret_cast<uintptr_t>(codeWindow);
+    nec_fastLimit = nec_codeBase + 0x10000 - CODE_BYTES_AHEAD;
+  } else {
+    // Every instruction goes through the bounce buffer; code_at() pointers
+    // are plain IP values until then.
+    nec_codeBase = 0;
+    nec_fastLimit = 0;
   }
-  // A segment straddling two banks reads as one block only when both are
-  // banks of the image mapped back to back (the linear banks usually are).
-  constexpr uint32_t FIRST_IMAGE_BANK = 2;
-  if (bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !ws_RomAddr) return;
-  const auto image = reinterpret_cast<uintptr_t>(ws_RomAddr);
-  const auto lo = reinterpret_cast<uintptr_t>(first);
-  const auto hi = reinterpret_cast<uintptr_t>(pWsRomMap[bank + 1]);
-  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + ws_RomSize) return;
-  nec_codeWindow = first + offset;
 }
 
 void write_word_bytes(uint32_t a, uint16_t v) {
@@ -107,16 +152,19 @@ int nec_execute(int cycles) {
   // The machine may have loaded a state or rebuilt its bank table since the
   // last slice.
   nec_refreshCodeWindow();
+  const uint8_t* pc = code_at(I.ip);
   if (nec_traceFile && nec_trace_in_range()) {
     do {
+      I.ip = ip_of(pc);
       nec_trace_instruction();
-      step();
+      pc = step(pc);
     } while (nec_ICount > 0);
   } else {
     do {
-      step();
+      pc = step(pc);
     } while (nec_ICount > 0);
   }
+  I.ip = ip_of(pc);
   return cycles - nec_ICount;
 }
 

@@ -74,12 +74,12 @@ inline uint32_t shift(uint32_t v, unsigned n, bool single) {
 // The operation on an operand already read: v from a register (reg) or from
 // memory at EA.
 template <ShiftOp op, unsigned W, Count count, bool reg>
-inline void rotshft_on(uint8_t m, uint32_t v) {
+inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   unsigned n = 1;
   if constexpr (count == Count::One) {
     nec_ICount -= reg ? 1 : 3;
   } else {
-    n = (count == Count::ByCl ? breg(CL) : fetch()) & 0x1F;
+    n = (count == Count::ByCl ? breg(CL) : fetch(pc)) & 0x1F;
     nec_ICount -= reg ? 3 : 5;
   }
   if constexpr (op == ShiftOp::None) {
@@ -101,22 +101,24 @@ inline void rotshft_on(uint8_t m, uint32_t v) {
 // The memory forms live out of line so that the register forms need no
 // stack frame.
 template <ShiftOp op, unsigned W, Count count>
-[[gnu::noinline]] void rotshft_memory(uint8_t m) {
-  const uint32_t a = GetEA[m]();
-  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_word(a));
+[[gnu::noinline]] const uint8_t* rotshft_memory(uint8_t m, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, pc);
+  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_word(a), pc);
+  return pc;
 }
 
 template <ShiftOp op, unsigned W, Count count>
-void rotshft_form(uint8_t m) {
-  if (m < 0xC0) return rotshft_memory<op, W, count>(m);
+const uint8_t* rotshft_form(uint8_t m, const uint8_t* pc) {
+  if (m < 0xC0) return rotshft_memory<op, W, count>(m, pc);
   if constexpr (W == 8) {
-    rotshft_on<op, W, count, true>(m, rm_reg_byte(m));
+    rotshft_on<op, W, count, true>(m, rm_reg_byte(m), pc);
   } else {
-    rotshft_on<op, W, count, true>(m, rm_reg_word(m));
+    rotshft_on<op, W, count, true>(m, rm_reg_word(m), pc);
   }
+  return pc;
 }
 
-using ShiftForm = void (*)(uint8_t);
+using ShiftForm = const uint8_t* (*)(uint8_t, const uint8_t*);
 
 // Indexed by the register field, in the order of ShiftOp.
 template <unsigned W, Count count>
@@ -128,16 +130,16 @@ constexpr ShiftForm SHIFT_GROUP[8] = {
 };
 
 template <unsigned W, Count count>
-inline void rotshft() {
-  const uint8_t m = fetch();
-  SHIFT_GROUP<W, count>[(m >> 3) & 7](m);
+inline const uint8_t* rotshft(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  return SHIFT_GROUP<W, count>[(m >> 3) & 7](m, pc);
 }
 
 }  // namespace
 
-void i_rotshft_b() { rotshft<8, Count::One>(); }
-void i_rotshft_w() { rotshft<16, Count::One>(); }
-void i_rotshft_bcl() { rotshft<8, Count::ByCl>(); }
-void i_rotshft_wcl() { rotshft<16, Count::ByCl>(); }
-void i_rotshft_bd8() { rotshft<8, Count::ByImmediate>(); }
-void i_rotshft_wd8() { rotshft<16, Count::ByImmediate>(); }
+const uint8_t* i_rotshft_b(const uint8_t* pc) { return rotshft<8, Count::One>(pc); }
+const uint8_t* i_rotshft_w(const uint8_t* pc) { return rotshft<16, Count::One>(pc); }
+const uint8_t* i_rotshft_bcl(const uint8_t* pc) { return rotshft<8, Count::ByCl>(pc); }
+const uint8_t* i_rotshft_wcl(const uint8_t* pc) { return rotshft<16, Count::ByCl>(pc); }
+const uint8_t* i_rotshft_bd8(const uint8_t* pc) { return rotshft<8, Count::ByImmediate>(pc); }
+const uint8_t* i_rotshft_wd8(const uint8_t* pc) { return rotshft<16, Count::ByImmediate>(pc); }

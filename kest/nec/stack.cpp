@@ -7,75 +7,85 @@
 namespace {
 
 template <WordReg r>
-inline void push_reg() {
+inline const uint8_t* push_reg(const uint8_t* pc) {
   push(I.regs[r]);
   nec_ICount -= 1;
+  return pc;
 }
 template <WordReg r>
-inline void pop_reg() {
+inline const uint8_t* pop_reg(const uint8_t* pc) {
   // The popped word is stored after SP has moved, so POP SP loads SP with it.
   const uint16_t v = pop();
   I.regs[r] = v;
   nec_ICount -= 1;
+  return pc;
 }
 
 }  // namespace
 
-void i_push_ax() { push_reg<AX>(); }
-void i_push_cx() { push_reg<CX>(); }
-void i_push_dx() { push_reg<DX>(); }
-void i_push_bx() { push_reg<BX>(); }
+const uint8_t* i_push_ax(const uint8_t* pc) { return push_reg<AX>(pc); }
+const uint8_t* i_push_cx(const uint8_t* pc) { return push_reg<CX>(pc); }
+const uint8_t* i_push_dx(const uint8_t* pc) { return push_reg<DX>(pc); }
+const uint8_t* i_push_bx(const uint8_t* pc) { return push_reg<BX>(pc); }
 // PUSH SP stores the value SP has after its decrement.
-void i_push_sp() {
+const uint8_t* i_push_sp(const uint8_t* pc) {
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
   stack_write(seg_base(SS) + I.regs[SP], I.regs[SP]);
   nec_ICount -= 1;
+  return pc;
 }
-void i_push_bp() { push_reg<BP>(); }
-void i_push_si() { push_reg<SI>(); }
-void i_push_di() { push_reg<DI>(); }
+const uint8_t* i_push_bp(const uint8_t* pc) { return push_reg<BP>(pc); }
+const uint8_t* i_push_si(const uint8_t* pc) { return push_reg<SI>(pc); }
+const uint8_t* i_push_di(const uint8_t* pc) { return push_reg<DI>(pc); }
 
-void i_pop_ax() { pop_reg<AX>(); }
-void i_pop_cx() { pop_reg<CX>(); }
-void i_pop_dx() { pop_reg<DX>(); }
-void i_pop_bx() { pop_reg<BX>(); }
-void i_pop_sp() { pop_reg<SP>(); }
-void i_pop_bp() { pop_reg<BP>(); }
-void i_pop_si() { pop_reg<SI>(); }
-void i_pop_di() { pop_reg<DI>(); }
+const uint8_t* i_pop_ax(const uint8_t* pc) { return pop_reg<AX>(pc); }
+const uint8_t* i_pop_cx(const uint8_t* pc) { return pop_reg<CX>(pc); }
+const uint8_t* i_pop_dx(const uint8_t* pc) { return pop_reg<DX>(pc); }
+const uint8_t* i_pop_bx(const uint8_t* pc) { return pop_reg<BX>(pc); }
+const uint8_t* i_pop_sp(const uint8_t* pc) { return pop_reg<SP>(pc); }
+const uint8_t* i_pop_bp(const uint8_t* pc) { return pop_reg<BP>(pc); }
+const uint8_t* i_pop_si(const uint8_t* pc) { return pop_reg<SI>(pc); }
+const uint8_t* i_pop_di(const uint8_t* pc) { return pop_reg<DI>(pc); }
 
 // PUSH ES and POP ES pay the pipeline stall; the other segment registers do not.
-void i_push_es() {
+const uint8_t* i_push_es(const uint8_t* pc) {
   push(I.sregs[ES]);
   nec_ICount -= 2 + clk_Stall;
+  return pc;
 }
-void i_pop_es() {
+const uint8_t* i_pop_es(const uint8_t* pc) {
   I.sregs[ES] = pop();
   nec_ICount -= 3 + clk_Stall;
+  return pc;
 }
-void i_push_cs() {
+const uint8_t* i_push_cs(const uint8_t* pc) {
   push(I.sregs[CS]);
   nec_ICount -= 2;
+  return pc;
 }
-void i_push_ss() {
+const uint8_t* i_push_ss(const uint8_t* pc) {
   push(I.sregs[SS]);
   nec_ICount -= 2;
+  return pc;
 }
-void i_pop_ss() {
+const uint8_t* i_pop_ss(const uint8_t* pc) {
   I.sregs[SS] = pop();
   no_interrupt = 1;
   nec_ICount -= 3;
+  return pc;
 }
-void i_push_ds() {
+const uint8_t* i_push_ds(const uint8_t* pc) {
   push(I.sregs[DS]);
   nec_ICount -= 2;
+  return pc;
 }
-void i_pop_ds() {
+const uint8_t* i_pop_ds(const uint8_t* pc) {
   I.sregs[DS] = pop();
   nec_ICount -= 3;
+  return pc;
 }
 
-void i_pusha() {
+const uint8_t* i_pusha(const uint8_t* pc) {
   const uint16_t sp = I.regs[SP];
   push(I.regs[AX]);
   push(I.regs[CX]);
@@ -86,10 +96,11 @@ void i_pusha() {
   push(I.regs[SI]);
   push(I.regs[DI]);
   nec_ICount -= 9;
+  return pc;
 }
 
 // The SP word of the frame is skipped.
-void i_popa() {
+const uint8_t* i_popa(const uint8_t* pc) {
   I.regs[DI] = pop();
   I.regs[SI] = pop();
   I.regs[BP] = pop();
@@ -99,39 +110,44 @@ void i_popa() {
   I.regs[CX] = pop();
   I.regs[AX] = pop();
   nec_ICount -= 8;
+  return pc;
 }
 
-void i_push_d16() {
-  push(fetch_word());
+const uint8_t* i_push_d16(const uint8_t* pc) {
+  push(fetch_word(pc));
   nec_ICount -= 1;
+  return pc;
 }
-void i_push_d8() {
-  push(static_cast<uint16_t>(static_cast<int8_t>(fetch())));
+const uint8_t* i_push_d8(const uint8_t* pc) {
+  push(static_cast<uint16_t>(static_cast<int8_t>(fetch(pc))));
   nec_ICount -= 1;
+  return pc;
 }
 
 // The word is popped before the operand is decoded, so an SP-based address
 // sees the new SP.
-void i_popw() {
-  const uint8_t m = fetch();
+const uint8_t* i_popw(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
   const uint16_t v = pop();
-  write_rm_word(m, v);
+  write_rm_word(m, v, pc);
   nec_ICount -= m >= 0xC0 ? 1 : 3;
+  return pc;
 }
 
-void i_pushf() {
+const uint8_t* i_pushf(const uint8_t* pc) {
   push(pack_flags());
   nec_ICount -= 2;
+  return pc;
 }
-void i_popf() {
+const uint8_t* i_popf(const uint8_t* pc) {
   unpack_flags(pop());
   nec_ICount -= 3;
-  ws_int_check();
+  return call_out(pc, [] { ws_int_check(); });
 }
 
-void i_enter() {
-  const uint16_t size = fetch_word();
-  const uint8_t level = fetch();
+const uint8_t* i_enter(const uint8_t* pc) {
+  const uint16_t size = fetch_word(pc);
+  const uint8_t level = fetch(pc);
   nec_ICount -= 19;
   push(I.regs[BP]);
   const uint16_t frame = I.regs[SP];
@@ -149,11 +165,13 @@ void i_enter() {
     }
   }
   if (level != 0) push(I.regs[BP]);
+  return pc;
 }
 
-void i_leave() {
+const uint8_t* i_leave(const uint8_t* pc) {
   const uint16_t oldBp = I.regs[BP];
   I.regs[SP] = static_cast<uint16_t>(oldBp + 2);
   I.regs[BP] = stack_read(seg_base(SS) + oldBp);
   nec_ICount -= 2;
+  return pc;
 }

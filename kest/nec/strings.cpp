@@ -146,68 +146,83 @@ void repeat() {
   } while (I.regs[CX] != 0 && keep_repeating<K, op>());
 }
 
+// INS and OUTS reach the ports, and a port write may remap the banks the
+// code is read from.
+constexpr bool uses_ports(Str op) { return op == Str::Ins || op == Str::Outs; }
+
+template <Rep K, Str op, unsigned W>
+inline const uint8_t* repeat_at(const uint8_t* pc) {
+  if constexpr (uses_ports(op)) return call_out(pc, [] { repeat<K, op, W>(); });
+  repeat<K, op, W>();
+  return pc;
+}
+
 constexpr int32_t PREFIX_OVERRIDE_CYCLES = 2;
 
 template <Rep K>
-void repeat_prefix() {
-  uint8_t op = fetch();
+const uint8_t* repeat_prefix(const uint8_t* pc) {
+  uint8_t op = *pc;
   switch (op) {
     case 0x26: case 0x2E: case 0x36: case 0x3E:  // ES: CS: SS: DS:
       prefix_base = seg_base((op >> 3) & 3);
       seg_prefix = 1;
       nec_ICount -= PREFIX_OVERRIDE_CYCLES;
-      op = fetch();
+      op = *++pc;
       break;
     default:
       break;
   }
   switch (op) {
-    case 0x6C: repeat<K, Str::Ins, 8>(); break;
-    case 0x6D: repeat<K, Str::Ins, 16>(); break;
-    case 0x6E: repeat<K, Str::Outs, 8>(); break;
-    case 0x6F: repeat<K, Str::Outs, 16>(); break;
-    case 0xA4: repeat<K, Str::Movs, 8>(); break;
-    case 0xA5: repeat<K, Str::Movs, 16>(); break;
-    case 0xA6: repeat<K, Str::Cmps, 8>(); break;
-    case 0xA7: repeat<K, Str::Cmps, 16>(); break;
-    case 0xAA: repeat<K, Str::Stos, 8>(); break;
-    case 0xAB: repeat<K, Str::Stos, 16>(); break;
-    case 0xAC: repeat<K, Str::Lods, 8>(); break;
-    case 0xAD: repeat<K, Str::Lods, 16>(); break;
-    case 0xAE: repeat<K, Str::Scas, 8>(); break;
-    case 0xAF: repeat<K, Str::Scas, 16>(); break;
+    case 0x6C: pc = repeat_at<K, Str::Ins, 8>(pc + 1); break;
+    case 0x6D: pc = repeat_at<K, Str::Ins, 16>(pc + 1); break;
+    case 0x6E: pc = repeat_at<K, Str::Outs, 8>(pc + 1); break;
+    case 0x6F: pc = repeat_at<K, Str::Outs, 16>(pc + 1); break;
+    case 0xA4: pc = repeat_at<K, Str::Movs, 8>(pc + 1); break;
+    case 0xA5: pc = repeat_at<K, Str::Movs, 16>(pc + 1); break;
+    case 0xA6: pc = repeat_at<K, Str::Cmps, 8>(pc + 1); break;
+    case 0xA7: pc = repeat_at<K, Str::Cmps, 16>(pc + 1); break;
+    case 0xAA: pc = repeat_at<K, Str::Stos, 8>(pc + 1); break;
+    case 0xAB: pc = repeat_at<K, Str::Stos, 16>(pc + 1); break;
+    case 0xAC: pc = repeat_at<K, Str::Lods, 8>(pc + 1); break;
+    case 0xAD: pc = repeat_at<K, Str::Lods, 16>(pc + 1); break;
+    case 0xAE: pc = repeat_at<K, Str::Scas, 8>(pc + 1); break;
+    case 0xAF: pc = repeat_at<K, Str::Scas, 16>(pc + 1); break;
     default:
       // Anything else runs once as an ordinary instruction.
-      run_prefixed(op);
-      break;
+      pc = run_prefixed(pc);
+      seg_prefix = 0;
+      return pc;
   }
   seg_prefix = 0;
+  return pc;
 }
 
 template <Str op, unsigned W, int32_t cycles>
-inline void single() {
-  string_once<op, W>();
+inline const uint8_t* single(const uint8_t* pc) {
   nec_ICount -= cycles;
+  if constexpr (uses_ports(op)) return call_out(pc, [] { string_once<op, W>(); });
+  string_once<op, W>();
+  return pc;
 }
 
 }  // namespace
 
-void i_insb() { single<Str::Ins, 8, 6>(); }
-void i_insw() { single<Str::Ins, 16, 6>(); }
-void i_outsb() { single<Str::Outs, 8, 7>(); }
-void i_outsw() { single<Str::Outs, 16, 7>(); }
-void i_movsb() { single<Str::Movs, 8, 5>(); }
-void i_movsw() { single<Str::Movs, 16, 5>(); }
-void i_cmpsb() { single<Str::Cmps, 8, 6>(); }
-void i_cmpsw() { single<Str::Cmps, 16, 6>(); }
-void i_stosb() { single<Str::Stos, 8, 3>(); }
-void i_stosw() { single<Str::Stos, 16, 3>(); }
-void i_lodsb() { single<Str::Lods, 8, 3>(); }
-void i_lodsw() { single<Str::Lods, 16, 3>(); }
-void i_scasb() { single<Str::Scas, 8, 4>(); }
-void i_scasw() { single<Str::Scas, 16, 4>(); }
+const uint8_t* i_insb(const uint8_t* pc) { return single<Str::Ins, 8, 6>(pc); }
+const uint8_t* i_insw(const uint8_t* pc) { return single<Str::Ins, 16, 6>(pc); }
+const uint8_t* i_outsb(const uint8_t* pc) { return single<Str::Outs, 8, 7>(pc); }
+const uint8_t* i_outsw(const uint8_t* pc) { return single<Str::Outs, 16, 7>(pc); }
+const uint8_t* i_movsb(const uint8_t* pc) { return single<Str::Movs, 8, 5>(pc); }
+const uint8_t* i_movsw(const uint8_t* pc) { return single<Str::Movs, 16, 5>(pc); }
+const uint8_t* i_cmpsb(const uint8_t* pc) { return single<Str::Cmps, 8, 6>(pc); }
+const uint8_t* i_cmpsw(const uint8_t* pc) { return single<Str::Cmps, 16, 6>(pc); }
+const uint8_t* i_stosb(const uint8_t* pc) { return single<Str::Stos, 8, 3>(pc); }
+const uint8_t* i_stosw(const uint8_t* pc) { return single<Str::Stos, 16, 3>(pc); }
+const uint8_t* i_lodsb(const uint8_t* pc) { return single<Str::Lods, 8, 3>(pc); }
+const uint8_t* i_lodsw(const uint8_t* pc) { return single<Str::Lods, 16, 3>(pc); }
+const uint8_t* i_scasb(const uint8_t* pc) { return single<Str::Scas, 8, 4>(pc); }
+const uint8_t* i_scasw(const uint8_t* pc) { return single<Str::Scas, 16, 4>(pc); }
 
-void i_repne() { repeat_prefix<Rep::Ne>(); }
-void i_repe() { repeat_prefix<Rep::E>(); }
-void i_repnc() { repeat_prefix<Rep::Nc>(); }
-void i_repc() { repeat_prefix<Rep::C>(); }
+const uint8_t* i_repne(const uint8_t* pc) { return repeat_prefix<Rep::Ne>(pc); }
+const uint8_t* i_repe(const uint8_t* pc) { return repeat_prefix<Rep::E>(pc); }
+const uint8_t* i_repnc(const uint8_t* pc) { return repeat_prefix<Rep::Nc>(pc); }
+const uint8_t* i_repc(const uint8_t* pc) { return repeat_prefix<Rep::C>(pc); }

@@ -155,3 +155,16 @@ TEST(CartridgeRuns, SramSavesOnlyTheFooterSize) {
 }
 
 }  // namespace
+
+TEST(CartridgeRuns, CodeFollowsItsBankAndWrapsAtTheSegmentEnd) {
+  // The program switches the bank it runs from, then runs into the end of
+  // that segment with an immediate that wraps round to offset 0.
+  TempDir dir;
+  const RunResult r =
+      runKest(dir, "code_banks.wsc", {"--frames", "3", "--dump-ram", dir.file("ram.bin")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> ram = read_file(dir.file("ram.bin"));
+  ASSERT_EQ(ram.size(), 0x10000u);
+  EXPECT_EQ(ram[0x100], 0xAA) << "the code went on in the bank that was switched away";
+  EXPECT_EQ(ram[0x101] | (ram[0x102] << 8), 0x1234);
+}
