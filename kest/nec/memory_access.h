@@ -47,12 +47,12 @@ inline uint32_t seg_base(int s) { return static_cast<uint32_t>(I.sregs[s]) << 4;
 // look at it or move it (see call_out), and at the end of every slice.
 //
 // Two ways to view the code segment:
-// - the window: when all 64 KiB of the segment lie in one contiguous host
-//   block (a segment starting on a bank boundary, or one spanning two image
-//   banks that the bank table maps back to back), nec_codeBase is that block
-//   and bytes are read straight from it;
-// - the bounce buffer: otherwise, and for an instruction starting so near
-//   the end of the segment that its bytes could wrap round to offset 0, the
+// - the window: nec_codeBase is the host address of CS:0000 and bytes are
+//   read straight from it, as far as the segment lies in one host block
+//   (to the end of the bank it starts in, or all 64 KiB when it starts on a
+//   bank boundary or spans two image banks mapped back to back);
+// - the bounce buffer: for an instruction starting so near the end of that
+//   block that its bytes could run past it (or wrap round to offset 0), the
 //   run loop copies the next CODE_BYTES_AHEAD bytes at CS:IP (wrapping, each
 //   through the bank table) into a small buffer before the instruction runs.
 // The run loop takes the bounce path whenever pc is at or above

@@ -39,8 +39,11 @@ void interrupt_entry(uint32_t vector) {
 
 // The bytes of an instruction that is not read straight from the window.
 uint8_t bounceBuffer[CODE_BYTES_AHEAD];
-// The host block holding the whole code segment, or null.
+// The host address of CS:0000 when the segment's first bytes lie in one host
+// block, else null; instructions starting below IP windowFastEnd have all
+// their bytes in that block.
 const uint8_t* codeWindow;
+uint32_t windowFastEnd;
 
 // One instruction: the opcode byte at pc, then its handler.
 inline const uint8_t* step(const uint8_t* pc) {
@@ -53,15 +56,12 @@ inline const uint8_t* step(const uint8_t* pc) {
 
 const uint8_t* nec_codeAhead(const uint8_t* pc) {
   const uint16_t ip = ip_of(pc);
-  constexpr uint32_t FAST_END = 0x10000 - CODE_BYTES_AHEAD;
-  if (codeWindow) {
+  if (codeWindow && ip < windowFastEnd) {
     nec_codeBase = reinterpret_cast<uintptr_t>(codeWindow);
-    nec_fastLimit = nec_codeBase + FAST_END;
-    if (ip < FAST_END) return codeWindow + ip;
-  } else {
-    nec_fastLimit = 0;
+    nec_fastLimit = nec_codeBase + windowFastEnd;
+    return codeWindow + ip;
   }
-  // Near the end of the segment (or with no window): the next bytes at CS:IP,
+  // Near the end of the window (or with none): the next bytes at CS:IP,
   // wrapping at 16 bits, each read through the bank table. IP stays
   // pc - nec_codeBase for the pointers the instruction computes from it.
   const uint32_t base = seg_base(CS);
@@ -77,35 +77,38 @@ const uint8_t* nec_codeAhead(const uint8_t* pc) {
 
 namespace {
 
-const uint8_t* find_code_window() {
-  const uint32_t base = seg_base(CS);
-  const uint32_t bank = base >> 16;
-  const uint32_t offset = base & 0xFFFF;
-  const uint8_t* first = pWsRomMap[bank];
-  if (!first) return nullptr;
-  // Every bank table entry points at a whole 64 KiB bank.
-  if (offset == 0) return first;
-  // A segment straddling two banks reads as one block only when both are
-  // banks of the image mapped back to back (the linear banks usually are).
+// How many bytes from CS:0000 on lie in one host block: the rest of the bank
+// the segment starts in, or the whole segment when it runs on into the next
+// bank and the two are banks of the image mapped back to back (the linear
+// banks usually are).
+uint32_t contiguous_code_bytes(uint32_t bank, uint32_t offset) {
+  const uint32_t inFirstBank = 0x10000 - offset;
   constexpr uint32_t FIRST_IMAGE_BANK = 2;
-  if (bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !ws_RomAddr) return nullptr;
+  if (offset == 0 || bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !ws_RomAddr) return inFirstBank;
   const auto image = reinterpret_cast<uintptr_t>(ws_RomAddr);
-  const auto lo = reinterpret_cast<uintptr_t>(first);
+  const auto lo = reinterpret_cast<uintptr_t>(pWsRomMap[bank]);
   const auto hi = reinterpret_cast<uintptr_t>(pWsRomMap[bank + 1]);
-  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + ws_RomSize) return nullptr;
-  return first + offset;
+  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + ws_RomSize) return inFirstBank;
+  return 0x10000;
 }
 
 }  // namespace
 
 void nec_refreshCodeWindow() {
-  codeWindow = find_code_window();
-  if (codeWindow) {
+  const uint32_t base = seg_base(CS);
+  const uint32_t bank = base >> 16;
+  const uint32_t offset = base & 0xFFFF;
+  const uint32_t bytes = pWsRomMap[bank] ? contiguous_code_bytes(bank, offset) : 0;
+  if (bytes > CODE_BYTES_AHEAD) {
+    codeWindow = pWsRomMap[bank] + offset;
+    windowFastEnd = bytes - CODE_BYTES_AHEAD;
     nec_codeBase = reinterpret_cast<uintptr_t>(codeWindow);
-    nec_fastLimit = nec_codeBase + 0x10000 - CODE_BYTES_AHEAD;
+    nec_fastLimit = nec_codeBase + windowFastEnd;
   } else {
     // Every instruction goes through the bounce buffer; code_at() pointers
     // are plain IP values until then.
+    codeWindow = nullptr;
+    windowFastEnd = 0;
     nec_codeBase = 0;
     nec_fastLimit = 0;
   }

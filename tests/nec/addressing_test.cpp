@@ -95,6 +95,14 @@ TEST_F(Operands, ImmediateWordWrapsIpButNotTheLinearAddress) {
   set(NEC_IP, 0xFFEE);
   step();
   EXPECT_EQ(reg(NEC_AX), 0x5634);
+  // The same reached within one slice by running on from lower in the
+  // segment, where the bytes are read straight from RAM.
+  for (uint32_t ip = 0xFFC0; ip < 0xFFEE; ++ip) ram(0x10 + ip) = 0x90;  // NOP
+  set(NEC_AX, 0);
+  set(NEC_IP, 0xFFC0);
+  EXPECT_EQ(run(0xFFEE - 0xFFC0 + 1), 0xFFEE - 0xFFC0 + 1);
+  EXPECT_EQ(reg(NEC_AX), 0x5634);
+  EXPECT_EQ(reg(NEC_IP), 0xFFF1);
 }
 
 TEST_F(Operands, LesReadsItsSegmentWithinTheSameBank) {
