@@ -127,8 +127,8 @@ inline const uint8_t* op_axd16(const uint8_t* pc) {
 
 // Groups 0x80-0x83: the register field picks the operation; the immediate
 // follows the ModRM byte and any displacement. CMP costs 3 here too. Each
-// operation has a handler of its own, chosen from a table by the field, so
-// that none of them decides the operation at run time.
+// operation has a register and a memory handler of its own, chosen from a
+// table by the ModRM byte (group_forms_by_modrm).
 template <unsigned W, bool signExtendedByte>
 inline uint32_t group1_immediate(const uint8_t*& pc) {
   if constexpr (W == 8) {
@@ -141,7 +141,7 @@ inline uint32_t group1_immediate(const uint8_t*& pc) {
 }
 
 template <AluOp op, unsigned W, bool signExtendedByte>
-[[gnu::noinline]] const uint8_t* group1_memory(uint8_t m, const uint8_t* pc) {
+const uint8_t* group1_memory(uint8_t m, const uint8_t* pc) {
   const uint32_t a = decode_ea(m, pc);
   const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
   if constexpr (W == 8) {
@@ -156,8 +156,7 @@ template <AluOp op, unsigned W, bool signExtendedByte>
 }
 
 template <AluOp op, unsigned W, bool signExtendedByte>
-const uint8_t* group1_form(uint8_t m, const uint8_t* pc) {
-  if (m < 0xC0) return group1_memory<op, W, signExtendedByte>(m, pc);
+const uint8_t* group1_register(uint8_t m, const uint8_t* pc) {
   const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
   if constexpr (W == 8) {
     uint8_t& dst = rm_reg_byte(m);
@@ -172,21 +171,38 @@ const uint8_t* group1_form(uint8_t m, const uint8_t* pc) {
   return pc;
 }
 
-using GroupForm = const uint8_t* (*)(uint8_t, const uint8_t*);
-
-// Indexed by the register field, in the order of AluOp.
+// The form for each ModRM byte, in the order of AluOp by register field.
 template <unsigned W, bool signExtendedByte>
-constexpr GroupForm GROUP1[8] = {
-    group1_form<AluOp::Add, W, signExtendedByte>, group1_form<AluOp::Or, W, signExtendedByte>,
-    group1_form<AluOp::Adc, W, signExtendedByte>, group1_form<AluOp::Sbb, W, signExtendedByte>,
-    group1_form<AluOp::And, W, signExtendedByte>, group1_form<AluOp::Sub, W, signExtendedByte>,
-    group1_form<AluOp::Xor, W, signExtendedByte>, group1_form<AluOp::Cmp, W, signExtendedByte>,
-};
+constexpr std::array<GroupForm, 256> build_group1() {
+  constexpr GroupForm registerForms[8] = {
+      group1_register<AluOp::Add, W, signExtendedByte>,
+      group1_register<AluOp::Or, W, signExtendedByte>,
+      group1_register<AluOp::Adc, W, signExtendedByte>,
+      group1_register<AluOp::Sbb, W, signExtendedByte>,
+      group1_register<AluOp::And, W, signExtendedByte>,
+      group1_register<AluOp::Sub, W, signExtendedByte>,
+      group1_register<AluOp::Xor, W, signExtendedByte>,
+      group1_register<AluOp::Cmp, W, signExtendedByte>,
+  };
+  constexpr GroupForm memoryForms[8] = {
+      group1_memory<AluOp::Add, W, signExtendedByte>,
+      group1_memory<AluOp::Or, W, signExtendedByte>,
+      group1_memory<AluOp::Adc, W, signExtendedByte>,
+      group1_memory<AluOp::Sbb, W, signExtendedByte>,
+      group1_memory<AluOp::And, W, signExtendedByte>,
+      group1_memory<AluOp::Sub, W, signExtendedByte>,
+      group1_memory<AluOp::Xor, W, signExtendedByte>,
+      group1_memory<AluOp::Cmp, W, signExtendedByte>,
+  };
+  return group_forms_by_modrm(registerForms, memoryForms);
+}
+template <unsigned W, bool signExtendedByte>
+constexpr std::array<GroupForm, 256> GROUP1 = build_group1<W, signExtendedByte>();
 
 template <unsigned W, bool signExtendedByte>
 inline const uint8_t* group1(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  return GROUP1<W, signExtendedByte>[(m >> 3) & 7](m, pc);
+  return GROUP1<W, signExtendedByte>[m](m, pc);
 }
 
 template <WordReg r>

@@ -115,6 +115,18 @@ inline void write_rm_word(uint8_t m, uint16_t v, const uint8_t*& pc) {
   }
 }
 
+// Group opcodes (0x80-0x83, the shift groups, 0xF6/0xF7) pick one handler
+// per form from the whole ModRM byte: the operation by its register field,
+// the register or memory form by its mode, so that neither is decided while
+// the instruction runs. A form takes the ModRM byte and pc after it.
+using GroupForm = const uint8_t* (*)(uint8_t m, const uint8_t* pc);
+constexpr std::array<GroupForm, 256> group_forms_by_modrm(const GroupForm (&registerForms)[8],
+                                                          const GroupForm (&memoryForms)[8]) {
+  std::array<GroupForm, 256> t{};
+  for (int m = 0; m < 256; ++m) t[m] = (m >= 0xC0 ? registerForms : memoryForms)[(m >> 3) & 7];
+  return t;
+}
+
 // The second word of LES, LDS and BOUND: the bank bits of EA with the low
 // 16 bits of EA + 2.
 inline uint32_t second_word_address() { return (EA & 0xF0000) | ((EA + 2) & 0xFFFF); }

@@ -127,19 +127,17 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   }
 }
 
-// Each operation has a handler of its own, chosen from a table by the field;
-// the memory forms live out of line so that the register forms need no
-// stack frame.
+// Each operation has a handler of its own, for the register and for the
+// memory form, chosen from a table by the ModRM byte.
 template <Group3Op op, unsigned W>
-[[gnu::noinline]] const uint8_t* group3_memory(uint8_t m, const uint8_t* pc) {
+const uint8_t* group3_memory(uint8_t m, const uint8_t* pc) {
   const uint32_t a = decode_ea(m, pc);
   group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_word(a), pc);
   return pc;
 }
 
 template <Group3Op op, unsigned W>
-const uint8_t* group3_form(uint8_t m, const uint8_t* pc) {
-  if (m < 0xC0) return group3_memory<op, W>(m, pc);
+const uint8_t* group3_register(uint8_t m, const uint8_t* pc) {
   if constexpr (W == 8) {
     group3_on<op, W, true>(m, rm_reg_byte(m), pc);
   } else {
@@ -148,21 +146,30 @@ const uint8_t* group3_form(uint8_t m, const uint8_t* pc) {
   return pc;
 }
 
-using GroupForm = const uint8_t* (*)(uint8_t, const uint8_t*);
-
-// Indexed by the register field, in the order of Group3Op.
+// The form for each ModRM byte, in the order of Group3Op by register field.
 template <unsigned W>
-constexpr GroupForm GROUP3[8] = {
-    group3_form<Group3Op::Test, W>, group3_form<Group3Op::Test1, W>,
-    group3_form<Group3Op::Not, W>,  group3_form<Group3Op::Neg, W>,
-    group3_form<Group3Op::Mul, W>,  group3_form<Group3Op::Imul, W>,
-    group3_form<Group3Op::Div, W>,  group3_form<Group3Op::Idiv, W>,
-};
+constexpr std::array<GroupForm, 256> build_group3() {
+  constexpr GroupForm registerForms[8] = {
+      group3_register<Group3Op::Test, W>, group3_register<Group3Op::Test1, W>,
+      group3_register<Group3Op::Not, W>,  group3_register<Group3Op::Neg, W>,
+      group3_register<Group3Op::Mul, W>,  group3_register<Group3Op::Imul, W>,
+      group3_register<Group3Op::Div, W>,  group3_register<Group3Op::Idiv, W>,
+  };
+  constexpr GroupForm memoryForms[8] = {
+      group3_memory<Group3Op::Test, W>, group3_memory<Group3Op::Test1, W>,
+      group3_memory<Group3Op::Not, W>,  group3_memory<Group3Op::Neg, W>,
+      group3_memory<Group3Op::Mul, W>,  group3_memory<Group3Op::Imul, W>,
+      group3_memory<Group3Op::Div, W>,  group3_memory<Group3Op::Idiv, W>,
+  };
+  return group_forms_by_modrm(registerForms, memoryForms);
+}
+template <unsigned W>
+constexpr std::array<GroupForm, 256> GROUP3 = build_group3<W>();
 
 template <unsigned W>
 inline const uint8_t* group3(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  return GROUP3<W>[(m >> 3) & 7](m, pc);
+  return GROUP3<W>[m](m, pc);
 }
 
 // reg16 = r/m16 x immediate, signed; CF and OF when the product does not fit

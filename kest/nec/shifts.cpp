@@ -98,18 +98,17 @@ inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   }
 }
 
-// The memory forms live out of line so that the register forms need no
-// stack frame.
+// Register and memory forms are separate handlers, so that the register
+// forms need no stack frame and neither tests the mode.
 template <ShiftOp op, unsigned W, Count count>
-[[gnu::noinline]] const uint8_t* rotshft_memory(uint8_t m, const uint8_t* pc) {
+const uint8_t* rotshft_memory(uint8_t m, const uint8_t* pc) {
   const uint32_t a = decode_ea(m, pc);
   rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_word(a), pc);
   return pc;
 }
 
 template <ShiftOp op, unsigned W, Count count>
-const uint8_t* rotshft_form(uint8_t m, const uint8_t* pc) {
-  if (m < 0xC0) return rotshft_memory<op, W, count>(m, pc);
+const uint8_t* rotshft_register(uint8_t m, const uint8_t* pc) {
   if constexpr (W == 8) {
     rotshft_on<op, W, count, true>(m, rm_reg_byte(m), pc);
   } else {
@@ -118,21 +117,30 @@ const uint8_t* rotshft_form(uint8_t m, const uint8_t* pc) {
   return pc;
 }
 
-using ShiftForm = const uint8_t* (*)(uint8_t, const uint8_t*);
-
-// Indexed by the register field, in the order of ShiftOp.
+// The form for each ModRM byte, in the order of ShiftOp by register field.
 template <unsigned W, Count count>
-constexpr ShiftForm SHIFT_GROUP[8] = {
-    rotshft_form<ShiftOp::Rol, W, count>, rotshft_form<ShiftOp::Ror, W, count>,
-    rotshft_form<ShiftOp::Rcl, W, count>, rotshft_form<ShiftOp::Rcr, W, count>,
-    rotshft_form<ShiftOp::Shl, W, count>, rotshft_form<ShiftOp::Shr, W, count>,
-    rotshft_form<ShiftOp::None, W, count>, rotshft_form<ShiftOp::Sar, W, count>,
-};
+constexpr std::array<GroupForm, 256> build_shift_group() {
+  constexpr GroupForm registerForms[8] = {
+      rotshft_register<ShiftOp::Rol, W, count>, rotshft_register<ShiftOp::Ror, W, count>,
+      rotshft_register<ShiftOp::Rcl, W, count>, rotshft_register<ShiftOp::Rcr, W, count>,
+      rotshft_register<ShiftOp::Shl, W, count>, rotshft_register<ShiftOp::Shr, W, count>,
+      rotshft_register<ShiftOp::None, W, count>, rotshft_register<ShiftOp::Sar, W, count>,
+  };
+  constexpr GroupForm memoryForms[8] = {
+      rotshft_memory<ShiftOp::Rol, W, count>, rotshft_memory<ShiftOp::Ror, W, count>,
+      rotshft_memory<ShiftOp::Rcl, W, count>, rotshft_memory<ShiftOp::Rcr, W, count>,
+      rotshft_memory<ShiftOp::Shl, W, count>, rotshft_memory<ShiftOp::Shr, W, count>,
+      rotshft_memory<ShiftOp::None, W, count>, rotshft_memory<ShiftOp::Sar, W, count>,
+  };
+  return group_forms_by_modrm(registerForms, memoryForms);
+}
+template <unsigned W, Count count>
+constexpr std::array<GroupForm, 256> SHIFT_GROUP = build_shift_group<W, count>();
 
 template <unsigned W, Count count>
 inline const uint8_t* rotshft(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  return SHIFT_GROUP<W, count>[(m >> 3) & 7](m, pc);
+  return SHIFT_GROUP<W, count>[m](m, pc);
 }
 
 }  // namespace
