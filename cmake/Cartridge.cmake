@@ -1,22 +1,30 @@
-# kest_add_cartridge(NAME SOURCE [OUTPUT file-name] [DEPENDS files...] [INCLUDES dirs...])
+# kest_add_cartridge(NAME SOURCE [PLAYABLE] [OUTPUT file-name] [DEPENDS files...]
+#                    [INCLUDES dirs...])
 #
 # Assembles one of our cartridge programs with nasm into a complete image
-# (the program pads itself and writes its own footer) at
-# ${CMAKE_BINARY_DIR}/roms/<OUTPUT>, OUTPUT defaulting to NAME.wsc.
+# (the program pads itself and writes its own footer), OUTPUT defaulting to
+# NAME.wsc. A PLAYABLE cartridge goes to ${CMAKE_BINARY_DIR}/roms/, the
+# folder kestmenu lists next to kest; test and benchmark programs go to
+# ${CMAKE_BINARY_DIR}/test-roms/, so that the launcher does not offer them.
 # Defines the target cart_<NAME> and the variable CART_<NAME>_PATH.
 find_program(NASM_EXECUTABLE nasm REQUIRED)
 
 set(KEST_ROM_OUTPUT_DIR ${CMAKE_BINARY_DIR}/roms)
-file(MAKE_DIRECTORY ${KEST_ROM_OUTPUT_DIR})
+set(KEST_TEST_ROM_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-roms)
+file(MAKE_DIRECTORY ${KEST_ROM_OUTPUT_DIR} ${KEST_TEST_ROM_OUTPUT_DIR})
 
 function(kest_add_cartridge NAME SOURCE)
-  cmake_parse_arguments(CART "" "OUTPUT" "DEPENDS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(CART "PLAYABLE" "OUTPUT" "DEPENDS;INCLUDES" ${ARGN})
   if(NOT CART_OUTPUT)
     set(CART_OUTPUT ${NAME}.wsc)
   endif()
   get_filename_component(src ${SOURCE} ABSOLUTE)
   get_filename_component(srcdir ${src} DIRECTORY)
-  set(out ${KEST_ROM_OUTPUT_DIR}/${CART_OUTPUT})
+  if(CART_PLAYABLE)
+    set(out ${KEST_ROM_OUTPUT_DIR}/${CART_OUTPUT})
+  else()
+    set(out ${KEST_TEST_ROM_OUTPUT_DIR}/${CART_OUTPUT})
+  endif()
   set(incs -I${srcdir}/)
   foreach(dir ${CART_INCLUDES})
     list(APPEND incs -I${dir}/)

@@ -36,4 +36,8 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::string rom_path(const std::string& name) { return std::string(KEST_ROM_DIR) + "/" + name; }
+std::string rom_path(const std::string& name) {
+  const std::string test = std::string(KEST_ROM_DIR) + "/" + name;
+  if (file_exists(test)) return test;
+  return std::string(KEST_PLAYABLE_ROM_DIR) + "/" + name;
+}

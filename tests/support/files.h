@@ -22,5 +22,6 @@ class TempDir {
 std::vector<uint8_t> read_file(const std::string& path);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 bool file_exists(const std::string& path);
-// Path of a cartridge assembled by the build (roms/<name>).
+// Path of a cartridge assembled by the build: test-roms/<name> for the test
+// and benchmark programs, roms/<name> for the playable ones (the demo).
 std::string rom_path(const std::string& name);
