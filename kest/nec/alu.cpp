@@ -171,33 +171,18 @@ const uint8_t* group1_register(uint8_t m, const uint8_t* pc) {
   return pc;
 }
 
-// The form for each ModRM byte, in the order of AluOp by register field.
-template <unsigned W, bool signExtendedByte>
-constexpr std::array<GroupForm, 256> build_group1() {
+// The form for each ModRM byte; AluOp is in register-field order.
+template <unsigned W, bool signExtendedByte, size_t... field>
+constexpr std::array<GroupForm, 256> build_group1(std::index_sequence<field...>) {
   constexpr GroupForm registerForms[8] = {
-      group1_register<AluOp::Add, W, signExtendedByte>,
-      group1_register<AluOp::Or, W, signExtendedByte>,
-      group1_register<AluOp::Adc, W, signExtendedByte>,
-      group1_register<AluOp::Sbb, W, signExtendedByte>,
-      group1_register<AluOp::And, W, signExtendedByte>,
-      group1_register<AluOp::Sub, W, signExtendedByte>,
-      group1_register<AluOp::Xor, W, signExtendedByte>,
-      group1_register<AluOp::Cmp, W, signExtendedByte>,
-  };
+      group1_register<static_cast<AluOp>(field), W, signExtendedByte>...};
   constexpr GroupForm memoryForms[8] = {
-      group1_memory<AluOp::Add, W, signExtendedByte>,
-      group1_memory<AluOp::Or, W, signExtendedByte>,
-      group1_memory<AluOp::Adc, W, signExtendedByte>,
-      group1_memory<AluOp::Sbb, W, signExtendedByte>,
-      group1_memory<AluOp::And, W, signExtendedByte>,
-      group1_memory<AluOp::Sub, W, signExtendedByte>,
-      group1_memory<AluOp::Xor, W, signExtendedByte>,
-      group1_memory<AluOp::Cmp, W, signExtendedByte>,
-  };
+      group1_memory<static_cast<AluOp>(field), W, signExtendedByte>...};
   return group_forms_by_modrm(registerForms, memoryForms);
 }
 template <unsigned W, bool signExtendedByte>
-constexpr std::array<GroupForm, 256> GROUP1 = build_group1<W, signExtendedByte>();
+constexpr std::array<GroupForm, 256> GROUP1 =
+    build_group1<W, signExtendedByte>(std::make_index_sequence<8>());
 
 template <unsigned W, bool signExtendedByte>
 inline const uint8_t* group1(const uint8_t* pc) {

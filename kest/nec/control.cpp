@@ -45,7 +45,9 @@ const uint8_t* i_jnp(const uint8_t* pc) { return jump_if(pc, !flag_pf()); }
 const uint8_t* i_jl(const uint8_t* pc) { return jump_if(pc, flag_sf() != flag_of() && !flag_zf()); }
 const uint8_t* i_jnl(const uint8_t* pc) { return jump_if(pc, flag_zf() || flag_sf() == flag_of()); }
 const uint8_t* i_jle(const uint8_t* pc) { return jump_if(pc, flag_zf() || flag_sf() != flag_of()); }
-const uint8_t* i_jnle(const uint8_t* pc) { return jump_if(pc, !flag_zf() && flag_sf() == flag_of()); }
+const uint8_t* i_jnle(const uint8_t* pc) {
+  return jump_if(pc, !flag_zf() && flag_sf() == flag_of());
+}
 
 // A jump to itself is an idle loop waiting for an interrupt: the slice's
 // remaining cycles are cut down to what the loop would leave over.

@@ -13,7 +13,9 @@ namespace {
 constexpr int32_t BYTE_INDEX[8] = {AL, CL, DL, BL, AH, CH, DH, BH};
 
 inline uint16_t r(WordReg n) { return I.regs[n]; }
-inline uint16_t disp8(const uint8_t* pc) { return static_cast<uint16_t>(static_cast<int8_t>(pc[0])); }
+inline uint16_t disp8(const uint8_t* pc) {
+  return static_cast<uint16_t>(static_cast<int8_t>(pc[0]));
+}
 
 // Mode 0 and the displacement modes share one shape: offset, then base.
 inline uint32_t at(int defaultSeg, uint32_t offset) {

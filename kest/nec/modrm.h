@@ -2,7 +2,9 @@
 // and the segment override state they honour.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "kest/nec/memory_access.h"
 #include "kest/nec/registers.h"

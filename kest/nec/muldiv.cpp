@@ -146,25 +146,15 @@ const uint8_t* group3_register(uint8_t m, const uint8_t* pc) {
   return pc;
 }
 
-// The form for each ModRM byte, in the order of Group3Op by register field.
-template <unsigned W>
-constexpr std::array<GroupForm, 256> build_group3() {
-  constexpr GroupForm registerForms[8] = {
-      group3_register<Group3Op::Test, W>, group3_register<Group3Op::Test1, W>,
-      group3_register<Group3Op::Not, W>,  group3_register<Group3Op::Neg, W>,
-      group3_register<Group3Op::Mul, W>,  group3_register<Group3Op::Imul, W>,
-      group3_register<Group3Op::Div, W>,  group3_register<Group3Op::Idiv, W>,
-  };
-  constexpr GroupForm memoryForms[8] = {
-      group3_memory<Group3Op::Test, W>, group3_memory<Group3Op::Test1, W>,
-      group3_memory<Group3Op::Not, W>,  group3_memory<Group3Op::Neg, W>,
-      group3_memory<Group3Op::Mul, W>,  group3_memory<Group3Op::Imul, W>,
-      group3_memory<Group3Op::Div, W>,  group3_memory<Group3Op::Idiv, W>,
-  };
+// The form for each ModRM byte; Group3Op is in register-field order.
+template <unsigned W, size_t... field>
+constexpr std::array<GroupForm, 256> build_group3(std::index_sequence<field...>) {
+  constexpr GroupForm registerForms[8] = {group3_register<static_cast<Group3Op>(field), W>...};
+  constexpr GroupForm memoryForms[8] = {group3_memory<static_cast<Group3Op>(field), W>...};
   return group_forms_by_modrm(registerForms, memoryForms);
 }
 template <unsigned W>
-constexpr std::array<GroupForm, 256> GROUP3 = build_group3<W>();
+constexpr std::array<GroupForm, 256> GROUP3 = build_group3<W>(std::make_index_sequence<8>());
 
 template <unsigned W>
 inline const uint8_t* group3(const uint8_t* pc) {

@@ -117,25 +117,17 @@ const uint8_t* rotshft_register(uint8_t m, const uint8_t* pc) {
   return pc;
 }
 
-// The form for each ModRM byte, in the order of ShiftOp by register field.
-template <unsigned W, Count count>
-constexpr std::array<GroupForm, 256> build_shift_group() {
+// The form for each ModRM byte; ShiftOp is in register-field order.
+template <unsigned W, Count count, size_t... field>
+constexpr std::array<GroupForm, 256> build_shift_group(std::index_sequence<field...>) {
   constexpr GroupForm registerForms[8] = {
-      rotshft_register<ShiftOp::Rol, W, count>, rotshft_register<ShiftOp::Ror, W, count>,
-      rotshft_register<ShiftOp::Rcl, W, count>, rotshft_register<ShiftOp::Rcr, W, count>,
-      rotshft_register<ShiftOp::Shl, W, count>, rotshft_register<ShiftOp::Shr, W, count>,
-      rotshft_register<ShiftOp::None, W, count>, rotshft_register<ShiftOp::Sar, W, count>,
-  };
-  constexpr GroupForm memoryForms[8] = {
-      rotshft_memory<ShiftOp::Rol, W, count>, rotshft_memory<ShiftOp::Ror, W, count>,
-      rotshft_memory<ShiftOp::Rcl, W, count>, rotshft_memory<ShiftOp::Rcr, W, count>,
-      rotshft_memory<ShiftOp::Shl, W, count>, rotshft_memory<ShiftOp::Shr, W, count>,
-      rotshft_memory<ShiftOp::None, W, count>, rotshft_memory<ShiftOp::Sar, W, count>,
-  };
+      rotshft_register<static_cast<ShiftOp>(field), W, count>...};
+  constexpr GroupForm memoryForms[8] = {rotshft_memory<static_cast<ShiftOp>(field), W, count>...};
   return group_forms_by_modrm(registerForms, memoryForms);
 }
 template <unsigned W, Count count>
-constexpr std::array<GroupForm, 256> SHIFT_GROUP = build_shift_group<W, count>();
+constexpr std::array<GroupForm, 256> SHIFT_GROUP =
+    build_shift_group<W, count>(std::make_index_sequence<8>());
 
 template <unsigned W, Count count>
 inline const uint8_t* rotshft(const uint8_t* pc) {
