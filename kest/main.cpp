@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   std::printf("KEST Beta1 - Quorbel edition\n");
   if (argc < 2) {
     std::printf("\nnot enough arguments\n");
+    print_usage(argv[0]);
     return 1;
   }
   if (wants_help(argc, argv)) {
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
   uint32_t size = 0;
   if (!load_rom(o.image, &image, &size)) {
     std::printf("ERROR: File %s is not valid.\n", o.image);
+    std::fflush(stdout);
+    std::fprintf(stderr, "kest: %s: %s\n", o.image, load_rom_failure_reason());
     // On a desktop nothing replaces the process, so the status must say it.
     std::exit(EXIT_BAD_IMAGE);
   }

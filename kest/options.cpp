@@ -88,7 +88,19 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
         "--load-state", "--save-state", "--owner-name", "--owner-birthday"};
     bool valued = false;
     for (const char* v : VALUED) valued = valued || same(name, v);
-    if (!valued || i + 1 >= argc) continue;  // unknown, or no value left: skipped
+    // Unknown, or no value left: skipped, as the launcher's callers expect,
+    // but said, so that a mistyped "--frmes 5" does not pass unnoticed.
+    if (!valued) {
+      if (name[0] == '-')
+        std::fprintf(stderr, "kest: unknown option \"%s\" skipped\n", name);
+      else
+        std::fprintf(stderr, "kest: argument \"%s\" is not an option; skipped\n", name);
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "kest: option %s has no value; skipped\n", name);
+      continue;
+    }
     const char* value = argv[++i];
     if (same(name, "--speed")) {
       o->speed = parse_decimal(value);

@@ -4,6 +4,7 @@
 // audio device whose callback thread plays the part of the handheld's sound
 // thread.
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kest/common/sound_ring.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
@@ -68,11 +70,35 @@ void audio_callback(void*, Uint8* stream, int bytes) {
   }
 }
 
-void open_audio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "kest: no sound device (%s); running without sound\n", SDL_GetError());
-    return;
+// The sound libraries under SDL (ALSA's above all) print their own lines on
+// standard error while they look for a card that is not there; one notice of
+// ours says it instead. Standard error points at /dev/null while SDL opens
+// the device, on the main thread before any other thread runs.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && devnull >= 0) dup2(devnull, STDERR_FILENO);
+    if (devnull >= 0) close(devnull);
   }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// Opens the device under the quiet guard; false when there is none.
+bool open_audio_device() {
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want;
   SDL_zero(want);
   want.freq = AUDIO_RATE;
@@ -84,14 +110,36 @@ void open_audio() {
   // the callback always gets 16-bit stereo at 44100 Hz.
   audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (audioDevice == 0) {
-    std::fprintf(stderr, "kest: no sound device (%s); running without sound\n", SDL_GetError());
+    // The reason is read before SDL_QuitSubSystem can overwrite it.
+    static char reason[256];
+    std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetError("%s", reason);
+    return false;
+  }
+  return true;
+}
+
+void open_audio() {
+  if (!open_audio_device()) {
+    std::fprintf(stderr, "kest: no sound device (%s); running without sound\n", SDL_GetError());
     return;
   }
   // The device runs from now on; the callback plays silence until the
   // machine releases the sound with gp2x_sound_pause(0).
   SDL_PauseAudioDevice(audioDevice, 0);
   player_set_sound_device(true);
+}
+
+// Without a device nothing takes the sound: what each pass queued is taken
+// here (and recorded, when a WAV is being written), so the ring never fills
+// and nothing counts as dropped.
+void drain_sound_without_device() {
+  static int16_t block[AUDIO_BLOCK_FRAMES * 2];
+  // Bounded by what was queued on entry: while the sound is paused a block
+  // takes nothing from the ring.
+  for (int left = sndBufLen(); left > 0; left -= AUDIO_BLOCK_FRAMES)
+    platform_sound_block(block, left < AUDIO_BLOCK_FRAMES ? left : AUDIO_BLOCK_FRAMES);
 }
 
 void open_controller(int index) {
@@ -319,7 +367,10 @@ uint32_t desktop_read_buttons() {
 }
 
 // Slot saves and loads, rewind and the idle wait (kest/platform/player.cpp).
-void desktop_end_of_pass() { player_end_of_pass(); }
+void desktop_end_of_pass() {
+  if (!audioDevice) drain_sound_without_device();
+  player_end_of_pass();
+}
 
 void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
   const bool wantVertical = player_view_turned();

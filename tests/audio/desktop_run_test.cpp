@@ -4,6 +4,7 @@
 // report on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -50,6 +51,32 @@ TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
   right.erase(0);
   EXPECT_EQ(left, (std::set<int16_t>{-14400, 12600}));
   EXPECT_EQ(right, (std::set<int16_t>{-7500, 7500}));
+}
+
+// No sound card: SDL finds no device (an audio driver that does not exist
+// stands for one), so the run says so once and goes on in silence; what the
+// machine makes is still taken from the ring, recorded, and never counted as
+// dropped.
+TEST(DesktopSound, WithoutADeviceRunsSilentlyWithOneNoticeAndNothingDropped) {
+  TempDir dir;
+  const RunResult r =
+      run_kest({rom_path("tone.wsc"), "--frames", "150", "--wav", dir.file("silent.wav")},
+               dir.path(), 60, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+  const std::string notice = "kest: no sound device (";
+  ASSERT_NE(r.err.find(notice), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(notice), r.err.rfind(notice)) << r.err;
+  // The notice and the sound report are all there is.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find(" 0 dropped frames"), std::string::npos) << r.err;
+
+  const WavFile wav = read_wav(dir.file("silent.wav"));
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  // 150 frames at 75 per second are two seconds of sound, all of it kept.
+  EXPECT_EQ(wav.left.size(), 150u * 588u);
+  std::set<int16_t> left(wav.left.begin(), wav.left.end());
+  EXPECT_TRUE(left.count(12600)) << "the tone was recorded";
 }
 
 }  // namespace

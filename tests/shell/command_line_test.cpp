@@ -20,11 +20,27 @@ class CommandLine : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(CommandLine, NoImageArgumentPrintsBannerAndFailsWithStatusOne) {
+TEST_F(CommandLine, NoImageArgumentPrintsBannerThenTheUsageAndFailsWithStatusOne) {
   RunResult r = run_kest({}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(BANNER) + "\nnot enough arguments\n");
+  const std::string start = std::string(BANNER) + "\nnot enough arguments\nUsage: ";
+  EXPECT_EQ(r.out.rfind(start, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("--frames"), std::string::npos) << r.out;
   EXPECT_FALSE(file_exists(dir.file("swan.eep")));
+}
+
+// Unknown arguments are still skipped, but each one is named on standard
+// error, so a mistyped option does not pass unnoticed.
+TEST_F(CommandLine, EachSkippedArgumentGivesOneWarningLine) {
+  RunResult r = run_kest({image(), "--headless", "--frames", "2", "--frmes", "5", "--fskip"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(info_value(r.out, "Frames rendered = "), "2");
+  EXPECT_NE(r.err.find("kest: unknown option \"--frmes\" skipped\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kest: argument \"5\" is not an option; skipped\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kest: option --fskip has no value; skipped\n"), std::string::npos) << r.err;
+  // The launcher's own flag is known, so it says nothing.
+  RunResult full = run_kest({image(), "--headless", "--frames", "1", "--full"}, dir.path());
+  EXPECT_EQ(full.err.find("skipped"), std::string::npos) << full.err;
 }
 
 TEST_F(CommandLine, HelpAloneListsOptionsAndKeys) {

@@ -20,6 +20,7 @@ namespace {
 struct BadImage {
   const char* name;
   std::function<void(const std::string& path)> make;
+  const char* reason;  // the line after the "not valid" one says this, after "kest: PATH: "
 };
 
 void make_sparse(const std::string& path, off_t size) {
@@ -31,32 +32,32 @@ void make_sparse(const std::string& path, off_t size) {
 
 const std::vector<BadImage>& bad_images() {
   static const std::vector<BadImage> cases = {
-      {"missing", [](const std::string&) {}},
-      {"one byte under a bank", [](const std::string& p) { write_file(p, nop_image(ROM_MIN_SIZE - 1)); }},
-      {"empty", [](const std::string& p) { write_file(p, {}); }},
-      {"over 16 MiB (sparse)", [](const std::string& p) { make_sparse(p, ROM_MAX_SIZE + 1); }},
+      {"missing", [](const std::string&) {}, "no such file"},
+      {"one byte under a bank", [](const std::string& p) { write_file(p, nop_image(ROM_MIN_SIZE - 1)); }, "the file is smaller than 64 KiB (65535 bytes)"},
+      {"empty", [](const std::string& p) { write_file(p, {}); }, "the file is smaller than 64 KiB (0 bytes)"},
+      {"over 16 MiB (sparse)", [](const std::string& p) { make_sparse(p, ROM_MAX_SIZE + 1); }, "the file is larger than 16 MiB (16777217 bytes)"},
       {"plain file starting with the zip signature",
        [](const std::string& p) {
          auto image = nop_image(128 * KIB);
          image[0] = 0x50, image[1] = 0x4B, image[2] = 0x03, image[3] = 0x04;
          write_file(p, image);
-       }},
-      {"directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }},
+       }, "damaged zip archive (no readable directory of members)"},
+      {"directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }, "is a directory"},
       {"zip: first member too small, valid image after it",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"readme.txt", std::vector<uint8_t>(100, 'a')},
                                    {"game.ws", nop_image(128 * KIB)}}));
-       }},
+       }, "zip archive without a usable member: its first member, readme.txt, is smaller than 64 KiB (100 bytes)"},
       {"zip: first member a directory, valid image after it",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"roms/", {}}, {"roms/game.ws", nop_image(128 * KIB)}}));
-       }},
+       }, "zip archive without a usable member: its first member, roms/, is a folder"},
       {"zip: member of one byte under a bank",
-       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(ROM_MIN_SIZE - 1)}})); }},
+       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(ROM_MIN_SIZE - 1)}})); }, "zip archive without a usable member: its first member, game.ws, is smaller than 64 KiB (65535 bytes)"},
       {"zip: member over 16 MiB",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"game.ws", std::vector<uint8_t>(ROM_MAX_SIZE + 1, 0)}}));
-       }},
+       }, "zip archive without a usable member: its first member, game.ws, is larger than 16 MiB (16777217 bytes)"},
       {"zip: truncated member (deflate stream cut short)",
        [](const std::string& p) {
          const auto image = nop_image(256 * KIB);
@@ -65,27 +66,43 @@ const std::vector<BadImage>& bad_images() {
          // Written as raw deflate data with the true size and CRC of the whole image.
          ZipMember m{"game.ws", packed, true, static_cast<int64_t>(image.size()), zip_crc(image)};
          ASSERT_TRUE(write_zip(p, {m}));
-       }},
+       }, "damaged zip archive: the member's data is cut short or corrupt"},
       {"zip: header claims more than the member holds",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(64 * KIB), false, 1024 * 1024, -1}}));
-       }},
+       }, "damaged zip archive: the member is truncated (65536 of 1048576 bytes)"},
       {"zip: header claims less than the member holds",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(128 * KIB), false, 64 * 1024, -1}}));
-       }},
+       }, "damaged zip archive: the member's checksum is wrong"},
       {"zip: header claims 4 GiB",
        [](const std::string& p) {
          ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(64 * KIB), false, 0xFFFFFFF0ll, -1}}));
-       }},
+       }, "zip archive without a usable member: its first member, game.ws, is larger than 16 MiB (4294967280 bytes)"},
       {"zip: checksum wrong",
-       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(64 * KIB), false, -1, 0x1234}})); }},
+       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(64 * KIB), false, -1, 0x1234}})); }, "damaged zip archive: the member's checksum is wrong"},
       {"zip signature, then garbage",
        [](const std::string& p) {
          std::vector<uint8_t> bytes(70000, 0xEE);
          bytes[0] = 0x50, bytes[1] = 0x4B, bytes[2] = 0x03, bytes[3] = 0x04;
          write_file(p, bytes);
-       }},
+       }, "damaged zip archive (no readable directory of members)"},
+      {"text file",
+       [](const std::string& p) {
+         const std::string text = "This is not a cartridge.\n";
+         write_file(p, std::vector<uint8_t>(text.begin(), text.end()));
+       },
+       "the file is smaller than 64 KiB (25 bytes)"},
+      {"zip: no member at all", [](const std::string& p) { ASSERT_TRUE(write_zip(p, {})); },
+       "zip archive without a usable member (it is empty)"},
+      {"zip: archive cut short (its directory lost)",
+       [](const std::string& p) {
+         ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(128 * KIB)}}));
+         auto bytes = read_file(p);
+         bytes.resize(bytes.size() - 100);
+         write_file(p, bytes);
+       },
+       "damaged zip archive (no readable directory of members)"},
   };
   return cases;
 }
@@ -101,6 +118,7 @@ TEST(ImageLoading, InvalidImagesPrintTheErrorLineAndFail) {
     EXPECT_NE(r.out.find("ERROR: File " + path + " is not valid.\n"), std::string::npos) << c.name << "\n"
                                                                                           << r.out << r.err;
     EXPECT_EQ(r.out.find("[INFO]"), std::string::npos) << c.name;
+    EXPECT_EQ(r.err, "kest: " + path + ": " + c.reason + "\n") << c.name;
     EXPECT_FALSE(file_exists(dir.file("swan.eep"))) << c.name << ": no machine, so no save";
   }
 }
