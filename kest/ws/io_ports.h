@@ -82,18 +82,22 @@ inline constexpr uint8_t SND_VOICE_CTRL = 0x94;
 // System, timers, interrupts
 inline constexpr uint8_t HW_FLAGS = 0xA0;        // reads 0x87
 inline constexpr uint8_t TMR_CTRL = 0xA2;
-inline constexpr uint8_t HTMR_FREQ_L = 0xA4;     // line timer counter
-inline constexpr uint8_t HTMR_FREQ_H = 0xA5;
-inline constexpr uint8_t VTMR_FREQ_L = 0xA6;     // vertical-blank timer counter
-inline constexpr uint8_t VTMR_FREQ_H = 0xA7;
-inline constexpr uint8_t FRAME_CTR_0 = 0xAA;     // frame counter, little-endian u32, 0xAA-0xAD
-inline constexpr uint8_t FRAME_CTR_3 = 0xAD;
-inline constexpr uint8_t INT_BASE = 0xB0;
+inline constexpr uint8_t HTMR_RELOAD_L = 0xA4;   // line timer reload value; a write also loads the counter
+inline constexpr uint8_t HTMR_RELOAD_H = 0xA5;
+inline constexpr uint8_t VTMR_RELOAD_L = 0xA6;   // vertical-blank timer reload value, likewise
+inline constexpr uint8_t VTMR_RELOAD_H = 0xA7;
+inline constexpr uint8_t HTMR_COUNTER_L = 0xA8;  // line timer counter (read-only)
+inline constexpr uint8_t HTMR_COUNTER_H = 0xA9;
+inline constexpr uint8_t VTMR_COUNTER_L = 0xAA;  // vertical-blank timer counter (read-only)
+inline constexpr uint8_t VTMR_COUNTER_H = 0xAB;
+inline constexpr uint8_t INT_BASE = 0xB0;        // writes the vector base; reads it with the pending cause
 inline constexpr uint8_t SER_DATA = 0xB1;
 inline constexpr uint8_t INT_ENABLE = 0xB2;
 inline constexpr uint8_t SER_STATUS = 0xB3;
+inline constexpr uint8_t INT_STATUS = 0xB4;      // latched causes (read-only)
 inline constexpr uint8_t KEYPAD = 0xB5;
-inline constexpr uint8_t INT_ACK = 0xB6;         // reads the pending status, writes acknowledge
+inline constexpr uint8_t INT_ACK = 0xB6;         // write-only: the ones written clear latched causes
+inline constexpr uint8_t INT_NMI_CTRL = 0xB7;
 
 // Internal EEPROM
 inline constexpr uint8_t IEEP_DATA_L = 0xBA;
@@ -115,13 +119,8 @@ inline constexpr uint8_t CEEP_CMD = 0xC8;
 inline constexpr uint8_t RTC_CMD = 0xCA;
 inline constexpr uint8_t RTC_DATA = 0xCB;
 
-// 0xF0-0xFF: no device answers; 0xF4-0xF7 keep the timers' reload values.
+// 0xF0-0xFF: no device answers.
 inline constexpr uint8_t HIGH_PORTS_FIRST = 0xF0;
-// Reload copies of the timer counters, written together with 0xA4-0xA7.
-inline constexpr uint8_t HTMR_RELOAD_L = 0xF4;
-inline constexpr uint8_t HTMR_RELOAD_H = 0xF5;
-inline constexpr uint8_t VTMR_RELOAD_L = 0xF6;
-inline constexpr uint8_t VTMR_RELOAD_H = 0xF7;
 
 }  // namespace port
 
@@ -133,21 +132,36 @@ inline constexpr uint8_t DISPLAY_SPR_WIN_ENABLE = 0x08;
 inline constexpr uint8_t DISPLAY_SCR2_WIN_OUTSIDE = 0x10;
 inline constexpr uint8_t DISPLAY_SCR2_WIN_ENABLE = 0x20;
 
-// TMR_CTRL bits (the vertical-blank timer repeats on bit 7, not bit 3)
+// TMR_CTRL bits; the upper four bits are not stored
 inline constexpr uint8_t TMR_HTMR_ENABLE = 0x01;
 inline constexpr uint8_t TMR_HTMR_REPEAT = 0x02;
 inline constexpr uint8_t TMR_VTMR_ENABLE = 0x04;
-inline constexpr uint8_t TMR_VTMR_REPEAT = 0x80;
+inline constexpr uint8_t TMR_VTMR_REPEAT = 0x08;
+inline constexpr uint8_t TMR_CTRL_MASK = 0x0F;
 
-// Interrupt causes (INT_ENABLE, INT_ACK) and their vector numbers
+// Interrupt causes: one bit each in INT_ENABLE and INT_STATUS, and the cause
+// of bit n is taken through vector INT_BASE + n. Bits 0, 2 and 3 follow a
+// level (latched again while it holds), the others an event.
+inline constexpr uint8_t INT_SERIAL_SEND = 0x01;
+inline constexpr uint8_t INT_KEY = 0x02;
+inline constexpr uint8_t INT_CARTRIDGE = 0x04;
+inline constexpr uint8_t INT_SERIAL_RECEIVE = 0x08;
 inline constexpr uint8_t INT_LINE_MATCH = 0x10;
 inline constexpr uint8_t INT_VTIMER = 0x20;
 inline constexpr uint8_t INT_VBLANK = 0x40;
 inline constexpr uint8_t INT_HTIMER = 0x80;
+inline constexpr int INT_VECTOR_SERIAL_SEND = 0;
+inline constexpr int INT_VECTOR_KEY = 1;
+inline constexpr int INT_VECTOR_CARTRIDGE = 2;
+inline constexpr int INT_VECTOR_SERIAL_RECEIVE = 3;
 inline constexpr int INT_VECTOR_LINE_MATCH = 4;
 inline constexpr int INT_VECTOR_VTIMER = 5;
 inline constexpr int INT_VECTOR_VBLANK = 6;
 inline constexpr int INT_VECTOR_HTIMER = 7;
+// INT_BASE keeps bits 3-7; a read puts the index of the pending cause in bits 0-2
+inline constexpr uint8_t INT_BASE_MASK = 0xF8;
+// INT_NMI_CTRL: bit 4 raises the NMI on a low battery; no other bit is stored
+inline constexpr uint8_t INT_NMI_LOW_BATTERY = 0x10;
 
 // SND_CTRL bits
 inline constexpr uint8_t SND_CH1_ON = 0x01;
@@ -167,14 +181,12 @@ inline constexpr uint8_t SND_OUTPUT_ALWAYS_SET = 0x80;
 inline constexpr uint8_t GDMA_START = 0x80;
 inline constexpr uint8_t SDMA_ENABLE = 0x80;
 
-// KEYPAD scan groups
+// KEYPAD: bits 4-6 select the rows (stored), bits 0-3 read the keys of the
+// selected rows; bit 7 reads 0
 inline constexpr uint8_t KEYPAD_SCAN_Y = 0x10;
 inline constexpr uint8_t KEYPAD_SCAN_X = 0x20;
 inline constexpr uint8_t KEYPAD_SCAN_BUTTONS = 0x40;
-inline constexpr uint8_t KEYPAD_GROUP_MASK = 0xF0;
-
-// A write of the timer counter 0xA4 + i also sets the reload copy 0xF4 + i.
-inline constexpr uint8_t TMR_RELOAD_DISTANCE = port::HTMR_RELOAD_L - port::HTMR_FREQ_L;
+inline constexpr uint8_t KEYPAD_ROW_MASK = 0x70;
 
 // DISP_MODE: the mode number in bits 7-5; modes 4, 6 and 7 are colour modes
 inline constexpr int DISP_MODE_SHIFT = 5;
@@ -189,11 +201,13 @@ inline constexpr uint8_t GDMA_BANK_MASK = 0x0F;
 inline constexpr uint8_t BANK_LINEAR_PAGE_MASK = 0x0F;
 inline constexpr uint8_t BANK_LINEAR_READ_SET = 0x20;
 
-// SER_STATUS: bit 7 serial on; reads report the line state
-inline constexpr uint8_t SER_STATUS_ENABLE = 0x80;
-inline constexpr uint8_t SER_STATUS_FAST = 0xC0;        // stored values from here read SER_STATUS_READ_FAST
-inline constexpr uint8_t SER_STATUS_READ_FAST = 0xC4;
-inline constexpr uint8_t SER_STATUS_READ_SLOW = 0x84;
+// SER_STATUS: bits 7 (on) and 6 (38400 baud) are stored; bit 5 written
+// clears the receive overrun; bit 2 reads the empty send buffer of a port
+// that is on, bits 1 and 0 the receive overrun and a received byte
+inline constexpr uint8_t SER_CTRL_ENABLE = 0x80;
+inline constexpr uint8_t SER_CTRL_FAST = 0x40;
+inline constexpr uint8_t SER_CTRL_STORED = 0xC0;
+inline constexpr uint8_t SER_STATUS_SEND_EMPTY = 0x04;
 
 // EEPROM command / status ports (IEEP_CMD, CEEP_CMD): a command bit reads back
 // with its completion bits
@@ -207,11 +221,6 @@ inline constexpr uint8_t EEP_DONE_OTHER = 0x03;
 inline constexpr uint8_t RTC_CMD_READ = 0x15;
 inline constexpr uint8_t RTC_READ_SET = 0x80;
 
-// The four interrupt cause bits; the low four status bits, which no cause
-// raises, are cleared on every line
-inline constexpr uint8_t INT_CAUSE_MASK = 0xF0;
-
 // Read values of the special read-only ports
 inline constexpr uint8_t HW_FLAGS_READ = 0x87;
-inline constexpr uint8_t FRAME_CTR_0_READ = 0xFF;
 inline constexpr uint8_t HIGH_PORTS_READ = 0xD1;   // 0xF0-0xFF

@@ -1,7 +1,11 @@
-// The handheld's buttons become the console's key word; the port 0xB5 latch.
+// The handheld's buttons become the console's key word; the keypad matrix.
+// The matrix has no latch: a read of port 0xB5 sees the keys held at that
+// moment on every row selected by the last write, several rows together
+// giving the combination of their keys (their column lines are joined).
 #include "kest/ws/keys.h"
 
 #include "kest/platform/gp2x.h"
+#include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/state.h"
 
@@ -60,17 +64,26 @@ uint32_t check_keys() {
   return key;
 }
 
-uint8_t ws_keypadLatch(uint8_t value) {
-  const uint8_t group = value & KEYPAD_GROUP_MASK;
-  switch (group) {
-    case KEYPAD_SCAN_BUTTONS:
-      return group | (ws_key & KEY_GROUP_BITS);
-    case KEYPAD_SCAN_X:
-      return group | ((ws_key >> KEY_SHIFT_X) & KEY_GROUP_BITS);
-    case KEYPAD_SCAN_Y:
-      return group | ((ws_key >> KEY_SHIFT_Y) & KEY_GROUP_BITS);
-    default:
-      // No group, or several at once: no key bits.
-      return group;
-  }
+namespace {
+
+// The key bits of the selected rows, combined.
+uint8_t selectedKeys(uint8_t rows) {
+  uint32_t keys = 0;
+  if (rows & KEYPAD_SCAN_BUTTONS) keys |= ws_key;
+  if (rows & KEYPAD_SCAN_X) keys |= ws_key >> KEY_SHIFT_X;
+  if (rows & KEYPAD_SCAN_Y) keys |= ws_key >> KEY_SHIFT_Y;
+  return static_cast<uint8_t>(keys & KEY_GROUP_BITS);
+}
+
+}  // namespace
+
+uint8_t ws_keypadRead() {
+  const uint8_t rows = pWS->ioPorts[port::KEYPAD] & KEYPAD_ROW_MASK;
+  return rows | selectedKeys(rows);
+}
+
+void ws_keypadFrameSample() {
+  const uint8_t keys = selectedKeys(pWS->ioPorts[port::KEYPAD] & KEYPAD_ROW_MASK);
+  if (keys & ~pWS->keypadSample) ws_irq_raise(INT_KEY);
+  pWS->keypadSample = keys;
 }

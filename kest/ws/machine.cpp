@@ -151,9 +151,13 @@ void ws_reset() {
   std::memset(pWS->ram, 0, sizeof pWS->ram);
   ws_set_colour_scheme(scheme);
   pWS->spriteCount = 0;
+  pWS->keypadSample = 0;
+  pWS->serialSendLines = 0;
 
-  // The power-on values go through the normal write path so that every
+  // Read-only registers (interrupt status, timer counters) start at 0; the
+  // power-on values then go through the normal write path so that every
   // register's effect (bank table, shades, display mode, sound) follows.
+  std::memset(pWS->ioPorts, 0, sizeof pWS->ioPorts);
   ws_portResetPass = true;
   for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
   ws_portResetPass = false;

@@ -5,9 +5,12 @@
 #include "kest/audio/sound.h"
 #include "kest/gpu/gpu.h"
 #include "kest/ws/eeprom.h"
+#include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
+#include "kest/ws/serial.h"
 #include "kest/ws/state.h"
+#include "kest/ws/timers.h"
 
 bool ws_portResetPass = false;
 
@@ -85,12 +88,6 @@ void runGeneralDma() {
   P()[port::GDMA_CTRL] = 0;
 }
 
-uint8_t readSerialStatus() {
-  const uint8_t stored = P()[port::SER_STATUS];
-  if (!(stored & SER_STATUS_ENABLE)) return 0;
-  return stored >= SER_STATUS_FAST ? SER_STATUS_READ_FAST : SER_STATUS_READ_SLOW;
-}
-
 }  // namespace
 
 uint8_t cpu_readport(uint32_t portNumber) {
@@ -98,10 +95,12 @@ uint8_t cpu_readport(uint32_t portNumber) {
   switch (p) {
     case port::HW_FLAGS:
       return HW_FLAGS_READ;
-    case port::FRAME_CTR_0:
-      return FRAME_CTR_0_READ;
     case port::SER_STATUS:
-      return readSerialStatus();
+      return ws_serial_readControl();
+    case port::INT_BASE:
+      return ws_irq_readBase();
+    case port::KEYPAD:
+      return ws_keypadRead();
     case port::SND_RANDOM_L:
     case port::SND_RANDOM_H:
       return ws_sound_readPort(p);
@@ -163,16 +162,43 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
     case port::SND_OUTPUT:
       ports[p] = value | SND_OUTPUT_ALWAYS_SET;
       break;
-    case port::HTMR_FREQ_L ... port::VTMR_FREQ_H:
+    case port::TMR_CTRL:
+      ports[p] = value & TMR_CTRL_MASK;
+      break;
+    case port::HTMR_RELOAD_L ... port::VTMR_RELOAD_H:
+      ws_timers_writeReload(p, value);
+      break;
+    case port::HTMR_COUNTER_L ... port::VTMR_COUNTER_H:
+    case port::INT_STATUS:
+      break;  // read-only
+    case port::INT_BASE:
+      ports[p] = value & INT_BASE_MASK;
+      break;
+    case port::SER_DATA:
+      // The byte goes out; the port goes on reading the last byte received
+      // (the reset's value stands for whatever the port held at power-on).
+      if (ws_portResetPass) {
+        ports[p] = value;
+      } else {
+        ws_serial_send(value);
+      }
+      break;
+    case port::INT_ENABLE:
       ports[p] = value;
-      ports[p + TMR_RELOAD_DISTANCE] = value;
+      ws_irq_updateLevels();
+      break;
+    case port::SER_STATUS:
+      ws_serial_writeControl(value);
       break;
     case port::KEYPAD:
-      ports[p] = ws_keypadLatch(value);
+      ports[p] = value & KEYPAD_ROW_MASK;
       break;
     case port::INT_ACK:
-      // Acknowledge only: the written ones clear pending causes.
-      if (value) ports[p] &= static_cast<uint8_t>(~value);
+      // Write-only: reads 0, the written ones clear latched causes.
+      ws_irq_acknowledge(value);
+      break;
+    case port::INT_NMI_CTRL:
+      ports[p] = value & INT_NMI_LOW_BATTERY;
       break;
     case port::IEEP_DATA_L ... port::IEEP_CMD:
     case port::CEEP_DATA_L ... port::CEEP_CMD:

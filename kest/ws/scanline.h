@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kest/ws/interrupts.h"  // ws_int_check, ws_irq_lineAsserted for the processor
+
 inline constexpr int WS_LINES_PER_FRAME = 159;
 inline constexpr int WS_VISIBLE_LINES = 144;
 inline constexpr int WS_CYCLES_PER_LINE = 256;
@@ -10,5 +12,3 @@ extern int ws_scanline;  // the line being run, 0..158
 
 // Runs one frame; render non-zero draws the visible lines.
 void ws_executeLine(int render);
-// Offers the highest-priority pending enabled interrupt to the processor.
-void ws_int_check();

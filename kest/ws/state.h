@@ -17,6 +17,8 @@ struct WsState {
   uint8_t spriteCount;
   uint8_t spriteTable[WS_SPRITE_MAX * 4];
   uint8_t videoMode;  // 0 in the monochrome modes, else 4, 6 or 7
+  uint8_t keypadSample;     // the selected rows' keys seen at the last vertical blank
+  uint8_t serialSendLines;  // lines until the serial send buffer is empty again
   // sound channel state (see audio/sound.h)
   int32_t noise_counter;
   uint32_t noise_lfsr;

@@ -35,5 +35,5 @@ void CpuTest::load(const std::vector<uint8_t>& code) {
 void CpuTest::pend_interrupt(uint8_t cause, uint8_t base) {
   pWS->ioPorts[port::INT_BASE] = base;
   pWS->ioPorts[port::INT_ENABLE] |= cause;
-  pWS->ioPorts[port::INT_ACK] |= cause;
+  pWS->ioPorts[port::INT_STATUS] |= cause;
 }

@@ -1,4 +1,4 @@
-; Interrupt logger for the machine tests. Installs handlers for the four
+; Interrupt logger for the machine tests. Installs handlers for four
 ; interrupt causes at vector base 0x20, waits until the line given at
 ; CFG_STI_LINE (0 unless the test set it) with interrupts off, then enables
 ; them and spins. Each handler appends (vector number, line) to the log and

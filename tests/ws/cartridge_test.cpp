@@ -39,14 +39,25 @@ class Interrupts : public MachineTest {
   }
 };
 
-TEST_F(Interrupts, LineTimerFiresOnTheFirstLineThenEveryThird) {
-  cpu_writeport2(port::HTMR_FREQ_L, 3);
-  pWS->ioPorts[port::HTMR_FREQ_L] = 1;
+TEST_F(Interrupts, LineTimerOfThreeFiresOnEveryThirdLine) {
+  cpu_writeport2(port::HTMR_RELOAD_L, 3);
   cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_HTMR_REPEAT);
   cpu_writeport(port::INT_ENABLE, INT_HTIMER);
   ws_executeLine(1);
   std::vector<Delivery> expected;
-  for (int line = 0; line < 159; line += 3) expected.emplace_back(INT_VECTOR_HTIMER, line);
+  for (int line = 2; line < 159; line += 3) expected.emplace_back(INT_VECTOR_HTIMER, line);
+  EXPECT_EQ(log(), expected);
+}
+
+// The console computes the tick of a disabled timer too and only keeps the
+// result while enabled: a counter left at 1 signals on every line.
+TEST_F(Interrupts, DisabledLineTimerAtOneFiresOnEveryLine) {
+  cpu_writeport2(port::HTMR_RELOAD_L, 1);
+  cpu_writeport(port::TMR_CTRL, 0);
+  cpu_writeport(port::INT_ENABLE, INT_HTIMER);
+  ws_executeLine(1);
+  std::vector<Delivery> expected;
+  for (int line = 0; line < 159; ++line) expected.emplace_back(INT_VECTOR_HTIMER, line);
   EXPECT_EQ(log(), expected);
 }
 
@@ -58,21 +69,22 @@ TEST_F(Interrupts, LineCompareInTheVerticalBlankEveryFrame) {
   EXPECT_EQ(log(), expected);
 }
 
-TEST_F(Interrupts, PendingCausesWaitForTheFlagAndComeInPriorityOrder) {
-  // All four causes pending by line 158, the program enabling interrupts only
-  // then: vertical-blank timer, vertical blank, line timer, line compare.
+TEST_F(Interrupts, PendingCausesWaitForTheFlagAndComeHighestBitFirst) {
+  // All four causes latched by line 158, the program enabling interrupts only
+  // then: line timer (bit 7), vertical blank, vertical-blank timer, line compare.
   pWS->ram[CFG_STI_LINE] = 158;
   cpu_writeport(port::LINE_CMP, 10);
-  cpu_writeport2(port::HTMR_FREQ_L, 20);
-  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);  // vertical-blank counter 0
+  cpu_writeport2(port::HTMR_RELOAD_L, 20);
+  cpu_writeport2(port::VTMR_RELOAD_L, 1);
+  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);
   cpu_writeport(port::INT_ENABLE, INT_LINE_MATCH | INT_VTIMER | INT_VBLANK | INT_HTIMER);
   ws_executeLine(0);
-  const std::vector<Delivery> expected = {{INT_VECTOR_VTIMER, 158},
+  const std::vector<Delivery> expected = {{INT_VECTOR_HTIMER, 158},
                                           {INT_VECTOR_VBLANK, 158},
-                                          {INT_VECTOR_HTIMER, 158},
+                                          {INT_VECTOR_VTIMER, 158},
                                           {INT_VECTOR_LINE_MATCH, 158}};
   EXPECT_EQ(log(), expected);
-  EXPECT_EQ(port(port::INT_ACK), 0);
+  EXPECT_EQ(cpu_readport(port::INT_STATUS), 0);
 }
 
 TEST_F(Interrupts, VerticalBlankBeforeLineCompareOnTheSameLine) {

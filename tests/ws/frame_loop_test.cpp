@@ -5,6 +5,7 @@
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
+#include "kest/ws/ports.h"
 #include "kest/ws/state.h"
 #include "machine_fixture.h"
 
@@ -24,16 +25,17 @@ class FrameLoop : public MachineTest {
     tiempoActual = tiempoAnterior = ticks = 0;
     frames_rendered = frames_displayed = 0;
     boot();
+    // The vertical-blank timer, one-shot from 0xFFFF, counts the frames run.
+    cpu_writeport2(port::VTMR_RELOAD_L, 0xFFFF);
+    cpu_writeport(port::TMR_CTRL, TMR_VTMR_ENABLE);
   }
   void TearDown() override {
     ws_timerSource = gp2x_timer_read;
     ws_buttonSource = gp2x_joystick_read;
     MachineTest::TearDown();
   }
-  // The VBlank frame counter counts every emulated frame.
   uint32_t emulatedFrames() const {
-    return port(port::FRAME_CTR_0) | port(port::FRAME_CTR_0 + 1) << 8 |
-           port(port::FRAME_CTR_0 + 2) << 16 | uint32_t(port(port::FRAME_CTR_3)) << 24;
+    return 0xFFFFu - (port(port::VTMR_COUNTER_L) | port(port::VTMR_COUNTER_H) << 8);
   }
   static uint32_t msForTick(uint32_t tick) { return (tick * 1000 + 74) / 75; }
 };

@@ -1,4 +1,4 @@
-// Buttons to key word, the volume keys, and the port 0xB5 latch.
+// Buttons to key word, the volume keys, the keypad port 0xB5 and the key cause.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +7,7 @@
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
 #include "kest/ws/ports.h"
+#include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
 #include "machine_fixture.h"
 
@@ -86,7 +87,9 @@ TEST_F(Keys, VolumeKeysStepByTwoWithinTheirRange) {
   }
 }
 
-TEST_F(Keys, KeypadPortLatchesOneGroupAtItsWrite) {
+// Rows: 0x40 buttons (START, A, B in bits 1-3), 0x20 the X pad, 0x10 the Y
+// pad; several rows read the combination of their keys; bit 7 reads 0.
+TEST_F(Keys, KeypadPortReadsTheSelectedRows) {
   boot();
   const struct {
     uint32_t key;
@@ -94,18 +97,46 @@ TEST_F(Keys, KeypadPortLatchesOneGroupAtItsWrite) {
     uint8_t read;
   } cases[] = {
       {0x006, 0x40, 0x46}, {0x030, 0x20, 0x23}, {0xFFF, 0x10, 0x1F}, {0x030, 0x10, 0x10},
-      {0x0F6, 0x60, 0x60}, {0x0F6, 0x00, 0x00}, {0x500, 0x1F, 0x15}, {KEY_QUIT, 0x40, 0x40},
+      {0x0F6, 0x60, 0x6F}, {0x124, 0x70, 0x77}, {0x0F6, 0x00, 0x00}, {0x500, 0x1F, 0x15},
+      {0x0F6, 0xFF, 0x7F}, {KEY_QUIT, 0x40, 0x40},
   };
   for (const auto& c : cases) {
     ws_key = c.key;
     cpu_writeport(port::KEYPAD, c.written);
     EXPECT_EQ(cpu_readport(port::KEYPAD), c.read) << std::hex << c.key << " " << int(c.written);
   }
-  // Keys changed after the write are not seen until the next write.
-  ws_key = 0x006;
+}
+
+TEST_F(Keys, KeypadPortReadsTheKeysHeldAtTheRead) {
+  boot();
+  ws_key = KEY_A | KEY_START;
   cpu_writeport(port::KEYPAD, 0x40);
   ws_key = 0;
-  EXPECT_EQ(cpu_readport(port::KEYPAD), 0x46);
+  EXPECT_EQ(cpu_readport(port::KEYPAD), 0x40);
+  ws_key = KEY_B;
+  EXPECT_EQ(cpu_readport(port::KEYPAD), 0x48);
+}
+
+// The key cause is sampled at the start of the vertical blank: a key of the
+// selected rows that was not held at the previous sample raises it.
+TEST_F(Keys, KeyInterruptOnAPressOfASelectedRow) {
+  boot();
+  cpu_writeport(port::INT_ENABLE, INT_KEY);
+  cpu_writeport(port::KEYPAD, KEYPAD_SCAN_BUTTONS);
+  const struct {
+    uint32_t key;
+    bool raised;
+  } frames[] = {
+      {0, false}, {KEY_A, true}, {KEY_A, false}, {KEY_A | KEY_B, true}, {KEY_B, false},
+      {0, false}, {KEY_X1, false},  // X pad not selected
+      {KEY_START, true},
+  };
+  for (const auto& f : frames) {
+    ws_key = f.key;
+    ws_executeLine(0);
+    EXPECT_EQ(cpu_readport(port::INT_STATUS) == INT_KEY, f.raised) << std::hex << f.key;
+    cpu_writeport(port::INT_ACK, 0xFF);
+  }
 }
 
 }  // namespace

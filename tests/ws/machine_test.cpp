@@ -88,14 +88,14 @@ TEST_F(Machine, ResetKeepsSaveMemoryAndFooterFacts) {
   boot({.saveType = 0x02, .flags = 1});
   pWS->sram[0x7FFF] = 0x31;
   pWS->cartEeprom[3] = 0x32;
-  pWS->ioPorts[port::INT_ACK] = INT_VBLANK;
+  pWS->ioPorts[port::INT_STATUS] = INT_VBLANK;
   SWAN_Reset();
   EXPECT_EQ(pWS->sram[0x7FFF], 0x31);
   EXPECT_EQ(pWS->cartEeprom[3], 0x32);
   EXPECT_EQ(sramAddressMask, 0x7FFFu);
   EXPECT_EQ(pWC->verticalOrientation, 1u);
-  // A write of 0 to the acknowledge port changes nothing.
-  EXPECT_EQ(port(port::INT_ACK), INT_VBLANK);
+  // No cause stays latched through a reset.
+  EXPECT_EQ(port(port::INT_STATUS), 0);
 }
 
 }  // namespace

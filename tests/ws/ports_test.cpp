@@ -45,11 +45,12 @@ TEST_F(Ports, SpecialReads) {
   };
   const Case cases[] = {
       {port::HW_FLAGS, 0x85, 0x87},   {port::HW_FLAGS, 0x00, 0x87},
-      {port::FRAME_CTR_0, 0x12, 0xFF}, {port::FRAME_CTR_0 + 1, 0x12, 0x12},
-      {port::SER_STATUS, 0x7F, 0x00},  {port::SER_STATUS, 0x80, 0x84},
+      {port::INT_ACK, 0xFF, 0x00},     {port::INT_NMI_CTRL, 0xFF, 0x10},
+      {port::INT_BASE, 0xFF, 0xF8},    {port::HTMR_COUNTER_H, 0x12, 0x00},
+      {port::SER_STATUS, 0x7F, 0x40},  {port::SER_STATUS, 0x80, 0x84},
       {port::SER_STATUS, 0xBF, 0x84},  {port::SER_STATUS, 0xC0, 0xC4},
       {0xF0, 0x12, 0xD1},              {0xFF, 0x12, 0xD1},
-      {port::HTMR_RELOAD_L, 0x34, 0xD1}, {port::SND_OUTPUT, 0x05, 0x85},
+      {port::SND_OUTPUT, 0x05, 0x85},
       {port::GDMA_SRC_H, 0xFF, 0x0F},  {port::GDMA_DST_H, 0x3A, 0x0A},
       {0xEF, 0x5C, 0x5C},              {port::SCR1_X, 0x99, 0x99},
   };
@@ -76,21 +77,6 @@ TEST_F(Ports, NoiseCounterBytesAdvanceOnReadsWhileChannelFourPlays) {
   }
 }
 
-TEST_F(Ports, TimerCountersAlsoSetTheirReloadCopies) {
-  boot();
-  cpu_writeport(port::HTMR_FREQ_L, 0x12);
-  EXPECT_EQ(port(port::HTMR_FREQ_L), 0x12);
-  EXPECT_EQ(port(port::HTMR_RELOAD_L), 0x12);
-  EXPECT_EQ(cpu_readport(port::HTMR_RELOAD_L), 0xD1);
-  cpu_writeport2(port::VTMR_FREQ_L, 0xBEEF);
-  EXPECT_EQ(port(port::VTMR_RELOAD_L), 0xEF);
-  EXPECT_EQ(port(port::VTMR_RELOAD_H), 0xBE);
-  // Writing the reload copy alone leaves the counter.
-  cpu_writeport(port::HTMR_RELOAD_H, 0x44);
-  EXPECT_EQ(port(port::HTMR_RELOAD_H), 0x44);
-  EXPECT_EQ(port(port::HTMR_FREQ_H), 0x00);
-}
-
 TEST_F(Ports, InterruptAcknowledge) {
   boot();
   struct Case {
@@ -100,17 +86,17 @@ TEST_F(Ports, InterruptAcknowledge) {
   };
   const Case cases[] = {{0x50, 0x14, 0x40}, {0x50, 0x00, 0x50}, {0xF0, 0xFF, 0x00}, {0x80, 0x40, 0x80}};
   for (const Case& c : cases) {
-    pWS->ioPorts[port::INT_ACK] = c.status;
+    pWS->ioPorts[port::INT_STATUS] = c.status;
     cpu_writeport(port::INT_ACK, c.written);
-    EXPECT_EQ(cpu_readport(port::INT_ACK), c.left) << int(c.status) << " ack " << int(c.written);
+    EXPECT_EQ(cpu_readport(port::INT_STATUS), c.left) << int(c.status) << " ack " << int(c.written);
   }
 }
 
 TEST_F(Ports, OnlyTheLowEightBitsOfThePortNumberCount) {
   boot();
-  pWS->ioPorts[port::INT_ACK] = 0xC0;
+  pWS->ioPorts[port::INT_STATUS] = 0xC0;
   cpu_writeport(0x1B6, 0x40);
-  EXPECT_EQ(port(port::INT_ACK), 0x80);
+  EXPECT_EQ(port(port::INT_STATUS), 0x80);
   EXPECT_EQ(cpu_readport(0x3A0), 0x87);
   cpu_writeport2(0x1FF, 0x1234);  // low byte to 0xFF, high byte wraps to 0x00
   EXPECT_EQ(port(0xFF), 0x34);

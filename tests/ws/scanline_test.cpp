@@ -1,9 +1,10 @@
-// Timers, interrupt causes, the frame counter, the sprite latch and the
-// sound DMA, over whole frames (the image's program spins with interrupts off).
+// Timers, the interrupt controller, the serial port, the sprite latch and
+// the sound DMA, over whole frames (the image's program spins with interrupts off).
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/ports.h"
 #include "kest/ws/scanline.h"
@@ -15,86 +16,186 @@ namespace {
 class Scanline : public MachineTest {
  protected:
   uint16_t word(uint8_t lowPort) const { return static_cast<uint16_t>(port(lowPort) | port(lowPort + 1) << 8); }
-  uint8_t status() const { return port(port::INT_ACK); }
+  uint8_t status() const { return cpu_readport(port::INT_STATUS); }
   void acknowledgeAll() { cpu_writeport(port::INT_ACK, 0xFF); }
 };
 
-TEST_F(Scanline, LineTimerRepeatsFromItsReloadValue) {
-  boot();
-  cpu_writeport(port::INT_ENABLE, INT_HTIMER);
-  cpu_writeport2(port::HTMR_FREQ_L, 3);  // reload 3
-  pWS->ioPorts[port::HTMR_FREQ_L] = 1;   // counter 1, reload stays 3
-  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_HTMR_REPEAT);
-  ws_executeLine(0);
-  // Fired at lines 0, 3, ..., 156; then 157 and 158 counted 3 down to 1.
-  EXPECT_EQ(status(), INT_HTIMER);
-  EXPECT_EQ(word(port::HTMR_FREQ_L), 1);
-  EXPECT_EQ(word(port::HTMR_RELOAD_L), 3);
+// One frame is 159 ticks of the line timer. The console computes each tick
+// as if the timer ran and only writes the result back while it is enabled.
+TEST_F(Scanline, LineTimerTickRules) {
+  const struct {
+    const char* what;
+    uint8_t control;
+    uint16_t reload;
+    uint16_t counterAfter;
+    bool fired;
+  } cases[] = {
+      {"one-shot fires and stays at 0", TMR_HTMR_ENABLE, 1, 0, true},
+      {"counts one per line", TMR_HTMR_ENABLE, 200, 200 - 159, false},
+      {"borrows across its bytes", TMR_HTMR_ENABLE, 0x0100, 0x0100 - 159, false},
+      {"repeating goes from 1 to the reload value", TMR_HTMR_ENABLE | TMR_HTMR_REPEAT, 3, 3, true},
+      {"disabled holds its value", 0, 300, 300, false},
+      {"repeat without enable does not count", TMR_HTMR_REPEAT, 300, 300, false},
+      {"disabled at 1 still signals (the 0 is not kept)", 0, 1, 1, true},
+      {"at 0 never counts nor fires", TMR_HTMR_ENABLE | TMR_HTMR_REPEAT, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot();
+    cpu_writeport(port::INT_ENABLE, INT_HTIMER);
+    cpu_writeport2(port::HTMR_RELOAD_L, c.reload);
+    EXPECT_EQ(word(port::HTMR_COUNTER_L), c.reload);  // the write loads the counter at once
+    cpu_writeport(port::TMR_CTRL, c.control);
+    ws_executeLine(0);
+    EXPECT_EQ(word(port::HTMR_COUNTER_L), c.counterAfter);
+    EXPECT_EQ(word(port::HTMR_RELOAD_L), c.reload);
+    EXPECT_EQ(status() == INT_HTIMER, c.fired);
+    SWAN_Exit();
+  }
 }
 
-TEST_F(Scanline, LineTimerWithoutRepeatFiresOnceAndStops) {
+TEST_F(Scanline, DisablingTheLineTimerPausesItWithoutReload) {
   boot();
-  cpu_writeport(port::INT_ENABLE, INT_HTIMER);
-  cpu_writeport2(port::HTMR_FREQ_L, 1);
+  cpu_writeport2(port::HTMR_RELOAD_L, 400);
   cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE);
   ws_executeLine(0);
-  EXPECT_EQ(status(), INT_HTIMER);
-  EXPECT_EQ(word(port::HTMR_FREQ_L), 0);
-  acknowledgeAll();
+  EXPECT_EQ(word(port::HTMR_COUNTER_L), 400 - 159);
+  cpu_writeport(port::TMR_CTRL, 0);
   ws_executeLine(0);
-  EXPECT_EQ(status(), 0);
-}
-
-TEST_F(Scanline, LineTimerBorrowsAcrossItsBytes) {
-  boot();
-  cpu_writeport2(port::HTMR_FREQ_L, 0x0100);
+  EXPECT_EQ(word(port::HTMR_COUNTER_L), 400 - 159);
   cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE);
   ws_executeLine(0);
-  EXPECT_EQ(word(port::HTMR_FREQ_L), 0x0100 - 159);
+  EXPECT_EQ(word(port::HTMR_COUNTER_L), 400 - 2 * 159);
 }
 
-TEST_F(Scanline, DisabledCausesAreLost) {
-  boot();
-  cpu_writeport2(port::HTMR_FREQ_L, 1);
-  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);
-  cpu_writeport(port::LINE_CMP, 10);
-  ws_executeLine(0);
-  EXPECT_EQ(status(), 0);
-  cpu_writeport(port::INT_ENABLE, 0xFF);
-  ws_executeLine(0);
-  // The line timer already ran out, unseen; the others come round again.
-  EXPECT_EQ(status(), INT_VTIMER | INT_VBLANK | INT_LINE_MATCH);
-}
-
-TEST_F(Scanline, VerticalBlankTimerReloadsOnlyWithBitSeven) {
+TEST_F(Scanline, VerticalBlankTimerTicksOncePerFrame) {
   const struct {
     uint8_t control;
-    uint16_t counter;
+    uint16_t reload;
     uint16_t afterFrames[3];
     bool fired[3];
   } cases[] = {
-      // Left at 0 it fires every frame.
-      {TMR_VTMR_ENABLE, 0, {0, 0, 0}, {true, true, true}},
-      // Bit 3 is not the repeat bit: counts down once, then stays at 0
-      // (and so fires on every frame after).
-      {0x0C, 2, {1, 0, 0}, {false, true, true}},
+      {TMR_VTMR_ENABLE, 2, {1, 0, 0}, {false, true, false}},
       {TMR_VTMR_ENABLE | TMR_VTMR_REPEAT, 2, {1, 2, 1}, {false, true, false}},
+      {TMR_VTMR_ENABLE | TMR_VTMR_REPEAT, 0, {0, 0, 0}, {false, false, false}},
       {0x00, 2, {2, 2, 2}, {false, false, false}},
+      {0x00, 1, {1, 1, 1}, {true, true, true}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(int(c.control));
+    SCOPED_TRACE(testing::Message() << int(c.control) << " " << c.reload);
     boot();
     cpu_writeport(port::INT_ENABLE, INT_VTIMER);
-    cpu_writeport2(port::VTMR_FREQ_L, c.counter);
+    cpu_writeport2(port::VTMR_RELOAD_L, c.reload);
     cpu_writeport(port::TMR_CTRL, c.control);
     for (int f = 0; f < 3; ++f) {
       ws_executeLine(0);
-      EXPECT_EQ(word(port::VTMR_FREQ_L), c.afterFrames[f]) << "frame " << f;
+      EXPECT_EQ(word(port::VTMR_COUNTER_L), c.afterFrames[f]) << "frame " << f;
       EXPECT_EQ(status() == INT_VTIMER, c.fired[f]) << "frame " << f;
       acknowledgeAll();
     }
     SWAN_Exit();
   }
+}
+
+TEST_F(Scanline, TimerPortsReadBackAndCountersIgnoreWrites) {
+  boot();
+  cpu_writeport(port::TMR_CTRL, 0xFF);
+  EXPECT_EQ(cpu_readport(port::TMR_CTRL), 0x0F);
+  cpu_writeport2(port::VTMR_RELOAD_L, 0xBEEF);
+  cpu_writeport2(port::VTMR_COUNTER_L, 0x1234);
+  EXPECT_EQ(cpu_readport(port::VTMR_RELOAD_L), 0xEF);
+  EXPECT_EQ(cpu_readport(port::VTMR_RELOAD_H), 0xBE);
+  EXPECT_EQ(cpu_readport(port::VTMR_COUNTER_L), 0xEF);
+  EXPECT_EQ(cpu_readport(port::VTMR_COUNTER_H), 0xBE);
+  // A byte write to the reload loads the whole reload value.
+  cpu_writeport(port::VTMR_RELOAD_H, 0x01);
+  EXPECT_EQ(word(port::VTMR_COUNTER_L), 0x01EF);
+}
+
+TEST_F(Scanline, DisabledCausesAreNotRecorded) {
+  boot();
+  cpu_writeport2(port::HTMR_RELOAD_L, 1);
+  cpu_writeport2(port::VTMR_RELOAD_L, 1);
+  cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_HTMR_REPEAT | TMR_VTMR_ENABLE | TMR_VTMR_REPEAT);
+  cpu_writeport(port::LINE_CMP, 10);
+  ws_executeLine(0);
+  EXPECT_EQ(status(), 0);
+  cpu_writeport(port::INT_ENABLE, 0xFF);
+  ws_executeLine(0);
+  EXPECT_EQ(status(), INT_HTIMER | INT_VBLANK | INT_VTIMER | INT_LINE_MATCH);
+}
+
+TEST_F(Scanline, LatchedCauseOutlivesItsEnableUntilAcknowledged) {
+  boot();
+  cpu_writeport(port::INT_ENABLE, INT_VBLANK | INT_LINE_MATCH);
+  cpu_writeport(port::LINE_CMP, 10);
+  ws_executeLine(0);
+  cpu_writeport(port::INT_ENABLE, 0);
+  EXPECT_EQ(status(), INT_VBLANK | INT_LINE_MATCH);
+  EXPECT_TRUE(ws_irq_lineAsserted());
+  cpu_writeport(port::INT_ACK, INT_VBLANK);
+  EXPECT_EQ(status(), INT_LINE_MATCH);
+  cpu_writeport(port::INT_ACK, INT_LINE_MATCH);
+  EXPECT_EQ(status(), 0);
+  EXPECT_FALSE(ws_irq_lineAsserted());
+}
+
+TEST_F(Scanline, VectorPortReadsTheHighestLatchedCause) {
+  boot();
+  cpu_writeport(port::INT_BASE, 0x27);
+  EXPECT_EQ(cpu_readport(port::INT_BASE), 0x20);  // bits 0-2 are not stored
+  cpu_writeport(port::INT_ENABLE, INT_VBLANK | INT_LINE_MATCH);
+  cpu_writeport(port::LINE_CMP, 10);
+  ws_executeLine(0);
+  EXPECT_EQ(cpu_readport(port::INT_BASE), 0x20 | INT_VECTOR_VBLANK);
+  cpu_writeport(port::INT_ENABLE, 0);  // changes neither the status nor the vector
+  EXPECT_EQ(cpu_readport(port::INT_BASE), 0x20 | INT_VECTOR_VBLANK);
+  cpu_writeport(port::INT_ACK, INT_VBLANK);
+  EXPECT_EQ(cpu_readport(port::INT_BASE), 0x20 | INT_VECTOR_LINE_MATCH);
+  // The status cannot be written; the acknowledge port reads 0.
+  cpu_writeport(port::INT_STATUS, 0xFF);
+  EXPECT_EQ(status(), INT_LINE_MATCH);
+  EXPECT_EQ(cpu_readport(port::INT_ACK), 0);
+}
+
+// Serial send is a level cause: latched again while enabled and its buffer
+// empty; once its enable is off an acknowledge clears it for good.
+TEST_F(Scanline, SerialSendIsALevelCause) {
+  boot();
+  cpu_writeport(port::INT_ENABLE, INT_SERIAL_SEND);
+  EXPECT_EQ(status(), 0);
+  cpu_writeport(port::SER_STATUS, SER_CTRL_ENABLE | SER_CTRL_FAST);
+  EXPECT_EQ(cpu_readport(port::SER_STATUS), 0xC4);
+  EXPECT_EQ(status(), INT_SERIAL_SEND);
+  acknowledgeAll();
+  EXPECT_EQ(status(), INT_SERIAL_SEND);
+  // The port off: the cause stays latched until acknowledged.
+  cpu_writeport(port::SER_STATUS, 0);
+  EXPECT_EQ(cpu_readport(port::SER_STATUS), 0);
+  EXPECT_EQ(status(), INT_SERIAL_SEND);
+  acknowledgeAll();
+  EXPECT_EQ(status(), 0);
+  // The port on but the cause disabled: acknowledging clears it.
+  cpu_writeport(port::SER_STATUS, SER_CTRL_ENABLE);
+  cpu_writeport(port::INT_ENABLE, 0);
+  acknowledgeAll();
+  EXPECT_EQ(status(), 0);
+}
+
+TEST_F(Scanline, SerialSendBufferFullWhileTheByteGoesOut) {
+  boot();
+  cpu_writeport(port::SER_STATUS, SER_CTRL_ENABLE | SER_CTRL_FAST);
+  const uint8_t received = cpu_readport(port::SER_DATA);
+  cpu_writeport(port::INT_ENABLE, INT_SERIAL_SEND | INT_SERIAL_RECEIVE);
+  cpu_writeport(port::SER_DATA, 0x5A);
+  EXPECT_EQ(cpu_readport(port::SER_DATA), received);  // a write does not change what is read
+  EXPECT_EQ(cpu_readport(port::SER_STATUS), 0xC0);
+  acknowledgeAll();
+  EXPECT_EQ(status(), 0);
+  ws_executeLine(0);
+  // Sent within the frame; nothing ever arrives.
+  EXPECT_EQ(cpu_readport(port::SER_STATUS), 0xC4);
+  EXPECT_EQ(status(), INT_SERIAL_SEND);
 }
 
 TEST_F(Scanline, LineCompareMatchesOnlyLinesOfTheFrame) {
@@ -112,20 +213,12 @@ TEST_F(Scanline, LineCompareMatchesOnlyLinesOfTheFrame) {
   }
 }
 
-TEST_F(Scanline, FrameLeavesLineRegisterCounterAndStatus) {
+TEST_F(Scanline, FrameLeavesTheLineRegisterAtTheLastLine) {
   boot();
-  pWS->ioPorts[port::INT_ACK] = 0x0F;  // bits no cause raises
-  for (uint8_t p = port::FRAME_CTR_0; p <= port::FRAME_CTR_3; ++p) pWS->ioPorts[p] = 0;
-  pWS->ioPorts[port::FRAME_CTR_0] = 0xFF;
-  pWS->ioPorts[port::FRAME_CTR_0 + 1] = 0xFF;
   ws_executeLine(0);
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(port(port::LINE_CUR), 158);
   EXPECT_EQ(ws_scanline, 159);
-  EXPECT_EQ(port(port::FRAME_CTR_0), 0);
-  EXPECT_EQ(port(port::FRAME_CTR_0 + 1), 0);
-  EXPECT_EQ(port(port::FRAME_CTR_0 + 2), 1);
-  EXPECT_EQ(port(port::FRAME_CTR_3), 0);
 }
 
 TEST_F(Scanline, SpriteLatchTakesAtMost128Entries) {
