@@ -25,9 +25,13 @@ inline void set_szp(uint32_t r) {
   }
 }
 
+// Addition and subtraction with a carry-in c (0 for ADD/SUB/CMP): every
+// flag comes from the one combined operation d + s + c or d - s - c, as the
+// processor computes it, so a source of 0xFF plus a carry is not folded into
+// 0x100 before AF and OF are taken.
 template <unsigned W>
-inline uint32_t flags_add(uint32_t d, uint32_t s) {
-  const uint32_t r = d + s;
+inline uint32_t flags_add(uint32_t d, uint32_t s, uint32_t c = 0) {
+  const uint32_t r = d + s + c;
   I.carry_value = (r >> W) & 1;
   I.overflow_value = (s ^ r) & (d ^ r) & SIGN_MASK<W>;
   I.aux_value = (r ^ d ^ s) & 0x10;
@@ -36,8 +40,8 @@ inline uint32_t flags_add(uint32_t d, uint32_t s) {
 }
 
 template <unsigned W>
-inline uint32_t flags_sub(uint32_t d, uint32_t s) {
-  const uint32_t r = d - s;
+inline uint32_t flags_sub(uint32_t d, uint32_t s, uint32_t c = 0) {
+  const uint32_t r = d - s - c;
   I.carry_value = (r >> W) & 1;
   I.overflow_value = (d ^ s) & (d ^ r) & SIGN_MASK<W>;
   I.aux_value = (r ^ d ^ s) & 0x10;
@@ -54,14 +58,12 @@ inline uint32_t flags_logic(uint32_t r) {
   return r;
 }
 
-// ADC and SBB fold the carry into the source first, in full precision, so a
-// source of 0xFF plus a carry is 0x100.
 template <AluOp op, unsigned W>
 inline uint32_t alu(uint32_t d, uint32_t s) {
   if constexpr (op == AluOp::Add) return flags_add<W>(d, s);
-  if constexpr (op == AluOp::Adc) return flags_add<W>(d, s + I.carry_value);
+  if constexpr (op == AluOp::Adc) return flags_add<W>(d, s, I.carry_value);
   if constexpr (op == AluOp::Sub || op == AluOp::Cmp) return flags_sub<W>(d, s);
-  if constexpr (op == AluOp::Sbb) return flags_sub<W>(d, s + I.carry_value);
+  if constexpr (op == AluOp::Sbb) return flags_sub<W>(d, s, I.carry_value);
   if constexpr (op == AluOp::Or) return flags_logic<W>(d | s);
   if constexpr (op == AluOp::And) return flags_logic<W>(d & s);
   if constexpr (op == AluOp::Xor) return flags_logic<W>(d ^ s);
@@ -84,11 +86,8 @@ inline uint32_t flags_dec(uint32_t d) {
   set_szp<W>(r);
   return r;
 }
-// NEG leaves AF and OF alone.
+// NEG is a subtraction from 0 in every flag.
 template <unsigned W>
 inline uint32_t flags_neg(uint32_t d) {
-  const uint32_t r = 0u - d;
-  I.carry_value = d != 0;
-  set_szp<W>(r);
-  return r;
+  return flags_sub<W>(0, d);
 }

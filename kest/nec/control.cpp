@@ -40,10 +40,9 @@ const uint8_t* i_js(const uint8_t* pc) { return jump_if(pc, flag_sf()); }
 const uint8_t* i_jns(const uint8_t* pc) { return jump_if(pc, !flag_sf()); }
 const uint8_t* i_jp(const uint8_t* pc) { return jump_if(pc, flag_pf()); }
 const uint8_t* i_jnp(const uint8_t* pc) { return jump_if(pc, !flag_pf()); }
-// JL and JNL take ZF into account, and so are exact complements, as JLE and
-// JNLE are.
-const uint8_t* i_jl(const uint8_t* pc) { return jump_if(pc, flag_sf() != flag_of() && !flag_zf()); }
-const uint8_t* i_jnl(const uint8_t* pc) { return jump_if(pc, flag_zf() || flag_sf() == flag_of()); }
+// JL and JNL test SF and OF only.
+const uint8_t* i_jl(const uint8_t* pc) { return jump_if(pc, flag_sf() != flag_of()); }
+const uint8_t* i_jnl(const uint8_t* pc) { return jump_if(pc, flag_sf() == flag_of()); }
 const uint8_t* i_jle(const uint8_t* pc) { return jump_if(pc, flag_zf() || flag_sf() != flag_of()); }
 const uint8_t* i_jnle(const uint8_t* pc) {
   return jump_if(pc, !flag_zf() && flag_sf() == flag_of());

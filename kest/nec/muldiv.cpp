@@ -10,9 +10,23 @@ namespace {
 
 constexpr int DIVIDE_ERROR = 0;
 
-inline void set_mul_overflow(bool highHalfNonZero) {
-  I.carry_value = highHalfNonZero ? 1 : 0;
+// The console Kest is (port 0xA0 reads the Color model's bit 1) has the
+// Color SoC, whose unsigned multiply leaves ZF set; the mono SoC's clears it.
+// IMUL sets it on both.
+constexpr bool UNSIGNED_MULTIPLY_SETS_ZF = true;
+
+// After MUL and IMUL: CF = OF = the product does not fit the low half; AF,
+// PF and SF clear; ZF as above. The overflow bit also stays in the
+// multiplier for the divide unit.
+template <bool isSigned>
+inline void set_mul_flags(bool overflow) {
+  I.carry_value = overflow ? 1 : 0;
   I.overflow_value = I.carry_value;
+  I.mul_overflow = static_cast<uint8_t>(I.carry_value);
+  I.aux_value = 0;
+  I.sign_value = 0;
+  I.parity_value = 1;  // parity_table[1] is 0: PF clear
+  I.zero_value = (isSigned || UNSIGNED_MULTIPLY_SETS_ZF) ? 0 : 1;
 }
 
 // Cycles of a group member, memory / register.
@@ -20,11 +34,62 @@ struct Cost {
   int32_t memory, reg;
 };
 
-// The register field's operations. Field 1 has no operation of its own; it
-// is taken as TEST with an immediate, as field 0 (the processor decodes only
-// the operation bits that matter there), so that it consumes its immediate
-// and a stream of such bytes still advances.
+// The register field's operations. Field 1 is no TEST: its register form
+// does nothing (two bytes, no immediate, no flag or register change); its
+// memory form has not been characterised on the hardware and is kept as a
+// TEST with an immediate, as field 0.
 enum class Group3Op : int { Test, Test1, Not, Neg, Mul, Imul, Div, Idiv };
+
+// The quotient and remainder of the divide unit, and the flags each leaves.
+// A divide error changes no register and takes vector 0 with the address of
+// the next instruction pushed.
+struct Division {
+  bool error;
+  uint32_t quotient, remainder;
+};
+
+// 8-bit DIV: the quotient must fit a byte, which AH below the divisor
+// guarantees (the test also covers a divisor of 0).
+inline Division divide_unsigned8(uint16_t dividend, uint8_t divisor) {
+  if ((dividend >> 8) >= divisor) return {true, 0, 0};
+  return {false, static_cast<uint32_t>(dividend / divisor), static_cast<uint32_t>(dividend % divisor)};
+}
+inline Division divide_unsigned16(uint32_t dividend, uint16_t divisor) {
+  if ((dividend >> 16) >= divisor) return {true, 0, 0};
+  return {false, dividend / divisor, dividend % divisor};
+}
+// Signed division truncates toward zero; the quotient's magnitude must stay
+// below 2^(W-1), so -128 (-32768) is refused as well (the 8086 range
+// -127..127). A divisor of 0 is an error except for the smallest dividend,
+// which the divide unit turns into 0x0081 (0x8001 with remainder 0) without
+// an exception.
+template <unsigned W>
+inline Division divide_signed(int32_t dividend, int32_t divisor) {
+  constexpr int64_t SMALLEST = -(int64_t{1} << (2 * W - 1));
+  if (divisor == 0) {
+    if (dividend == SMALLEST) return {false, (1u << (W - 1)) | 1u, 0};
+    return {true, 0, 0};
+  }
+  const int64_t magnitude = dividend < 0 ? -static_cast<int64_t>(dividend) : dividend;
+  const int64_t divisorMagnitude = divisor < 0 ? -static_cast<int64_t>(divisor) : divisor;
+  if (magnitude >= (divisorMagnitude << (W - 1))) return {true, 0, 0};
+  const int64_t q = static_cast<int64_t>(dividend) / divisor;
+  const int64_t r = static_cast<int64_t>(dividend) % divisor;
+  return {false, static_cast<uint32_t>(q) & VALUE_MASK<W>, static_cast<uint32_t>(r) & VALUE_MASK<W>};
+}
+
+// SF and PF clear; CF and OF as given; AF clear.
+inline void set_divide_flags(bool carryAndOverflow, bool zero) {
+  I.carry_value = carryAndOverflow ? 1 : 0;
+  I.overflow_value = I.carry_value;
+  I.aux_value = 0;
+  I.sign_value = 0;
+  I.parity_value = 1;  // parity_table[1] is 0: PF clear
+  I.zero_value = zero ? 0 : 1;
+}
+// DIV and 16-bit IDIV set ZF exactly when the remainder is 0 and the
+// quotient is odd.
+inline bool divide_zero_flag(const Division& d) { return d.remainder == 0 && (d.quotient & 1); }
 
 // The operation on an operand already read: v from a register (reg) or from
 // memory at EA.
@@ -32,7 +97,15 @@ template <Group3Op op, unsigned W, bool reg>
 inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   auto charge = [](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
   auto store = [&](uint32_t r) { write_back<W, reg>(m, r); };
-  if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
+  // A division is charged unless it ends in a divide error with a non-zero
+  // divisor.
+  auto charge_division = [&](Cost c, const Division& d) {
+    if (!d.error || v == 0) charge(c);
+  };
+  auto raise_divide_error = [&] { pc = raise_interrupt(pc, DIVIDE_ERROR); };
+  if constexpr (op == Group3Op::Test1 && reg) {
+    nec_ICount -= 1;
+  } else if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
     const uint32_t imm = W == 8 ? fetch(pc) : fetch_word(pc);
     flags_logic<W>(v & imm);
     charge({2, 1});
@@ -45,85 +118,80 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   } else if constexpr (op == Group3Op::Mul) {
     if constexpr (W == 8) {
       I.regs[AX] = static_cast<uint16_t>(breg(AL) * v);
-      set_mul_overflow(breg(AH) != 0);
+      set_mul_flags<false>(breg(AH) != 0);
     } else {
       const uint32_t p = static_cast<uint32_t>(I.regs[AX]) * v;
       I.regs[AX] = static_cast<uint16_t>(p);
       I.regs[DX] = static_cast<uint16_t>(p >> 16);
-      set_mul_overflow(I.regs[DX] != 0);
+      set_mul_flags<false>(I.regs[DX] != 0);
     }
     charge({4, 3});
   } else if constexpr (op == Group3Op::Imul) {
-    // CF and OF follow the high half being non-zero, so any negative product sets them.
+    // CF and OF: the product does not fit the signed low half.
     if constexpr (W == 8) {
       const int32_t p = static_cast<int8_t>(breg(AL)) * static_cast<int8_t>(v);
       I.regs[AX] = static_cast<uint16_t>(p);
-      set_mul_overflow(breg(AH) != 0);
+      set_mul_flags<true>(p != static_cast<int8_t>(p));
     } else {
       const int32_t p = static_cast<int16_t>(I.regs[AX]) * static_cast<int16_t>(v);
       I.regs[AX] = static_cast<uint16_t>(p);
       I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
-      set_mul_overflow(I.regs[DX] != 0);
+      set_mul_flags<true>(p != static_cast<int16_t>(p));
     }
     charge({4, 3});
   } else if constexpr (op == Group3Op::Div) {
     constexpr Cost cost = W == 8 ? Cost{16, 15} : Cost{24, 23};
-    if (v == 0) {
-      pc = raise_interrupt(pc, DIVIDE_ERROR);
-      charge(cost);
-      return;
-    }
     if constexpr (W == 8) {
-      const uint32_t q = I.regs[AX] / v;
-      if (q > 0xFF) {
-        pc = raise_interrupt(pc, DIVIDE_ERROR);
+      // The 8-bit divide hands back the multiplier's overflow bit as CF/OF.
+      const Division d = divide_unsigned8(I.regs[AX], static_cast<uint8_t>(v));
+      charge_division(cost, d);
+      set_divide_flags(I.mul_overflow, !d.error && divide_zero_flag(d));
+      if (d.error) {
+        raise_divide_error();
         return;
       }
-      breg(AH) = static_cast<uint8_t>(I.regs[AX] % v);
-      breg(AL) = static_cast<uint8_t>(q);
+      breg(AH) = static_cast<uint8_t>(d.remainder);
+      breg(AL) = static_cast<uint8_t>(d.quotient);
     } else {
       const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
-      const uint32_t q = dividend / v;
-      if (q > 0xFFFF) {
-        pc = raise_interrupt(pc, DIVIDE_ERROR);
+      const Division d = divide_unsigned16(dividend, static_cast<uint16_t>(v));
+      charge_division(cost, d);
+      set_divide_flags(false, !d.error && divide_zero_flag(d));
+      if (d.error) {
+        raise_divide_error();
         return;
       }
-      I.regs[DX] = static_cast<uint16_t>(dividend % v);
-      I.regs[AX] = static_cast<uint16_t>(q);
+      I.regs[DX] = static_cast<uint16_t>(d.remainder);
+      I.regs[AX] = static_cast<uint16_t>(d.quotient);
     }
-    charge(cost);
   } else {
-    // IDIV: truncated toward zero; only a quotient above the unsigned range traps.
     constexpr Cost cost = W == 8 ? Cost{18, 17} : Cost{25, 24};
-    if (v == 0) {
-      pc = raise_interrupt(pc, DIVIDE_ERROR);
-      charge(cost);
-      return;
-    }
     if constexpr (W == 8) {
-      const int32_t dividend = static_cast<int16_t>(I.regs[AX]);
-      const int32_t divisor = static_cast<int8_t>(v);
-      const int32_t q = dividend / divisor;
-      if (q > 0xFF) {
-        pc = raise_interrupt(pc, DIVIDE_ERROR);
+      const Division d =
+          divide_signed<8>(static_cast<int16_t>(I.regs[AX]), static_cast<int8_t>(v));
+      charge_division(cost, d);
+      if (d.error) {
+        set_divide_flags(I.mul_overflow, false);
+        raise_divide_error();
         return;
       }
-      breg(AH) = static_cast<uint8_t>(dividend % divisor);
-      breg(AL) = static_cast<uint8_t>(q);
+      breg(AH) = static_cast<uint8_t>(d.remainder);
+      breg(AL) = static_cast<uint8_t>(d.quotient);
+      // 8-bit IDIV: SF, ZF and PF from the quotient.
+      flags_logic<8>(d.quotient);
     } else {
-      // 64-bit so that 0x80000000 / -1 has a quotient the host can hold.
-      const int64_t dividend = static_cast<int32_t>(
-          (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
-      const int64_t divisor = static_cast<int16_t>(v);
-      const int64_t q = dividend / divisor;
-      if (q > 0xFFFF) {
-        pc = raise_interrupt(pc, DIVIDE_ERROR);
+      const int32_t dividend =
+          static_cast<int32_t>((static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
+      const Division d = divide_signed<16>(dividend, static_cast<int16_t>(v));
+      charge_division(cost, d);
+      set_divide_flags(false, !d.error && divide_zero_flag(d));
+      if (d.error) {
+        raise_divide_error();
         return;
       }
-      I.regs[DX] = static_cast<uint16_t>(dividend % divisor);
-      I.regs[AX] = static_cast<uint16_t>(q);
+      I.regs[DX] = static_cast<uint16_t>(d.remainder);
+      I.regs[AX] = static_cast<uint16_t>(d.quotient);
     }
-    charge(cost);
   }
 }
 
@@ -162,8 +230,8 @@ inline const uint8_t* group3(const uint8_t* pc) {
   return GROUP3<W>[m](m, pc);
 }
 
-// reg16 = r/m16 x immediate, signed; CF and OF when the product does not fit
-// a signed 16-bit value.
+// reg16 = r/m16 x immediate, signed, DX untouched; CF and OF when the
+// product does not fit a signed 16-bit value.
 template <bool byteImmediate>
 const uint8_t* imul_immediate(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
@@ -172,8 +240,7 @@ const uint8_t* imul_immediate(const uint8_t* pc) {
                                   : static_cast<int16_t>(fetch_word(pc));
   const int32_t p = a * b;
   reg_word(m) = static_cast<uint16_t>(p);
-  const int32_t high = p >> 15;
-  set_mul_overflow(high != 0 && high != -1);
+  set_mul_flags<true>(p != static_cast<int16_t>(p));
   nec_ICount -= m >= 0xC0 ? 3 : 4;
   return pc;
 }

@@ -137,8 +137,8 @@ const NecHandler nec_instruction[256] = {
     /* 79 */ i_jns,           // JNS rel8
     /* 7A */ i_jp,            // JP rel8
     /* 7B */ i_jnp,           // JNP rel8
-    /* 7C */ i_jl,            // JL (SF differs from OF, and not ZF) rel8
-    /* 7D */ i_jnl,           // JNL (ZF, or SF equals OF) rel8
+    /* 7C */ i_jl,            // JL (SF differs from OF) rel8
+    /* 7D */ i_jnl,           // JNL (SF equals OF) rel8
     /* 7E */ i_jle,           // JLE rel8
     /* 7F */ i_jnle,          // JNLE rel8
     // ---- row 8: 0x80 - 0x8F ----
@@ -231,8 +231,8 @@ const NecHandler nec_instruction[256] = {
     /* D1 */ i_rotshft_w,     // group 2: shift/rotate r/m16, 1
     /* D2 */ i_rotshft_bcl,   // group 2: shift/rotate r/m8, CL
     /* D3 */ i_rotshft_wcl,   // group 2: shift/rotate r/m16, CL
-    /* D4 */ i_aam,           // AAM (immediate ignored, base 10)
-    /* D5 */ i_aad,           // AAD (immediate ignored, base 10)
+    /* D4 */ i_aam,           // AAM imm8 (the immediate is the base)
+    /* D5 */ i_aad,           // AAD imm8 (the immediate is the base)
     /* D6 */ i_setalc,        // SALC
     /* D7 */ i_trans,         // XLAT
     /* D8 */ i_fpo,           // ESC (skips one byte)

@@ -31,6 +31,16 @@ struct NecRegisters {
   uint32_t carry_value;     // CF: always exactly 0 or 1
   uint8_t TF, IF, DF, MF;
   uint32_t further[4];  // the first is written by nec_set_reg id 15; no instruction uses them
+  // The multiplier's own overflow bit: the last MUL/IMUL's CF/OF, which an
+  // 8-bit DIV and the divide errors of 8-bit DIV/IDIV and AAM hand back as
+  // CF and OF, whatever instructions ran in between.
+  uint8_t mul_overflow;
+  // HLT: no instruction runs until an interrupt is requested.
+  uint8_t halted;
+  // TF was set when the current instruction began: the single-step trap
+  // follows it (an instruction that sets TF is not itself stepped).
+  uint8_t trap_armed;
+  uint8_t reserved;
 };
 
 extern NecRegisters I;
@@ -71,12 +81,17 @@ inline constexpr uint16_t FLAG_IF = 0x0200;
 inline constexpr uint16_t FLAG_DF = 0x0400;
 inline constexpr uint16_t FLAG_OF = 0x0800;
 inline constexpr uint16_t FLAG_MF = 0x8000;
+// Bits the V30MZ always reads as 1, whatever POPF, IRET or SAHF loaded:
+// bit 1 and bits 12-14, and bit 15 (MD, the V20/V30 8080-mode flag, which
+// has no function here and has read 1 in every hardware observation). Bits
+// 3 and 5 always read 0.
+inline constexpr uint16_t FLAGS_ALWAYS_SET = 0xF002;
 
 inline uint16_t pack_flags() {
   return static_cast<uint16_t>(I.carry_value | (flag_pf() ? FLAG_PF : 0) |
                                (flag_af() ? FLAG_AF : 0) | (flag_zf() ? FLAG_ZF : 0) |
                                (flag_sf() ? FLAG_SF : 0) | (I.TF << 8) | (I.IF << 9) |
-                               (I.DF << 10) | (flag_of() ? FLAG_OF : 0));
+                               (I.DF << 10) | (flag_of() ? FLAG_OF : 0) | FLAGS_ALWAYS_SET);
 }
 
 inline void unpack_flags(uint16_t w) {
@@ -88,7 +103,7 @@ inline void unpack_flags(uint16_t w) {
   I.TF = (w >> 8) & 1;
   I.IF = (w >> 9) & 1;
   I.DF = (w >> 10) & 1;
-  I.MF = (w >> 15) & 1;
+  I.MF = 1;  // MD cannot be cleared (see FLAGS_ALWAYS_SET)
   I.overflow_value = w & FLAG_OF;
 }
 

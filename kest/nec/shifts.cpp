@@ -1,5 +1,5 @@
 // The shift and rotate groups 0xC0, 0xC1 and 0xD0-0xD3. The register field
-// selects ROL, ROR, RCL, RCR, SHL, SHR, (nothing), SAR.
+// selects ROL, ROR, RCL, RCR, SHL, SHR, (field 6, no shift), SAR.
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/modrm.h"
@@ -11,13 +11,23 @@ enum class Count { One, ByCl, ByImmediate };
 // The register field's operations.
 enum class ShiftOp : int { Rol, Ror, Rcl, Rcr, Shl, Shr, None, Sar };
 
-// Rotates never touch SF, ZF, PF or AF; with a count of 1 they set OF from
-// the change of the top bit, with a count from CL or an immediate they leave
-// it. They step one bit at a time, a true W-bit (or W+1-bit through CF)
-// rotation for every count up to 31.
+// OF after every shift and rotate, whatever the count (a count of 0
+// included): for the left-going ones CF XOR the result's top bit, for the
+// right-going ones the XOR of the result's top two bits.
 template <ShiftOp op, unsigned W>
-inline uint32_t rotate(uint32_t v, unsigned n, bool single) {
-  const uint32_t old = v;
+inline void set_shift_overflow(uint32_t r) {
+  if constexpr (op == ShiftOp::Rol || op == ShiftOp::Rcl || op == ShiftOp::Shl) {
+    I.overflow_value = I.carry_value ^ ((r >> (W - 1)) & 1);
+  } else {
+    I.overflow_value = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
+  }
+}
+
+// Rotates never touch SF, ZF, PF or AF. They step one bit at a time, a true
+// W-bit (or W+1-bit through CF) rotation for every count up to 31; a count
+// of 0 leaves CF as it was.
+template <ShiftOp op, unsigned W>
+inline uint32_t rotate(uint32_t v, unsigned n) {
   uint32_t cf = I.carry_value;
   for (unsigned i = 0; i < n; ++i) {
     if constexpr (op == ShiftOp::Rol) {
@@ -37,36 +47,32 @@ inline uint32_t rotate(uint32_t v, unsigned n, bool single) {
     }
   }
   I.carry_value = cf;
-  if (single) I.overflow_value = (old ^ v) & SIGN_MASK<W>;
+  set_shift_overflow<op, W>(v);
   return v;
 }
 
-// Shifts are done in one step whatever the count (1..31); past W bits SHL
-// and SHR give 0 and SAR all sign bits.
+// Shifts are done in one step whatever the count (0..31); past W bits SHL
+// and SHR give 0 and SAR all sign bits. AF is always cleared and SF, ZF, PF
+// follow the result, even for a count of 0, which leaves CF alone.
 template <ShiftOp op, unsigned W>
-inline uint32_t shift(uint32_t v, unsigned n, bool single) {
-  uint32_t r;
-  if constexpr (op == ShiftOp::Shl) {
-    const uint32_t wide = v << n;
-    r = wide & VALUE_MASK<W>;
-    I.carry_value = (wide >> W) & 1;
-    I.aux_value = 0x10;
-    if (single) I.overflow_value = (v ^ r) & SIGN_MASK<W>;
-  } else if constexpr (op == ShiftOp::Shr) {
-    r = v >> n;
-    I.carry_value = (v >> (n - 1)) & 1;
-    I.aux_value = 0x10;
-    if (single) I.overflow_value = v & SIGN_MASK<W>;
-  } else {
-    const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
-    r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
-    I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
-    if (single) {
-      I.overflow_value = 0;
-      // The byte form leaves AF as it was; the word form sets it.
-      if constexpr (W == 16) I.aux_value = 0x10;
+inline uint32_t shift(uint32_t v, unsigned n) {
+  uint32_t r = v;
+  if (n != 0) {
+    if constexpr (op == ShiftOp::Shl) {
+      const uint32_t wide = v << n;
+      r = wide & VALUE_MASK<W>;
+      I.carry_value = (wide >> W) & 1;
+    } else if constexpr (op == ShiftOp::Shr) {
+      r = v >> n;
+      I.carry_value = (v >> (n - 1)) & 1;
+    } else {
+      const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
+      r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
+      I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
     }
   }
+  I.aux_value = 0;
+  set_shift_overflow<op, W>(r);
   set_szp<W>(r);
   return r;
 }
@@ -83,18 +89,20 @@ inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
     nec_ICount -= reg ? 3 : 5;
   }
   if constexpr (op == ShiftOp::None) {
+    // Field 6: with an immediate count the destination becomes 0 and no flag
+    // changes (measured for C0/C1); the count-1 and CL forms are kept as
+    // doing nothing.
+    if constexpr (count == Count::ByImmediate) write_back<W, reg>(m, 0);
     return;
   } else {
-    if (n == 0) return;
-    constexpr bool single = count == Count::One;
     uint32_t r;
     if constexpr (op < ShiftOp::Shl) {
       if constexpr (count == Count::ByCl) nec_ICount -= static_cast<int32_t>(n);
-      r = rotate<op, W>(v, n, single);
+      r = rotate<op, W>(v, n);
     } else {
-      r = shift<op, W>(v, n, single);
+      r = shift<op, W>(v, n);
     }
-    write_back<W, reg>(m, r);
+    if (n != 0) write_back<W, reg>(m, r);
   }
 }
 

@@ -29,13 +29,14 @@ TEST_F(RunLoop, ResetStartsAtTopOfAddressSpaceWithClearFlags) {
   EXPECT_EQ(reg(NEC_CS), 0xFFFF);
   EXPECT_EQ(reg(NEC_IP), 0);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
-  EXPECT_EQ(flags(), 0);
+  // Only the bits the V30MZ always reads as 1 (1 and 12-15).
+  EXPECT_EQ(flags(), 0xF002);
   EXPECT_EQ(I.MF, 1);
   set_ram_word(STACK_TOP - 2, 0xFFFF);
   step();
   step();
   EXPECT_EQ(reg(NEC_AX), 0x1234);
-  EXPECT_EQ(ram_word(STACK_TOP - 2), 0x0000);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002);
 }
 
 TEST_F(RunLoop, ZeroBudgetRunsNothing) {
@@ -97,10 +98,10 @@ TEST_F(RunLoop, InterruptEntryPushesSixBytesAndClearsIfAndTf) {
   set(NEC_FLAGS, fl::I | fl::T | fl::C);
   EXPECT_EQ(nec_int(0x16 * 4), 1);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP - 6);
-  EXPECT_EQ(ram_word(STACK_TOP - 2), fl::I | fl::T | fl::C);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::T | fl::C);
   EXPECT_EQ(ram_word(STACK_TOP - 4), CODE_SEGMENT);
   EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0123);
-  EXPECT_EQ(flags(), fl::C);
+  EXPECT_EQ(flags(), 0xF002 | fl::C);
   EXPECT_EQ(reg(NEC_CS), HANDLER_CS);
   EXPECT_EQ(reg(NEC_IP), 0);
 }
@@ -149,7 +150,7 @@ TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
   EXPECT_EQ(step(), 13 + 8 + 2 + 8);
   EXPECT_TRUE(in_handler());
   EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0042);
-  EXPECT_EQ(ram_word(STACK_TOP - 2), fl::I | fl::Z);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::Z);
 }
 
 TEST_F(RunLoop, HltEndsTheSliceAndTheNextGoesOnAfterIt) {
@@ -211,12 +212,16 @@ const SoftwareInterruptCase SOFTWARE_INTERRUPTS[] = {
 INSTANTIATE_TEST_SUITE_P(Vectors, SoftwareInterrupt, ::testing::ValuesIn(SOFTWARE_INTERRUPTS),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RunLoop, IdivQuotientBelowMinus128IsNotTrapped) {
-  load({0xF6, 0xFB});  // IDIV BL: -200 / 1 = -200, low byte 0x38
+// The V30MZ refuses quotients outside -127..127: a divide error that keeps AX.
+TEST_F(RunLoop, IdivQuotientBelowMinus127IsTrapped) {
+  load({0xF6, 0xFB});  // IDIV BL: -200 / 1
+  install_halting_handler(0);
   set(NEC_AX, 0xFF38);
   set(NEC_BX, 1);
-  EXPECT_EQ(step(), 17);
-  EXPECT_EQ(reg(NEC_AX), 0x0038);
+  step();
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(reg(NEC_AX), 0xFF38);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 2);
 }
 
 TEST_F(RunLoop, BoundInRangeGoesOn) {

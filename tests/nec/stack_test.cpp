@@ -135,14 +135,20 @@ TEST_F(Stack, PushfPopfRoundTripDropsUndefinedBits) {
   EXPECT_EQ(step(), 3);
   EXPECT_EQ(I.MF, 1);
   EXPECT_EQ(step(), 2);
-  EXPECT_EQ(ram_word(0x1FFE), 0x0FD5);
+  // Bits 1 and 12-15 always read 1, bits 3 and 5 always 0.
+  EXPECT_EQ(ram_word(0x1FFE), 0xFFD7);
 }
 
-TEST_F(Stack, SahfClearsModeFlag) {
-  load({0x9E});
+TEST_F(Stack, SahfAndPopfKeepTheModeFlag) {
+  load({0x9E, 0x6A, 0x00, 0x9D, 0x9C});  // SAHF; PUSH 0; POPF; PUSHF
   set(NEC_AX, 0xFF00);
   step();
-  EXPECT_EQ(I.MF, 0);
+  EXPECT_EQ(I.MF, 1);
+  step();
+  step();
+  step();
+  EXPECT_EQ(I.MF, 1);
+  EXPECT_EQ(ram_word(0x1FFE), 0xF002);
 }
 
 TEST_F(Stack, PopToMemoryAndImmediatePushes) {

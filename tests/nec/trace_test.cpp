@@ -40,7 +40,7 @@ TEST_F(Trace, OneLinePerInstructionWithBytesRegistersAndFlags) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("0100:0000  B8 34 12 ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("AX=0000 BX=0000 CX=0000 DX=0000 SP=2000"), std::string::npos);
-  EXPECT_NE(lines[0].find("FL=0041 -----Z--C"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("FL=F043 -----Z--C"), std::string::npos) << lines[0];
   // Up to six bytes are shown, the prefix counted.
   EXPECT_EQ(lines[1].rfind("0100:0003  26 C7 87 10 00 CD ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find("AX=1234"), std::string::npos);

@@ -44,6 +44,9 @@ F_DF    equ 0x0400
 F_OF    equ 0x0800
 F_ARITH equ F_CF | F_PF | F_AF | F_ZF | F_SF | F_OF
 F_ALL   equ 0x0FD5
+; V30MZ: bits 1 and 12-15 of the flags word always read as 1, bits 3 and 5
+; as 0, whatever POPF, IRET or SAHF loaded
+F_FIXED equ 0xF002
 
 ; Internal RAM layout (DS = SS = 0 while the checks run)
 ;   0x0000-0x03FF  interrupt vector table
