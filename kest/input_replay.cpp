@@ -9,8 +9,13 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
+#include "kest/common/regular_file.h"
 #include "kest/platform/gp2x.h"
 
 namespace {
@@ -31,12 +36,7 @@ constexpr ButtonName BUTTON_NAMES[] = {
     {"VOLUP", GP2X_VOL_UP},  {"PUSH", GP2X_PUSH},
 };
 
-struct Change {
-  int frame;
-  uint32_t buttons;
-};
-
-std::vector<Change> playback;
+std::vector<InputChange> playback;
 bool playing = false;
 
 std::FILE* recordFile = nullptr;
@@ -61,59 +61,138 @@ void cut_recording_after(int frame) {
   }
   if (cut < 0) return;
   std::fflush(recordFile);
-  if (ftruncate(fileno(recordFile), cut) != 0 || std::fseek(recordFile, cut, SEEK_SET) != 0)
+  if (ftruncate(fileno(recordFile), cut) != 0 || std::fseek(recordFile, cut, SEEK_SET) != 0) {
     std::fprintf(stderr, "kest: cannot shorten the input recording: %s\n", std::strerror(errno));
+    note_output_failure();
+  }
   recordedButtons = recordedLines.empty() ? 0 : recordedLines.back().buttons;
 }
 
-constexpr int LINE_SIZE = 512;
+constexpr int BUTTON_TEXT_SIZE = 256;
+constexpr uint32_t MAX_FRAME = 0x7FFFFFFF;
 
-bool parse_frame(const char* text, int* frame) {
-  if (!std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v > 0x7FFFFFFF) return false;
-  *frame = static_cast<int>(v);
+bool all_of_digits(std::string_view text, int base) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (base == 10 ? !std::isdigit(u) : !std::isxdigit(u)) return false;
+  }
   return true;
 }
 
-}  // namespace
+// Digits only, no sign or blank, at most `max`.
+bool parse_number(std::string_view text, int base, uint64_t max, uint64_t* out) {
+  if (!all_of_digits(text, base)) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    if (v > max) return false;
+  }
+  *out = v;
+  return true;
+}
 
-bool parse_buttons(const char* text, uint32_t* buttons) {
-  if (std::strcmp(text, "-") == 0) {
+// BUTTONS; false with *bad set to the part that is not valid.
+bool parse_buttons_text(std::string_view text, uint32_t* buttons, std::string_view* bad) {
+  *bad = text;
+  if (text == "-") {
     *buttons = 0;
     return true;
   }
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[2]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text + 2, &end, 16);
-    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFul) return false;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    uint64_t v = 0;
+    if (!parse_number(text.substr(2), 16, 0xFFFFFFFFu, &v)) return false;
     *buttons = static_cast<uint32_t>(v);
     return true;
   }
   uint32_t bits = 0;
-  const char* p = text;
   while (true) {
-    const char* end = std::strchr(p, '+');
-    const size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    const size_t plus = text.find('+');
+    const std::string_view name = text.substr(0, plus);
     bool known = false;
     for (const ButtonName& b : BUTTON_NAMES) {
-      if (std::strlen(b.name) == len && strncasecmp(b.name, p, len) == 0) {
+      if (std::strlen(b.name) == name.size() && strncasecmp(b.name, name.data(), name.size()) == 0) {
         bits |= b.bit;
         known = true;
         break;
       }
     }
-    if (!known) return false;
-    if (!end) break;
-    p = end + 1;
+    if (!known) {
+      *bad = name;
+      return false;
+    }
+    if (plus == std::string_view::npos) break;
+    text.remove_prefix(plus + 1);
   }
   *buttons = bits;
   return true;
 }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The words of a line, up to three (the third only to say it is one too many).
+int split_words(std::string_view line, std::string_view words[3]) {
+  int n = 0;
+  size_t i = 0;
+  while (n < 3) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i == line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && !is_blank(line[i])) ++i;
+    words[n++] = line.substr(start, i - start);
+  }
+  return n;
+}
+
+std::string quoted(std::string_view text) { return "\"" + printable(text.data(), text.size()) + "\""; }
+
+}  // namespace
+
+bool parse_input_text(std::string_view text, std::vector<InputChange>* changes, std::string* error) {
+  changes->clear();
+  int lineNumber = 0;
+  int lastLineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    line = line.substr(0, line.find('#'));
+    std::string_view words[3];
+    const int n = split_words(line, words);
+    if (n == 0) continue;
+    auto refuse = [&](const std::string& cause) {
+      *error = "line " + std::to_string(lineNumber) + ": " + cause;
+      changes->clear();
+      return false;
+    };
+    uint64_t frame = 0;
+    if (!parse_number(words[0], 10, MAX_FRAME, &frame))
+      return refuse(quoted(words[0]) + " is not a frame number (0 to 2147483647)");
+    if (n < 2) return refuse("no BUTTONS after the frame number");
+    if (n > 2) return refuse("unexpected " + quoted(words[2]) + " after the buttons");
+    InputChange c{static_cast<int>(frame), 0};
+    std::string_view bad;
+    if (!parse_buttons_text(words[1], &c.buttons, &bad)) {
+      if (bad == words[1])
+        return refuse(quoted(bad) + " is not BUTTONS (\"-\", names joined by '+', or a word such as 0x1040)");
+      return refuse(quoted(bad) + " is not a button name");
+    }
+    if (!changes->empty() && c.frame < changes->back().frame)
+      return refuse("frame " + std::to_string(c.frame) + " comes before frame " +
+                    std::to_string(changes->back().frame) + " of line " + std::to_string(lastLineNumber));
+    changes->push_back(c);
+    lastLineNumber = lineNumber;
+  }
+  return true;
+}
+
+bool parse_buttons(const char* text, uint32_t* buttons) {
+  std::string_view bad;
+  return parse_buttons_text(text, buttons, &bad);
+}
+
 
 void format_buttons(uint32_t buttons, char* out, int outSize) {
   if (outSize <= 0) return;
@@ -141,38 +220,26 @@ void format_buttons(uint32_t buttons, char* out, int outSize) {
 }
 
 bool input_play_open(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
+  const char* reason = nullptr;
+  std::FILE* f = fopen_regular(path, &reason);
   if (!f) {
-    std::fprintf(stderr, "kest: cannot read input file %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot read input file %s: %s\n", printable(path).c_str(), reason);
     return false;
   }
-  playback.clear();
-  char line[LINE_SIZE];
-  int lineNumber = 0;
-  bool ok = true;
-  while (ok && std::fgets(line, sizeof line, f)) {
-    ++lineNumber;
-    if (!std::strchr(line, '\n') && !std::feof(f)) {
-      ok = false;
-      break;
-    }
-    if (char* hash = std::strchr(line, '#')) *hash = '\0';
-    char frameText[LINE_SIZE], buttonText[LINE_SIZE], extra[2];
-    int fields = std::sscanf(line, "%511s %511s %1s", frameText, buttonText, extra);
-    if (fields <= 0) continue;
-    Change c;
-    if (fields != 2 || !parse_frame(frameText, &c.frame) || !parse_buttons(buttonText, &c.buttons) ||
-        (!playback.empty() && c.frame < playback.back().frame)) {
-      ok = false;
-      break;
-    }
-    playback.push_back(c);
-  }
+  std::string text;
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  const bool readError = std::ferror(f) != 0;
+  const int err = errno;
   std::fclose(f);
-  if (!ok) {
-    std::fprintf(stderr, "kest: input file %s, line %d: expected \"FRAME BUTTONS\" with frames in order\n",
-                 path, lineNumber);
-    playback.clear();
+  if (readError) {
+    std::fprintf(stderr, "kest: cannot read input file %s: %s\n", printable(path).c_str(), std::strerror(err));
+    return false;
+  }
+  std::string error;
+  if (!parse_input_text(text, &playback, &error)) {
+    std::fprintf(stderr, "kest: input file %s, %s\n", printable(path).c_str(), error.c_str());
     return false;
   }
   playing = true;
@@ -183,7 +250,7 @@ bool input_play_active() { return playing; }
 
 uint32_t input_play_buttons(int frame) {
   auto after = std::upper_bound(playback.begin(), playback.end(), frame,
-                                [](int f, const Change& c) { return f < c.frame; });
+                                [](int f, const InputChange& c) { return f < c.frame; });
   if (after == playback.begin()) return 0;
   return (after - 1)->buttons;
 }
@@ -191,7 +258,7 @@ uint32_t input_play_buttons(int frame) {
 bool input_record_open(const char* path) {
   recordFile = std::fopen(path, "w");
   if (!recordFile) {
-    std::fprintf(stderr, "kest: cannot create input file %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot create input file %s: %s\n", printable(path).c_str(), std::strerror(errno));
     return false;
   }
   recordedButtons = 0;
@@ -205,7 +272,7 @@ void input_record(int frame, uint32_t buttons) {
   if (!recordedLines.empty() && frame < recordedLines.back().frame) cut_recording_after(frame);
   if (buttons == recordedButtons) return;
   recordedButtons = buttons;
-  char text[LINE_SIZE];
+  char text[BUTTON_TEXT_SIZE];
   format_buttons(buttons, text, sizeof text);
   recordedLines.push_back({frame, std::ftell(recordFile), buttons});
   std::fprintf(recordFile, "%d %s\n", frame, text);
@@ -215,7 +282,11 @@ void input_replay_close() {
   playing = false;
   playback.clear();
   if (recordFile) {
-    if (std::fclose(recordFile) != 0) std::fprintf(stderr, "kest: the input recording was not fully written\n");
+    const bool lost = std::ferror(recordFile) != 0;
+    if (std::fclose(recordFile) != 0 || lost) {
+      std::fprintf(stderr, "kest: the input recording was not fully written\n");
+      note_output_failure();
+    }
     recordFile = nullptr;
   }
 }

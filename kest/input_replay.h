@@ -7,13 +7,25 @@
 // A, B, SELECT, L, R, X, Y, Y1, Y2, Y3, Y4, VOLDOWN, VOLUP, PUSH and the
 // diagonals UPLEFT, UPRIGHT, DOWNLEFT, DOWNRIGHT) or the
 // button word as a hexadecimal number ("0x1001"). Frame numbers never go
-// down. Blank lines and text after '#' are ignored.
+// down. Blank lines and text after '#' are ignored; lines may be of any
+// length.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct InputChange {
+  int frame;
+  uint32_t buttons;
+};
+// Parses the text of an input file into its changes, in file order. False
+// with *error = "line N: CAUSE" for the first line that is not valid.
+bool parse_input_text(std::string_view text, std::vector<InputChange>* changes, std::string* error);
 
 // Reads a replay file; false with one line on stderr when it cannot be read
-// or a line is malformed.
+// or a line is not valid: "kest: input file PATH, line N: CAUSE".
 bool input_play_open(const char* path);
 bool input_play_active();
 // The buttons held at the given frame: those of the last line at or before it.

@@ -1,11 +1,17 @@
 // kest: the whole life of one run. Banner, command line, platform set-up,
 // image loading, the machine, the frame loop until the player quits, the run
 // report, and the shut-down that writes the save files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "kest/common/atomic_write.h"
 #include "kest/common/owner_data.h"
+#include "kest/common/printable.h"
 #include "kest/common/save_files.h"
 #include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
@@ -16,17 +22,39 @@
 #include "kest/input_replay.h"
 #include "kest/nec/nec.h"
 #include "kest/options.h"
+#include "kest/output_paths.h"
 #include "kest/platform/gp2x.h"
 #include "kest/run_report.h"
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/machine.h"
 #include "kest/ws/state.h"
 
+#ifdef KEST_SKIP_FSYNC
+#error "the player always syncs what it writes; KEST_SKIP_FSYNC is for fuzz builds only"
+#endif
+
 namespace {
 
 constexpr int EXIT_BAD_IMAGE = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_STATE_NOT_SAVED = 1;
+// A save, or a file the run was asked to write, could not be written.
+constexpr int EXIT_NOT_WRITTEN = 1;
+
+// A run started with standard input, output or error closed would hand that
+// number to the first file it opens, and the notices meant for the terminal
+// would be written into the WAV file or the input recording. Each closed one
+// is opened on /dev/null before anything else is opened.
+void open_missing_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free number is the closed one itself.
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
 
 // The files of the host options, opened before anything is set up so that
 // a bad one ends the run at once; each failure has printed its line.
@@ -54,6 +82,7 @@ void write_outputs(const KestOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_missing_standard_descriptors();
   std::printf("KEST Beta1 - Quorbel edition\n");
   if (argc < 2) {
     std::printf("\nnot enough arguments\n");
@@ -66,6 +95,7 @@ int main(int argc, char** argv) {
   }
   KestOptions o;
   if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
+  if (!outputs_are_separate(o)) return EXIT_USAGE;
   if (o.scheme >= 0) scheme = o.scheme;
   if (!open_run_files(o)) {
     input_replay_close();
@@ -88,9 +118,9 @@ int main(int argc, char** argv) {
   uint8_t* image = nullptr;
   uint32_t size = 0;
   if (!load_rom(o.image, &image, &size)) {
-    std::printf("ERROR: File %s is not valid.\n", o.image);
+    std::printf("ERROR: File %s is not valid.\n", printable(o.image).c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "kest: %s: %s\n", o.image, load_rom_failure_reason());
+    std::fprintf(stderr, "kest: %s: %s\n", printable(o.image).c_str(), load_rom_failure_reason());
     // On a desktop nothing replaces the process, so the status must say it.
     std::exit(EXIT_BAD_IMAGE);
   }
@@ -110,7 +140,7 @@ int main(int argc, char** argv) {
   // files stay as they were.
   if (o.loadStatePath && !save_state_read(o.loadStatePath)) std::exit(EXIT_USAGE);
 
-  const uint32_t start = gp2x_timer_read();
+  const uint64_t start = gp2x_timer_read();
   // "--frames 0" runs no frame at all; the frame loop would emulate one
   // before it first reads the buttons.
   if (platform_options.frameLimit != 0) {
@@ -119,7 +149,7 @@ int main(int argc, char** argv) {
       SWAN_SaveTick(gp2x_timer_read());
     }
   }
-  const uint32_t end = gp2x_timer_read();
+  const uint64_t end = gp2x_timer_read();
   nec_trace_close();
 
   // Before the shut-down, so the state is that of the last frame emulated.
@@ -132,6 +162,10 @@ int main(int argc, char** argv) {
   SWAN_Exit();
   std::free(image);
   input_replay_close();
+  // The WAV recording ends here rather than in the exit hook, so that a
+  // failure to finish it still reaches the exit status.
+  gp2x_deinit();
   std::printf("Exiting...\n");
-  return stateSaved ? 0 : EXIT_STATE_NOT_SAVED;
+  const bool allWritten = stateSaved && save_files_written() && !run_outputs_failed();
+  return allWritten ? 0 : EXIT_NOT_WRITTEN;
 }

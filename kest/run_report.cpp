@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "kest/common/printable.h"
+
 #include "kest/gpu/gpu.h"
 #include "kest/ws/frame_loop.h"
 
@@ -11,7 +13,7 @@ namespace {
 float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 }  // namespace
 
-void print_run_report(const char* image, int speed, int frameSkip, uint32_t elapsedMs) {
+void print_run_report(const char* image, int speed, int frameSkip, uint64_t elapsedMs) {
   const float play = static_cast<float>(elapsedMs) / 1000.0f;
   const float rendered = static_cast<float>(frames_rendered);
   const float displayed = static_cast<float>(frames_displayed);
@@ -23,7 +25,7 @@ void print_run_report(const char* image, int speed, int frameSkip, uint32_t elap
   // the machine's 75.
   const int percent = static_cast<int>(fps * 100.0f / 60.0f);
 
-  std::printf("[INFO] ROM: %s\n", image);
+  std::printf("[INFO] ROM: %s\n", printable(image).c_str());
   std::printf("[INFO] Speed: %d Mhz, Frameskip: %d\n", speed, frameSkip);
   std::printf("[INFO] Frames rendered = %d\n", frames_rendered);
   std::printf("[INFO] Frames displayed: %d\n", frames_displayed);

@@ -1,7 +1,7 @@
 // Save-data files: raw memory images, read when the machine is created and
-// written when it shuts down. Writes go to a temporary file in the same
-// directory that is synced and then renamed over the old save, so a full disk,
-// a read-only folder or a crash halfway leaves the previous save as it was.
+// written when it shuts down (and within a second of the game changing
+// them). Writes are atomic (atomic_write.h), so a full disk, a read-only
+// folder or a crash halfway leaves the previous save as it was.
 #include "kest/common/save_files.h"
 
 #include <fcntl.h>
@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "kest/common/printable.h"
+#include "kest/common/regular_file.h"
 
 char boot_path[SAVE_PATH_SIZE];
 char save_dir[SAVE_PATH_SIZE];
@@ -22,8 +26,6 @@ char sram_path[SAVE_PATH_SIZE];
 namespace {
 
 constexpr const char* SRAM_SUFFIX = ".srm";
-// Room for the temporary name's suffix next to a full-length path.
-constexpr const char* TEMP_SUFFIX = ".tmp-XXXXXX";
 
 // Set when the image's name was too long to make a save-file name of.
 bool romsNameUnusable = false;
@@ -36,7 +38,10 @@ bool join_path(char* out, const char* a, const char* b, const char* c = "") {
 
 int load_file(const char* path, void* buffer, size_t size) {
   if (!buffer || size == 0) return 0;
-  int fd = open(path, O_RDONLY);
+  // The temporaries that killed runs left beside this save go now.
+  remove_stale_temporaries(path);
+  // A save that is a FIFO or a device would block the start or never end.
+  const int fd = open_regular_file(path, nullptr);
   if (fd < 0) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   size_t got = 0;
@@ -50,87 +55,43 @@ int load_file(const char* path, void* buffer, size_t size) {
   return got == size ? 1 : 0;
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+// What the last write of one save file did, so that the save data, written
+// again every second while the game keeps changing it, reports a full disk,
+// a read-only folder or a protected file once, not at every try.
+struct SaveFileState {
+  bool failing = false;    // the last write failed: the file is not up to date
+  bool reported = false;   // the failure has been reported
+  bool readOnlySaid = false;
+};
 
-// The directory part of path ("." when there is none), for syncing the rename.
-void sync_directory_of(const char* path) {
-  char dir[SAVE_PATH_SIZE];
-  const char* slash = std::strrchr(path, '/');
-  if (!slash) {
-    std::strcpy(dir, ".");
-  } else if (slash == path) {
-    std::strcpy(dir, "/");
-  } else {
-    size_t len = static_cast<size_t>(slash - path);
-    std::memcpy(dir, path, len);
-    dir[len] = '\0';
-  }
-  int fd = open(dir, O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-}
+SaveFileState cfgState;
+SaveFileState memState;
 
-mode_t creation_mode() {
-  // Save files are created 0666 less the process's file-creation mask;
-  // mkstemp makes 0600, so the mode is set explicitly.
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// Set while the last write of that file failed: the save data is written
-// again every second while the game keeps changing it, and a full disk or a
-// read-only folder is reported once, not at every try.
-bool cfgFailureReported = false;
-bool memFailureReported = false;
-
-// `reported` (may be null: always report) keeps a repeated failure quiet.
-int save_file(const char* path, const void* buffer, size_t size, bool* reported = nullptr) {
-  if (!buffer && size != 0) return 0;
-  auto fail = [&](int err) {
-    if (!reported || !*reported) {
-      std::fprintf(stderr, "kest: cannot write save file %s: %s\n", path, std::strerror(err));
-    }
-    if (reported) *reported = true;
-    return 0;
-  };
-  char temp[SAVE_PATH_SIZE + 16];
-  std::snprintf(temp, sizeof temp, "%s%s", path, TEMP_SUFFIX);
-  int fd = mkstemp(temp);
-  if (fd < 0) return fail(errno);
-  bool ok = write_all(fd, static_cast<const uint8_t*>(buffer), size) &&
-            fchmod(fd, creation_mode()) == 0 && fsync(fd) == 0;
-  int err = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
+int save_file(const char* path, const void* buffer, size_t size, SaveFileState* state) {
+  std::string reason;
+  switch (write_atomically(path, buffer, size, &reason)) {
+    case WriteOutcome::Written:
+      state->failing = state->reported = false;
+      return 1;
+    case WriteOutcome::ReadOnly:
+      // The player protected this save: it stays as it is.
+      if (!state->readOnlySaid)
+        std::fprintf(stderr, "kest: save file %s is read-only; it is kept as it is and not written\n",
+                     printable(path).c_str());
+      state->readOnlySaid = true;
+      state->failing = false;
+      return 0;
+    case WriteOutcome::Failed:
+      if (!state->reported)
+        std::fprintf(stderr, "kest: cannot write save file %s: %s\n", printable(path).c_str(), reason.c_str());
+      state->failing = state->reported = true;
+      return 0;
   }
-  if (ok && rename(temp, path) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp);
-    return fail(err);
-  }
-  sync_directory_of(path);
-  if (reported) *reported = false;
-  return 1;
+  return 0;
 }
 
 void report_too_long(const char* what) {
-  std::fprintf(stderr, "kest: save-file path too long (%s); not used\n", what);
+  std::fprintf(stderr, "kest: save-file path too long (%s); not used\n", printable(what).c_str());
 }
 
 bool build_sram_path(bool quiet = false) {
@@ -142,14 +103,6 @@ bool build_sram_path(bool quiet = false) {
 }
 
 }  // namespace
-
-int write_file_atomically(const char* path, const void* buffer, size_t size) {
-  if (std::strlen(path) >= SAVE_PATH_SIZE) {
-    report_too_long(path);
-    return 0;
-  }
-  return save_file(path, buffer, size);
-}
 
 int set_roms_name(const char* image_path) {
   const char* base = std::strrchr(image_path, '/');
@@ -169,7 +122,7 @@ int set_roms_name(const char* image_path) {
   std::memcpy(roms_name, base, len);
   roms_name[len] = '\0';
   romsNameUnusable = false;
-  memFailureReported = false;  // a new cartridge's save: its first failure is news
+  memState = {};  // a new cartridge's save: its first failure is news
   return 1;
 }
 
@@ -186,11 +139,11 @@ int HAL_Cfg_Load(const char* name, void* buffer, size_t size) {
 int HAL_Cfg_Save(const char* name, const void* buffer, size_t size) {
   char path[SAVE_PATH_SIZE];
   if (!join_path(path, boot_path, name)) {
-    if (!cfgFailureReported) report_too_long(name);
-    cfgFailureReported = true;
+    if (!cfgState.reported) report_too_long(name);
+    cfgState.failing = cfgState.reported = true;
     return 0;
   }
-  return save_file(path, buffer, size, &cfgFailureReported);
+  return save_file(path, buffer, size, &cfgState);
 }
 
 int HAL_Mem_Load(void* buffer, size_t size) {
@@ -199,10 +152,13 @@ int HAL_Mem_Load(void* buffer, size_t size) {
 }
 
 int HAL_Mem_Save(const void* buffer, size_t size) {
-  if (!build_sram_path(memFailureReported)) {
-    // Tried every second while the game changes its save: said once.
-    if (!romsNameUnusable) memFailureReported = true;
+  if (!build_sram_path(memState.reported || romsNameUnusable)) {
+    // Tried every second while the game changes its save: said once (an
+    // unusable image name was said when the image was named).
+    memState.failing = memState.reported = true;
     return 0;
   }
-  return save_file(sram_path, buffer, size, &memFailureReported);
+  return save_file(sram_path, buffer, size, &memState);
 }
+
+bool save_files_written() { return !cfgState.failing && !memState.failing; }

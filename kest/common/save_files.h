@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 
+#include "kest/common/atomic_write.h"
+
 inline constexpr int SAVE_PATH_SIZE = 1024;
 extern char boot_path[SAVE_PATH_SIZE];
 extern char save_dir[SAVE_PATH_SIZE];
@@ -19,6 +21,7 @@ int HAL_Mem_Save(const void* buffer, size_t size);
 // path; the cartridge save is then neither read nor written.
 int set_roms_name(const char* image_path);
 
-// Writes size bytes to path through a synced temporary file renamed into
-// place: 1 on success; 0 with a line on stderr, the old file left intact.
-int write_file_atomically(const char* path, const void* buffer, size_t size);
+// False while the last write of the internal EEPROM file or of the
+// cartridge save failed (each was reported once): the run's end status says
+// so. A save the player made read-only is not a failure; it is kept.
+bool save_files_written();

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "kest/audio/sound.h"
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
+#include "kest/common/regular_file.h"
 #include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
 #include "kest/nec/modrm.h"
@@ -24,7 +27,7 @@
 namespace {
 
 constexpr char MAGIC[8] = {'K', 'E', 'S', 'T', 'S', 'T', 'A', 'T'};
-constexpr uint32_t MILLISECONDS_PER_SECOND = 1000;
+constexpr uint64_t MILLISECONDS_PER_SECOND = 1000;
 constexpr uint32_t MAX_LINEAR_ADDRESS = 0xFFFF0 + 0xFFFF;
 constexpr uint32_t ONE_MEGABYTE_MASK = 0xFFFFF;
 constexpr uint32_t SEGMENT_BASE_MASK = 0xFFFF0;
@@ -83,13 +86,14 @@ uint32_t crc_of(const uint8_t* data, size_t size) {
 }
 
 bool refuse(const char* path, const char* reason) {
-  std::fprintf(stderr, "kest: cannot load state %s: %s\n", path, reason);
+  std::fprintf(stderr, "kest: cannot load state %s: %s\n", printable(path).c_str(), reason);
   return false;
 }
 
-// The whole file, or false with errno set.
-bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
-  std::FILE* f = std::fopen(path, "rb");
+// The whole file, or false with *reason set. A FIFO or device is refused
+// rather than waited on.
+bool read_whole_file(const char* path, std::vector<uint8_t>* out, const char** reason) {
+  std::FILE* f = fopen_regular(path, reason);
   if (!f) return false;
   uint8_t chunk[65536];
   size_t n;
@@ -101,6 +105,7 @@ bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
     if (out->size() > limit) break;
   }
   const bool ok = !std::ferror(f);
+  if (!ok) *reason = std::strerror(errno);
   std::fclose(f);
   return ok;
 }
@@ -175,7 +180,8 @@ void machine_state_restore(const uint8_t* in) {
 
 bool save_state_write(const char* path) {
   if (!pWS || !pWC || !cartridgeKnown) {
-    std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", path);
+    std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", printable(path).c_str());
+    note_output_failure();
     return false;
   }
   const size_t payloadSize = machine_state_size();
@@ -194,7 +200,8 @@ bool save_state_write(const char* path) {
 bool save_state_read(const char* path) {
   if (!pWS || !pWC || !cartridgeKnown) return refuse(path, "no cartridge is running");
   std::vector<uint8_t> file;
-  if (!read_whole_file(path, &file)) return refuse(path, std::strerror(errno));
+  const char* unreadable = nullptr;
+  if (!read_whole_file(path, &file, &unreadable)) return refuse(path, unreadable);
 
   if (file.empty()) return refuse(path, "the file is empty");
   const size_t magicSeen = file.size() < sizeof MAGIC ? file.size() : sizeof MAGIC;

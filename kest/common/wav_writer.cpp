@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
+
 namespace {
 
 constexpr uint32_t WAV_RATE = 44100;
@@ -42,8 +45,9 @@ void put32(uint8_t* p, uint32_t v) {
 }
 
 void fail(const char* what) {
-  std::fprintf(stderr, "kest: WAV recording to %s stopped: %s failed (%s)\n", wavPath, what,
+  std::fprintf(stderr, "kest: WAV recording to %s stopped: %s failed (%s)\n", printable(wavPath).c_str(), what,
                std::strerror(errno));
+  note_output_failure();
   std::fclose(wavFile);
   wavFile = nullptr;
 }
@@ -82,7 +86,7 @@ bool wav_open(const char* path) {
   framesSincePatch = 0;
   wavFile = std::fopen(path, "wb");
   if (!wavFile) {
-    std::fprintf(stderr, "kest: cannot record WAV to %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot record WAV to %s: %s\n", printable(path).c_str(), std::strerror(errno));
     return false;
   }
   if (!write_header()) {
@@ -121,8 +125,9 @@ void wav_close() {
     return;
   }
   if (std::fclose(wavFile) != 0) {
-    std::fprintf(stderr, "kest: WAV recording to %s: closing failed (%s)\n", wavPath,
+    std::fprintf(stderr, "kest: WAV recording to %s: closing failed (%s)\n", printable(wavPath).c_str(),
                  std::strerror(errno));
+    note_output_failure();
   }
   wavFile = nullptr;
 }

@@ -477,7 +477,7 @@ void drawLine(int render) {
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
   uint8_t* frame = gp2x_video_RGB[0].screen8;
   if (!frame || !pWS || !pWC) return;
-  const uint32_t start = gp2x_timer_read();
+  const uint64_t start = gp2x_timer_read();
 
   const bool rotated = pWC->verticalOrientation != 0;
   uint8_t* dst = rotated ? buffertemp[line]

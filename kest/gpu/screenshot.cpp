@@ -1,19 +1,18 @@
 // Screenshots: the picture area of a frame, in the colours of the uploaded
-// palette, as an 8-bit RGB PNG. The file appears whole or not at all: it is
-// written under a temporary name in the same folder and renamed into place.
+// palette, as an 8-bit RGB PNG. The PNG is made in memory and then written
+// atomically, so the file appears whole or not at all.
 #include "kest/gpu/screenshot.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <vector>
 
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
 #include "kest/gpu/gpu.h"
 
 namespace {
@@ -40,10 +39,17 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Encodes rows (RGB, width * 3 bytes each) into file; false with the libpng
+void append_to_buffer(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+// Encodes rows (RGB, width * 3 bytes each) into out; false with the libpng
 // message in state on failure. Kept free of objects with destructors because
 // libpng leaves through longjmp.
-bool encode_png(FILE* file, int width, int height, png_bytep* rows, PngErrorState* state) {
+bool encode_png(std::vector<uint8_t>* out, int width, int height, png_bytep* rows, PngErrorState* state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, on_png_error, on_png_warning);
   if (!png) {
     std::snprintf(state->message, sizeof state->message, "out of memory");
@@ -59,7 +65,7 @@ bool encode_png(FILE* file, int width, int height, png_bytep* rows, PngErrorStat
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, append_to_buffer, flush_nothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -96,41 +102,13 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t
     }
   }
 
-  // The temporary file sits beside the target so that the rename stays on
-  // one file system and replaces the target in one step.
-  std::string temp = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  // mkstemp makes the file private; a screenshot gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
   static PngErrorState state;
   state.message[0] = '\0';
-  bool ok = encode_png(file, width, height, rows, &state);
-  if (!ok) std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, state.message);
-  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
-    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
-    ok = false;
+  std::vector<uint8_t> png;
+  if (!encode_png(&png, width, height, rows, &state)) {
+    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", printable(path).c_str(), state.message);
+    note_output_failure();
+    return false;
   }
-  if (std::fclose(file) != 0 && ok) {
-    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
-    ok = false;
-  }
-  if (ok && std::rename(temp.c_str(), path) != 0) {
-    std::fprintf(stderr, "kest: cannot write screenshot %s: %s\n", path, std::strerror(errno));
-    ok = false;
-  }
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return write_file_atomically(path, png.data(), png.size()) != 0;
 }

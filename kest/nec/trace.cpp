@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
 #include "kest/nec/memory_access.h"
 #include "kest/nec/nec.h"
 #include "kest/ws/frame_loop.h"
@@ -107,7 +109,7 @@ bool nec_trace_open(const char* path, int firstFrame, int lastFrame) {
   nec_trace_close();
   nec_traceFile = std::fopen(path, "w");
   if (!nec_traceFile) {
-    std::fprintf(stderr, "kest: cannot write the trace file %s: %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "kest: cannot write the trace file %s: %s\n", printable(path).c_str(), std::strerror(errno));
     return false;
   }
   traceFirst = firstFrame;
@@ -117,7 +119,12 @@ bool nec_trace_open(const char* path, int firstFrame, int lastFrame) {
 
 void nec_trace_close() {
   if (!nec_traceFile) return;
-  std::fclose(nec_traceFile);
+  // A full disk shows only here, in the stream's error flag or the last flush.
+  const bool lost = std::ferror(nec_traceFile) != 0;
+  if (std::fclose(nec_traceFile) != 0 || lost) {
+    std::fprintf(stderr, "kest: the trace file was not fully written\n");
+    note_output_failure();
+  }
   nec_traceFile = nullptr;
 }
 

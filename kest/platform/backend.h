@@ -7,7 +7,7 @@ struct PlatformBackend {
   // false (with the reason in the notice buffer) when the backend cannot run here
   bool (*open)(char* notice, int noticeSize);
   void (*close)();
-  uint32_t (*timer_read)();
+  uint64_t (*timer_read)();  // milliseconds
   // The buttons of the devices, after pumping their events.
   uint32_t (*read_buttons)();
   // Runs after the buttons were read, which the frame loop does once per pass.

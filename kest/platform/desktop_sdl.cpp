@@ -357,7 +357,7 @@ void desktop_close() {
   SDL_Quit();
 }
 
-uint32_t desktop_timer_read() { return player_clock_read(); }
+uint64_t desktop_timer_read() { return player_clock_read(); }
 
 uint32_t desktop_read_buttons() {
   pump_events();

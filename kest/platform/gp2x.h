@@ -39,7 +39,8 @@ inline constexpr uint32_t HOST_Y4 = 1u << 19;
 
 int gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo, int hz, int solid_font);
 void gp2x_deinit();
-uint32_t gp2x_timer_read();
+// Milliseconds from an arbitrary origin, 64 bits so that it never wraps.
+uint64_t gp2x_timer_read();
 uint32_t gp2x_joystick_read();
 void gp2x_sound_volume(int left, int right);
 void gp2x_sound_pause(int pause);

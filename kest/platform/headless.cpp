@@ -22,8 +22,8 @@ void headless_close() {}
 
 // The frame loop turns milliseconds into ticks as (ms * 75) / 1000; rounding
 // the tick's start up to a whole millisecond makes that give back the tick.
-uint32_t headless_timer_read() {
-  return static_cast<uint32_t>((virtualTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND);
+uint64_t headless_timer_read() {
+  return (virtualTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND;
 }
 
 uint32_t headless_read_buttons() { return 0; }

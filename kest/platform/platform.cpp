@@ -187,7 +187,7 @@ void gp2x_deinit() {
   soundPaused = true;
 }
 
-uint32_t gp2x_timer_read() { return backend ? backend->timer_read() : 0; }
+uint64_t gp2x_timer_read() { return backend ? backend->timer_read() : 0; }
 
 uint32_t gp2x_joystick_read() {
   if (!backend) return 0;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t MS_PER_SECOND = 1000;
+constexpr uint64_t MS_PER_SECOND = 1000;
 constexpr int PICTURE_W = 224;
 constexpr int PICTURE_H = 144;
 // Where the renderer puts the picture in the 320 x 240 screen: centred when
@@ -40,17 +40,19 @@ bool helpShown = false;
 int saveSlot = -1;  // asked for on this pass
 int loadSlot = -1;
 
-uint32_t virtualMs = 0;
-uint32_t lastRealMs = 0;
-uint32_t lastPassTick = 0;
-uint32_t lastRewindTick = 0;
+// 64-bit milliseconds and ticks: a 32-bit tick count (milliseconds times
+// 75) would wrap after 15.9 hours.
+uint64_t virtualMs = 0;
+uint64_t lastRealMs = 0;
+uint64_t lastPassTick = 0;
+uint64_t lastRewindTick = 0;
 
 uint32_t previous[PICTURE_W * PICTURE_H];  // the last composed frame, before blending
 int previousWidth = 0;
 
-uint32_t tick_of(uint32_t ms) { return ms * WS_FRAMES_PER_SECOND / MS_PER_SECOND; }
+uint64_t tick_of(uint64_t ms) { return ms * WS_FRAMES_PER_SECOND / MS_PER_SECOND; }
 // The first millisecond of a tick, so that tick_of gives it back.
-uint32_t start_of(uint32_t tick) {
+uint64_t start_of(uint64_t tick) {
   return (tick * MS_PER_SECOND + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND;
 }
 
@@ -172,19 +174,19 @@ int draw_help_line(uint32_t* out, int width, int height, int y, const char* key,
 // fast, so a device a little faster than the host clock never runs dry.
 constexpr int CLOCK_HOLD_FILL = 3 * 588;
 constexpr int CLOCK_HURRY_FILL = 2 * 588;
-constexpr uint32_t CLOCK_HURRY_DIVISOR = 8;
+constexpr uint64_t CLOCK_HURRY_DIVISOR = 8;
 bool soundDeviceOpen = false;
 bool soundFlowing = false;
-uint32_t hurryRemainder = 0;
+uint64_t hurryRemainder = 0;
 
-uint32_t follow_sound_device(uint32_t elapsed) {
+uint64_t follow_sound_device(uint64_t elapsed) {
   if (!soundDeviceOpen) return elapsed;
   const int fill = sndBufLen();
   if (fill > 0) soundFlowing = true;
   if (fill > CLOCK_HOLD_FILL) return 0;
   if (soundFlowing && fill < CLOCK_HURRY_FILL) {
     hurryRemainder += elapsed;
-    const uint32_t extra = hurryRemainder / CLOCK_HURRY_DIVISOR;
+    const uint64_t extra = hurryRemainder / CLOCK_HURRY_DIVISOR;
     hurryRemainder %= CLOCK_HURRY_DIVISOR;
     return elapsed + extra;
   }
@@ -202,7 +204,7 @@ void player_reset() {
   paused = fastKey = fastPad = rewindHeld = rotated = helpShown = false;
   ghosting = platform_options.ghosting;
   saveSlot = loadSlot = -1;
-  lastRealMs = SDL_GetTicks();
+  lastRealMs = SDL_GetTicks64();
   virtualMs = lastRealMs;
   lastPassTick = tick_of(virtualMs);
   lastRewindTick = 0;
@@ -253,9 +255,9 @@ void player_set_sound_device(bool open) {
   hurryRemainder = 0;
 }
 
-uint32_t player_clock_read() {
-  const uint32_t now = SDL_GetTicks();
-  uint32_t elapsed = now - lastRealMs;
+uint64_t player_clock_read() {
+  const uint64_t now = SDL_GetTicks64();
+  uint64_t elapsed = now - lastRealMs;
   lastRealMs = now;
   if (paused || rewindHeld) {
     elapsed = 0;
@@ -278,7 +280,7 @@ void player_end_of_pass() {
     // One step back per frame shown, at the console's frame rate: the
     // restored state has one frame due, which the next pass emulates and
     // shows (the clock stands still meanwhile).
-    const uint32_t realTick = tick_of(SDL_GetTicks());
+    const uint64_t realTick = tick_of(SDL_GetTicks64());
     if (realTick != lastRewindTick) {
       lastRewindTick = realTick;
       rewind_step_back();
@@ -290,7 +292,7 @@ void player_end_of_pass() {
   // The frame loop never waits: between ticks it polls the timer and buttons
   // as fast as it can. That would keep a core busy for nothing, so a pass
   // that saw no new tick yields for a millisecond.
-  const uint32_t tick = tick_of(player_clock_read());
+  const uint64_t tick = tick_of(player_clock_read());
   if (tick == lastPassTick) SDL_Delay(1);
   lastPassTick = tick;
 }

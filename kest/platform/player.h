@@ -25,7 +25,7 @@ void player_key(const KeyBinding& binding, bool down, bool repeat, bool shift);
 void player_set_pad_fast_forward(bool held);
 
 // The desktop's frame clock in milliseconds.
-uint32_t player_clock_read();
+uint64_t player_clock_read();
 // Whether a sound device plays the ring: the clock then follows its pace.
 void player_set_sound_device(bool open);
 // Between passes of the frame loop: the asked-for slot saves and loads, a

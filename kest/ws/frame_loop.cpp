@@ -7,16 +7,16 @@
 #include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
 
-uint32_t tiempoActual = 0;
-uint32_t tiempoAnterior = 0;
-uint32_t ticks = 0;
+uint64_t tiempoActual = 0;
+uint64_t tiempoAnterior = 0;
+uint64_t ticks = 0;
 int frames_rendered = 0;
 int frames_displayed = 0;
-uint32_t (*ws_timerSource)() = gp2x_timer_read;
+uint64_t (*ws_timerSource)() = gp2x_timer_read;
 
 namespace {
 
-constexpr uint32_t MILLISECONDS_PER_SECOND = 1000;
+constexpr uint64_t MILLISECONDS_PER_SECOND = 1000;
 constexpr int BORDER_INDEX = 255;  // the screen border, always black
 
 void showFrame() {
@@ -33,14 +33,14 @@ void showFrame() {
 }  // namespace
 
 uint32_t SWAN_Loop() {
-  // Unsigned arithmetic throughout: the product and the difference wrap
-  // modulo 2^32, and a clock that went backwards counts as a long stall.
+  // Unsigned 64-bit arithmetic: the product never wraps (a 32-bit one did
+  // after 15.9 hours), and a clock that went backwards counts as a long stall.
   tiempoActual = ws_timerSource() * WS_FRAMES_PER_SECOND / MILLISECONDS_PER_SECOND;
   ticks = tiempoActual - tiempoAnterior;
   if (ticks != 0) {
     if (ticks > WS_MAX_CATCH_UP_FRAMES) ticks = WS_MAX_CATCH_UP_FRAMES;
     // Drawing costs more than emulating: only the last frame due is drawn.
-    for (uint32_t i = 1; i < ticks; ++i) {
+    for (uint64_t i = 1; i < ticks; ++i) {
       ws_executeLine(0);
       ++frames_rendered;
     }

@@ -5,9 +5,11 @@
 inline constexpr uint32_t WS_FRAMES_PER_SECOND = 75;
 inline constexpr uint32_t WS_MAX_CATCH_UP_FRAMES = 10;
 
-extern uint32_t tiempoActual;
-extern uint32_t tiempoAnterior;
-extern uint32_t ticks;
+// The clock is 64-bit throughout: at 75 frames a second a 32-bit product of
+// milliseconds and 75 would wrap after 15.9 hours of play.
+extern uint64_t tiempoActual;
+extern uint64_t tiempoAnterior;
+extern uint64_t ticks;
 extern int frames_rendered;
 extern int frames_displayed;
 
@@ -16,4 +18,4 @@ uint32_t SWAN_Loop();
 
 // Where the loop reads the millisecond clock: the platform timer, or a fake
 // one in tests.
-extern uint32_t (*ws_timerSource)();
+extern uint64_t (*ws_timerSource)();

@@ -92,8 +92,8 @@ void rememberSaves() {
   if (cart.data) std::memcpy(savedCartridge, cart.data, cart.size);
 }
 
-constexpr uint32_t FLUSH_INTERVAL_MS = 1000;
-uint32_t lastFlushCheck = 0;
+constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
+uint64_t lastFlushCheck = 0;
 
 void freeBlocks() {
   std::free(pWS);
@@ -188,7 +188,7 @@ void SWAN_FlushSaves() {
   }
 }
 
-void SWAN_SaveTick(uint32_t nowMs) {
+void SWAN_SaveTick(uint64_t nowMs) {
   // Unsigned difference: a clock that wraps or goes backwards still counts.
   if (nowMs - lastFlushCheck < FLUSH_INTERVAL_MS) return;
   lastFlushCheck = nowMs;

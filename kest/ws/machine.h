@@ -19,4 +19,4 @@ int SWAN_Exit();
 void SWAN_FlushSaves();
 // Called every pass of the main loop with the platform clock in ms: flushes
 // the save data at most once a second.
-void SWAN_SaveTick(uint32_t nowMs);
+void SWAN_SaveTick(uint64_t nowMs);

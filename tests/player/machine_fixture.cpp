@@ -22,7 +22,7 @@ namespace {
 
 uint64_t fakeTick = 1;
 
-uint32_t fake_timer() { return static_cast<uint32_t>((fakeTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND); }
+uint64_t fake_timer() { return (fakeTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND; }
 
 uint32_t recorded_buttons() {
   ++fakeTick;

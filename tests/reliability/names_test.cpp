@@ -65,7 +65,8 @@ TEST(ImageNames, ThousandCharacterNamesWorkOrAreRefusedCleanly) {
   const std::string tooLong(252, 't');
   write_file(folder + "/" + tooLong + ".ws", image);
   RunResult refused = run_kest({folder + "/" + tooLong + ".ws", "--headless", "--frames", "200"}, dir.path());
-  ASSERT_EQ(refused.status, 0) << refused.err;
+  // The run goes on, and its status says that the save was not kept.
+  ASSERT_EQ(refused.status, 1) << refused.err;
   const size_t line = refused.err.find("kest: ");
   ASSERT_NE(line, std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find("kest: ", line + 1), std::string::npos) << "once only: " << refused.err;

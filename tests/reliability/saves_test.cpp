@@ -186,7 +186,8 @@ TEST_P(WriteFault, KeepsThePreviousSaveAndSaysSoOnce) {
   chmod(dir.path().c_str(), 0700);
   if (c.limits.unprivileged && geteuid() == 0 && (r.status == 126 || r.status == 127))
     GTEST_SKIP() << "cannot run kest as an unprivileged user here (status " << r.status << ")";
-  ASSERT_EQ(r.status, 0) << r.err;
+  // The run ends normally, but its status says that a save is not up to date.
+  ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("Exiting...\n"), std::string::npos) << r.out;
   EXPECT_EQ(count_of(r.err, "kest: cannot write save file reliability_saves.srm: "), 1u) << r.err;
   EXPECT_EQ(count_of(r.err, "kest: cannot write save file swan.eep: "), c.eepromFails ? 1u : 0u) << r.err;

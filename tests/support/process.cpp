@@ -21,12 +21,14 @@ std::vector<char*> make_argv(const std::string& program, const std::vector<std::
 }
 
 void exec_child(const std::string& program, const std::vector<std::string>& args,
-                const std::string& cwd, const std::vector<std::string>& env) {
+                const std::string& cwd, const std::vector<std::string>& env,
+                const std::vector<int>& closed = {}) {
   int devnull = open("/dev/null", O_RDONLY);
   if (devnull >= 0) {
     dup2(devnull, 0);
     close(devnull);
   }
+  for (int fd : closed) close(fd);
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
   for (const auto& e : env) putenv(strdup(e.c_str()));
   auto argv = make_argv(program, args);
@@ -42,9 +44,11 @@ int decode_status(int st) {
 
 }  // namespace
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& cwd, int timeoutSeconds,
-                      const std::vector<std::string>& env) {
+namespace {
+
+RunResult run_capturing(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& cwd, int timeoutSeconds, const std::vector<std::string>& env,
+                        const std::vector<int>& closed) {
   RunResult result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
@@ -54,7 +58,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     dup2(errPipe[1], 2);
     close(outPipe[0]); close(outPipe[1]);
     close(errPipe[0]); close(errPipe[1]);
-    exec_child(program, args, cwd, env);
+    exec_child(program, args, cwd, env, closed);
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -90,6 +94,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   waitpid(pid, &st, 0);
   result.status = decode_status(st);
   return result;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, int timeoutSeconds,
+                      const std::vector<std::string>& env) {
+  return run_capturing(program, args, cwd, timeoutSeconds, env, {});
+}
+
+RunResult run_kest_with_closed(const std::vector<int>& closed, const std::vector<std::string>& args,
+                               const std::string& cwd, int timeoutSeconds) {
+  return run_capturing(KEST_BINARY, args, cwd, timeoutSeconds, {}, closed);
 }
 
 RunResult run_kest(const std::vector<std::string>& args, const std::string& cwd,

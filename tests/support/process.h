@@ -21,6 +21,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 RunResult run_kest(const std::vector<std::string>& args, const std::string& cwd = "",
                    int timeoutSeconds = 120, const std::vector<std::string>& env = {});
 
+// kest with some of its standard descriptors (0, 1, 2) closed; what the
+// others carry is captured as run_kest does.
+RunResult run_kest_with_closed(const std::vector<int>& closed, const std::vector<std::string>& args,
+                               const std::string& cwd = "", int timeoutSeconds = 120);
+
 // Starts program in the background and returns its pid; output goes to the
 // given files (empty: /dev/null).
 int spawn_program(const std::string& program, const std::vector<std::string>& args,

@@ -11,7 +11,7 @@
 
 namespace {
 
-uint32_t fakeMilliseconds = 0;
+uint64_t fakeMilliseconds = 0;
 uint32_t fakeButtons = 0;
 
 class FrameLoop : public MachineTest {
@@ -37,13 +37,13 @@ class FrameLoop : public MachineTest {
   uint32_t emulatedFrames() const {
     return 0xFFFFu - (port(port::VTMR_COUNTER_L) | port(port::VTMR_COUNTER_H) << 8);
   }
-  static uint32_t msForTick(uint32_t tick) { return (tick * 1000 + 74) / 75; }
+  static uint64_t msForTick(uint64_t tick) { return (tick * 1000 + 74) / 75; }
 };
 
 TEST_F(FrameLoop, EmulatesTheTicksDueAndShowsOnlyTheLast) {
   const struct {
-    uint32_t fromTick, toTick;
-    uint32_t frames;
+    uint64_t fromTick, toTick;
+    uint64_t frames;
   } cases[] = {{100, 101, 1}, {200, 204, 4}, {300, 375, 10}, {400, 410, 10}, {500, 509, 9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fromTick << " -> " << c.toTick);
@@ -80,12 +80,20 @@ TEST_F(FrameLoop, FirstPassComparesAgainstTickZero) {
   EXPECT_EQ(frames_displayed, 1);
 }
 
-TEST_F(FrameLoop, TickArithmeticWrapsModulo2To32) {
-  // 0xFFFFFFFF ms * 75 wraps; the tick count is what the wrapped product gives.
-  fakeMilliseconds = 0xFFFFFFFFu;
-  SWAN_Loop();
-  EXPECT_EQ(tiempoActual, static_cast<uint32_t>(0xFFFFFFFFu * 75u) / 1000u);
-  // A count lower than the last is a huge unsigned difference: 10 frames.
+// 4,294,967 frames (15.9 hours) in, milliseconds times 75 passes 2^32: the
+// tick count must go on one by one, not wrap and make a 10-frame pass.
+TEST_F(FrameLoop, TheClockGoesOnPastThirtyTwoBitsOfTicksTimesMilliseconds) {
+  for (const uint64_t tick : {uint64_t{4294966}, uint64_t{4294967}, uint64_t{4294968}, uint64_t{1} << 40}) {
+    SCOPED_TRACE(tick);
+    tiempoAnterior = tick - 1;
+    fakeMilliseconds = msForTick(tick);
+    frames_rendered = 0;
+    SWAN_Loop();
+    EXPECT_EQ(tiempoActual, tick);
+    EXPECT_EQ(frames_rendered, 1);
+  }
+  // A count lower than the last (a clock that went back) is a huge unsigned
+  // difference: 10 frames.
   tiempoAnterior = 1000;
   fakeMilliseconds = msForTick(5);
   frames_rendered = 0;
