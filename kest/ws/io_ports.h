@@ -38,9 +38,8 @@ inline constexpr uint8_t PALMONO_LAST = 0x3F;
 // General DMA
 inline constexpr uint8_t GDMA_SRC_L = 0x40;
 inline constexpr uint8_t GDMA_SRC_M = 0x41;
-inline constexpr uint8_t GDMA_SRC_H = 0x42;      // source bank, stored & 0x0F
-inline constexpr uint8_t GDMA_DST_H = 0x43;      // destination bank, stored & 0x0F
-inline constexpr uint8_t GDMA_DST_L = 0x44;
+inline constexpr uint8_t GDMA_SRC_H = 0x42;      // source bits 16-19
+inline constexpr uint8_t GDMA_DST_L = 0x44;      // destination: always internal RAM
 inline constexpr uint8_t GDMA_DST_M = 0x45;
 inline constexpr uint8_t GDMA_LEN_L = 0x46;
 inline constexpr uint8_t GDMA_LEN_H = 0x47;
@@ -80,7 +79,7 @@ inline constexpr uint8_t SND_RANDOM_H = 0x93;
 inline constexpr uint8_t SND_VOICE_CTRL = 0x94;
 
 // System, timers, interrupts
-inline constexpr uint8_t HW_FLAGS = 0xA0;        // reads 0x87
+inline constexpr uint8_t HW_FLAGS = 0xA0;        // system control 1
 inline constexpr uint8_t TMR_CTRL = 0xA2;
 inline constexpr uint8_t HTMR_RELOAD_L = 0xA4;   // line timer reload value; a write also loads the counter
 inline constexpr uint8_t HTMR_RELOAD_H = 0xA5;
@@ -132,12 +131,11 @@ inline constexpr uint8_t DISPLAY_SPR_WIN_ENABLE = 0x08;
 inline constexpr uint8_t DISPLAY_SCR2_WIN_OUTSIDE = 0x10;
 inline constexpr uint8_t DISPLAY_SCR2_WIN_ENABLE = 0x20;
 
-// TMR_CTRL bits; the upper four bits are not stored
+// TMR_CTRL bits
 inline constexpr uint8_t TMR_HTMR_ENABLE = 0x01;
 inline constexpr uint8_t TMR_HTMR_REPEAT = 0x02;
 inline constexpr uint8_t TMR_VTMR_ENABLE = 0x04;
 inline constexpr uint8_t TMR_VTMR_REPEAT = 0x08;
-inline constexpr uint8_t TMR_CTRL_MASK = 0x0F;
 
 // Interrupt causes: one bit each in INT_ENABLE and INT_STATUS, and the cause
 // of bit n is taken through vector INT_BASE + n. Bits 0, 2 and 3 follow a
@@ -179,6 +177,7 @@ inline constexpr uint8_t SND_OUTPUT_ALWAYS_SET = 0x80;
 
 // GDMA_CTRL / SDMA_CTRL
 inline constexpr uint8_t GDMA_START = 0x80;
+inline constexpr uint8_t GDMA_DECREMENT = 0x40;
 inline constexpr uint8_t SDMA_ENABLE = 0x80;
 
 // KEYPAD: bits 4-6 select the rows (stored), bits 0-3 read the keys of the
@@ -194,8 +193,6 @@ inline constexpr uint8_t DISP_MODE_COLOUR_2BPP = 4;
 inline constexpr uint8_t DISP_MODE_COLOUR_4BPP = 6;
 inline constexpr uint8_t DISP_MODE_COLOUR_4BPP_PACKED = 7;
 
-// GDMA_SRC_H / GDMA_DST_H keep only the bank number
-inline constexpr uint8_t GDMA_BANK_MASK = 0x0F;
 
 // BANK_ROM_LINEAR: the low nibble selects the page; reads show bit 5 set
 inline constexpr uint8_t BANK_LINEAR_PAGE_MASK = 0x0F;
@@ -222,5 +219,12 @@ inline constexpr uint8_t RTC_CMD_READ = 0x15;
 inline constexpr uint8_t RTC_READ_SET = 0x80;
 
 // Read values of the special read-only ports
-inline constexpr uint8_t HW_FLAGS_READ = 0x87;
+// HW_FLAGS: bit 0 locks the boot ROM out (cannot be cleared once set), bit 1
+// reads 1 on a Color, bits 2 (16-bit cartridge bus) and 3 (ROM wait state) are
+// stored, bit 7 (self-test passed) is read-only
+inline constexpr uint8_t HW_FLAGS_BOOT_LOCKED = 0x01;
+inline constexpr uint8_t HW_FLAGS_COLOUR_MODEL = 0x02;
+inline constexpr uint8_t HW_FLAGS_ROM_WAIT = 0x08;
+inline constexpr uint8_t HW_FLAGS_STORED = 0x0C;
+inline constexpr uint8_t HW_FLAGS_SELF_TEST_OK = 0x80;
 inline constexpr uint8_t HIGH_PORTS_READ = 0xD1;   // 0xF0-0xFF

@@ -69,7 +69,7 @@ void patchImage() {
 }
 
 // The save data as last read from or written to its files. Comparing against
-// a copy finds every change whatever wrote it (processor, general DMA,
+// a copy finds every change whatever wrote it (processor, general DMA into RAM,
 // EEPROM ports, a loaded state) and ignores games that rewrite the same bytes.
 uint8_t savedInternalEeprom[WS_INTERNAL_EEPROM_SIZE];
 uint8_t savedCartridge[WS_SRAM_SIZE];
@@ -158,6 +158,7 @@ void ws_reset() {
   // power-on values then go through the normal write path so that every
   // register's effect (bank table, shades, display mode, sound) follows.
   std::memset(pWS->ioPorts, 0, sizeof pWS->ioPorts);
+  pWS->videoMode = 0;
   ws_portResetPass = true;
   for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
   ws_portResetPass = false;

@@ -8,6 +8,7 @@
 #include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
+#include "kest/ws/port_bits.h"
 #include "kest/ws/serial.h"
 #include "kest/ws/state.h"
 #include "kest/ws/timers.h"
@@ -16,8 +17,8 @@ bool ws_portResetPass = false;
 
 // Power-on values of ports 0x00-0xC8, written in ascending order by the reset.
 const uint8_t initialIoValue[0xC9] = {
-    // 0x00
-    0x00, 0x00, 0x9D, 0xBB, 0x00, 0x00, 0x00, 0x26, 0xFE, 0xDE, 0xF9, 0xFB, 0xDB, 0xD7, 0x7F, 0xF5,
+    // 0x00 (0x02, the line counter, is read-only)
+    0x00, 0x00, 0x00, 0xBB, 0x00, 0x00, 0x00, 0x26, 0xFE, 0xDE, 0xF9, 0xFB, 0xDB, 0xD7, 0x7F, 0xF5,
     // 0x10
     0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x9E, 0x9B, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD, 0xB7, 0xDF,
     // 0x20
@@ -60,32 +61,44 @@ inline void storeWord(uint8_t lowPort, uint32_t value) {
   P()[lowPort + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// An instantaneous copy through the memory map. Bytes into RAM follow the
-// processor's write rule (an unchanged byte marks nothing), bytes into bank 1
-// land in the SRAM window, anything else is dropped.
+inline bool colourMode() { return pWS->videoMode != 0; }
+
+// A register keeps the bits it has in colour mode and reads back those of
+// the current mode. The registers that exist only in colour mode (general
+// DMA) ignore writes in monochrome mode.
+inline void storeBits(uint8_t p, uint8_t value) {
+  const PortBits bits = PORT_BITS[p];
+  if (!colourMode() && bits.mono == 0 && bits.colour != 0) return;
+  P()[p] = value & bits.colour;
+}
+
+// The general DMA copies whole words into internal RAM, up or down, in one go.
+// Its source must be readable 16 bits at a time without a wait state: from
+// the SRAM window, or from ROM while ROM wait states are on, it stops at once
+// with nothing copied and its registers as written. Bytes into RAM follow the
+// processor's write rule (an unchanged byte marks nothing).
 void runGeneralDma() {
   uint32_t source = portTriple(port::GDMA_SRC_H, port::GDMA_SRC_M, port::GDMA_SRC_L);
-  uint32_t destination = portTriple(port::GDMA_DST_H, port::GDMA_DST_M, port::GDMA_DST_L);
+  uint16_t destination = static_cast<uint16_t>(P()[port::GDMA_DST_M] << 8 | P()[port::GDMA_DST_L]);
   const uint32_t length = uint32_t(P()[port::GDMA_LEN_H]) << 8 | P()[port::GDMA_LEN_L];
-  for (uint32_t i = 0; i < length; ++i) {
-    const uint8_t byte = cpu_readmem20(source);
-    switch (destination >> 16) {
-      case 0:
-        ws_writeRamByte(static_cast<uint16_t>(destination), byte);
-        break;
-      case 1:
-        pWsRomMap[1][destination & 0xFFFF] = byte;
-        break;
-      default:
-        break;
-    }
-    ++source;
-    ++destination;
+  const uint8_t control = P()[port::GDMA_CTRL];
+  P()[port::GDMA_CTRL] = control & static_cast<uint8_t>(~GDMA_START);
+  constexpr uint32_t SRAM_BANK = 1;
+  const bool sourceTooSlow =
+      (source >> 16) == SRAM_BANK || ((source >> 16) > SRAM_BANK && (P()[port::HW_FLAGS] & HW_FLAGS_ROM_WAIT));
+  if (sourceTooSlow) return;
+  const int step = (control & GDMA_DECREMENT) ? -2 : 2;
+  for (uint32_t done = 0; done < length; done += 2) {
+    ws_writeRamByte(destination, cpu_readmem20(source));
+    ws_writeRamByte(static_cast<uint16_t>(destination + 1), cpu_readmem20(source + 1));
+    source = (source + step) & 0xFFFFF;
+    destination = static_cast<uint16_t>(destination + step);
   }
-  storeWord(port::GDMA_SRC_L, source);
+  P()[port::GDMA_SRC_L] = static_cast<uint8_t>(source);
+  P()[port::GDMA_SRC_M] = static_cast<uint8_t>(source >> 8);
+  P()[port::GDMA_SRC_H] = static_cast<uint8_t>(source >> 16);
   storeWord(port::GDMA_DST_L, destination);
   storeWord(port::GDMA_LEN_L, 0);
-  P()[port::GDMA_CTRL] = 0;
 }
 
 }  // namespace
@@ -94,7 +107,7 @@ uint8_t cpu_readport(uint32_t portNumber) {
   const uint8_t p = static_cast<uint8_t>(portNumber);
   switch (p) {
     case port::HW_FLAGS:
-      return HW_FLAGS_READ;
+      return P()[p] | HW_FLAGS_COLOUR_MODEL;
     case port::SER_STATUS:
       return ws_serial_readControl();
     case port::INT_BASE:
@@ -112,7 +125,7 @@ uint8_t cpu_readport(uint32_t portNumber) {
     case port::HIGH_PORTS_FIRST ... 0xFF:
       return HIGH_PORTS_READ;
     default:
-      return P()[p];
+      return P()[p] & portBitsNow(p, colourMode());
   }
 }
 
@@ -120,21 +133,19 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
   const uint8_t p = static_cast<uint8_t>(portNumber);
   uint8_t* const ports = P();
   switch (p) {
+    case port::LINE_CUR:
+      break;  // read-only
     case port::PALMONO_POOL_0 ... port::PALMONO_POOL_3:
       ports[p] = value;
       ws_gpu_shadePortWritten(p, value);
       break;
     case port::PALMONO_0 ... port::PALMONO_LAST:
-      ports[p] = value;
+      storeBits(p, value);
       ws_gpu_monoPalettePortWritten(p);
       break;
-    case port::GDMA_SRC_H:
-    case port::GDMA_DST_H:
-      ports[p] = value & GDMA_BANK_MASK;
-      break;
     case port::GDMA_CTRL:
-      ports[p] = value;
-      if (value & GDMA_START) runGeneralDma();
+      storeBits(p, value);
+      if (ports[p] & GDMA_START) runGeneralDma();
       break;
     case port::SDMA_CTRL:
       // The voice channel is brought up to now before the DMA changes it.
@@ -161,9 +172,6 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       break;
     case port::SND_OUTPUT:
       ports[p] = value | SND_OUTPUT_ALWAYS_SET;
-      break;
-    case port::TMR_CTRL:
-      ports[p] = value & TMR_CTRL_MASK;
       break;
     case port::HTMR_RELOAD_L ... port::VTMR_RELOAD_H:
       ws_timers_writeReload(p, value);
@@ -206,6 +214,15 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
     case port::RTC_DATA:
       ws_eeprom_writePort(p, value);
       break;
+    case port::HW_FLAGS:
+      // The boot-ROM lock and the self-test bit stay; a write can set the lock.
+      if (ws_portResetPass) {
+        ports[p] = value;
+      } else {
+        ports[p] = static_cast<uint8_t>((ports[p] & (HW_FLAGS_BOOT_LOCKED | HW_FLAGS_SELF_TEST_OK)) |
+                                        (value & (HW_FLAGS_STORED | HW_FLAGS_BOOT_LOCKED)));
+      }
+      break;
     case port::BANK_ROM_LINEAR:
       ws_mapRomBanksLinear(value);
       ports[p] = (value & BANK_LINEAR_PAGE_MASK) | BANK_LINEAR_READ_SET;
@@ -223,7 +240,7 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       ws_mapRomBank(BANK_ROM1_INDEX, value);
       break;
     default:
-      ports[p] = value;
+      storeBits(p, value);
       break;
   }
 }

@@ -10,6 +10,7 @@
 #include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
+#include "kest/ws/port_bits.h"
 #include "kest/ws/ports.h"
 #include "kest/ws/serial.h"
 #include "kest/ws/state.h"
@@ -22,14 +23,15 @@ namespace {
 constexpr int VBLANK_LINE = 144;
 constexpr int SPRITE_LATCH_LINE = 143;
 constexpr uint32_t SPRITE_TABLE_ALIGN = 0x200;
-constexpr uint8_t SPRITE_BASE_MASK = 0x3F;
 constexpr uint32_t SPRITE_ENTRY_SIZE = 4;
 
 void latchSprites() {
   const uint8_t* P = pWS->ioPorts;
   const int count = P[port::SPR_COUNT] < WS_SPRITE_MAX ? P[port::SPR_COUNT] : WS_SPRITE_MAX;
   const uint32_t start =
-      (P[port::SPR_BASE] & SPRITE_BASE_MASK) * SPRITE_TABLE_ALIGN + P[port::SPR_FIRST] * SPRITE_ENTRY_SIZE;
+      // The table base reaches 32 KiB of RAM in colour mode, 16 KiB in monochrome.
+      (P[port::SPR_BASE] & portBitsNow(port::SPR_BASE, pWS->videoMode != 0)) * SPRITE_TABLE_ALIGN +
+      P[port::SPR_FIRST] * SPRITE_ENTRY_SIZE;
   pWS->spriteCount = static_cast<uint8_t>(count);
   std::memcpy(pWS->spriteTable, &pWS->ram[start], count * SPRITE_ENTRY_SIZE);
 }

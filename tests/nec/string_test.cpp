@@ -174,13 +174,13 @@ TEST_F(Strings, WordsAtSegmentEnd) {
   EXPECT_EQ(pWS->sram[0], 0xBB);
   EXPECT_EQ(reg(NEC_DI), 0x0001);
 
-  pWS->ioPorts[0x00] = 0x42;
+  pWS->ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
   load({0x6D});
   set(NEC_DI, 0xFFFF);
   set(NEC_DX, 0x00FF);  // ports 0xFF, then 0x00
   step();
   EXPECT_EQ(ram(0xFFFF), 0xD1);
-  EXPECT_EQ(ram(0x0000), 0x42);
+  EXPECT_EQ(ram(0x0000), 0x2A);
 }
 
 TEST_F(Strings, LongRepetitionEndsItsSlice) {
@@ -193,10 +193,10 @@ TEST_F(Strings, LongRepetitionEndsItsSlice) {
 }
 
 TEST_F(Strings, InAxReadsPortAndNextWithinPortSpace) {
-  pWS->ioPorts[0x00] = 0x42;
+  pWS->ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
   load({0xE5, 0xFF});
   EXPECT_EQ(step(), 6);
-  EXPECT_EQ(reg(NEC_AX), 0x42D1);
+  EXPECT_EQ(reg(NEC_AX), 0x2AD1);
 }
 
 }  // namespace

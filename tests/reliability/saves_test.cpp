@@ -4,7 +4,7 @@
 //
 // reliability_saves.wsc (8 KiB SRAM) changes its save data only after 60
 // frames: "KEST" at SRAM 0, +1 at SRAM 0x10, a 16-byte pattern copied to SRAM
-// 0x100 by the general DMA, and +1 to word 0x40 of the internal EEPROM.
+// 0x100 by a string copy, and +1 to word 0x40 of the internal EEPROM.
 // machine_eeprom.wsc (2 KiB cartridge EEPROM) adds 1 to the EEPROM's last
 // word at start.
 #include <signal.h>
@@ -30,7 +30,7 @@ constexpr size_t SRAM_SIZE = 8 * 1024;
 constexpr size_t INTERNAL_EEPROM_SIZE = 1024;
 const std::string SAVES_ROM = "reliability_saves.wsc";
 const std::vector<uint8_t> MARKER = {'K', 'E', 'S', 'T'};
-const std::string DMA_PATTERN = std::string("copied by GDMA.") + '\0';
+const std::string COPIED_PATTERN = std::string("string-copied!!") + '\0';
 
 bool wait_until(const std::function<bool()>& done, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Saves, KilledRun,
     testing::Values(KillCase{"SramHeadless", true, "reliability_saves.wsc", "reliability_saves.srm", SRAM_SIZE,
                              0, MARKER},
-                    KillCase{"DmaIntoSramHeadless", true, "reliability_saves.wsc", "reliability_saves.srm",
-                             SRAM_SIZE, 0x100, bytes_of(DMA_PATTERN)},
+                    KillCase{"StringCopyIntoSramHeadless", true, "reliability_saves.wsc", "reliability_saves.srm",
+                             SRAM_SIZE, 0x100, bytes_of(COPIED_PATTERN)},
                     KillCase{"SramInAWindow", false, "reliability_saves.wsc", "reliability_saves.srm",
                              SRAM_SIZE, 0, MARKER},
                     // Factory word 0xFFFF plus one.
@@ -150,7 +150,7 @@ TEST_P(SignalledRun, ShutsDownAndWritesTheSaves) {
   ASSERT_EQ(saved.size(), SRAM_SIZE);
   EXPECT_TRUE(holds_at(saved, 0, MARKER));
   EXPECT_EQ(saved[0x10], 1);
-  EXPECT_TRUE(holds_at(saved, 0x100, bytes_of(DMA_PATTERN)));
+  EXPECT_TRUE(holds_at(saved, 0x100, bytes_of(COPIED_PATTERN)));
   EXPECT_EQ(read_file(dir.file("swan.eep")).size(), INTERNAL_EEPROM_SIZE);
   EXPECT_NE(text_of(dir.file("out.txt")).find("Exiting...\n"), std::string::npos);
 }
@@ -230,7 +230,7 @@ TEST(WrongLength, ShortAndLongSaveFilesLoadTheirFirstBytes) {
       std::copy_n(sramFile.begin(), std::min(sramLength, SRAM_SIZE), sram.begin());
       std::copy(MARKER.begin(), MARKER.end(), sram.begin());
       sram[0x10] = static_cast<uint8_t>(sram[0x10] + 1);
-      std::copy(DMA_PATTERN.begin(), DMA_PATTERN.end(), sram.begin() + 0x100);
+      std::copy(COPIED_PATTERN.begin(), COPIED_PATTERN.end(), sram.begin() + 0x100);
       EXPECT_EQ(read_file(dir.file("reliability_saves.srm")), sram);
 
       std::vector<uint8_t> eeprom = factoryEeprom;

@@ -2,8 +2,9 @@
 ; so that a save on disk can be told from one written at power-on.
 ; After 60 frames (0.8 s) it writes "KEST" at SRAM 0000 with the processor,
 ; adds 1 to the SRAM byte at 0010 (a count of runs), copies the 16-byte
-; pattern below to SRAM 0100 with the general DMA and adds 1 to word 0x40
-; of the internal EEPROM; then it spins.
+; pattern below to SRAM 0100 with a string copy (the console's general DMA
+; only writes internal RAM) and adds 1 to word 0x40 of the internal EEPROM;
+; then it spins.
 %define ROM_BANKS 1
 %include "ws.inc"
 
@@ -11,7 +12,6 @@ WAIT_FRAMES     equ 60
 VBLANK_LINE     equ 144
 EEP_READ        equ 0x10
 EEP_WRITE       equ 0x20
-GDMA_START      equ 0x80
 
         WS_ROM_BEGIN
 start:
@@ -33,18 +33,13 @@ start:
         mov word [es:0x0002], 'ST'
         inc byte [es:0x0010]
 
-        mov ax, pattern                 ; source F000:pattern
-        out GDMA_SRC_L, ax
-        mov al, 0x0F
-        out GDMA_SRC_H, al
-        mov ax, 0x0100                  ; destination 1000:0100
-        out GDMA_DST_L, ax
-        mov al, 0x01
-        out GDMA_DST_H, al
-        mov ax, pattern_end - pattern
-        out GDMA_LEN_L, ax
-        mov al, GDMA_START
-        out GDMA_CTRL, al
+        mov ax, cs                      ; source F000:pattern
+        mov ds, ax
+        mov si, pattern
+        mov di, 0x0100                  ; destination 1000:0100
+        mov cx, pattern_end - pattern
+        cld
+        rep movsb
 
         mov ax, 0x40
         out IEEP_ADDR, ax
@@ -59,7 +54,7 @@ start:
         jmp .spin
 
 pattern:
-        db "copied by GDMA.", 0
+        db "string-copied!!", 0
 pattern_end:
 
         WS_ROM_END start, SAVE_SRAM_8K, ORIENT_HORIZONTAL, 1

@@ -44,14 +44,14 @@ TEST_F(Ports, SpecialReads) {
     uint8_t read;
   };
   const Case cases[] = {
-      {port::HW_FLAGS, 0x85, 0x87},   {port::HW_FLAGS, 0x00, 0x87},
+      // 0xA0: the boot-ROM lock and bit 7 stay, bit 1 reads the Color, bits 2-3 are stored.
+      {port::HW_FLAGS, 0x85, 0x87},   {port::HW_FLAGS, 0x00, 0x83},   {port::HW_FLAGS, 0xFF, 0x8F},
       {port::INT_ACK, 0xFF, 0x00},     {port::INT_NMI_CTRL, 0xFF, 0x10},
       {port::INT_BASE, 0xFF, 0xF8},    {port::HTMR_COUNTER_H, 0x12, 0x00},
       {port::SER_STATUS, 0x7F, 0x40},  {port::SER_STATUS, 0x80, 0x84},
       {port::SER_STATUS, 0xBF, 0x84},  {port::SER_STATUS, 0xC0, 0xC4},
       {0xF0, 0x12, 0xD1},              {0xFF, 0x12, 0xD1},
       {port::SND_OUTPUT, 0x05, 0x85},
-      {port::GDMA_SRC_H, 0xFF, 0x0F},  {port::GDMA_DST_H, 0x3A, 0x0A},
       {0xEF, 0x5C, 0x5C},              {port::SCR1_X, 0x99, 0x99},
   };
   for (const Case& c : cases) {
@@ -131,58 +131,84 @@ TEST_F(Ports, ShadePoolAndPalettePortsMarkTheMonochromePalettes) {
   EXPECT_EQ(std::memcmp(pWC->shadeRgb[3], pWC->schemeRgb[0xF], 3), 0);
 }
 
-void startGeneralDma(uint32_t source, uint32_t destination, uint16_t length) {
+// The general DMA's ports exist in colour mode only.
+void startGeneralDma(uint32_t source, uint16_t destination, uint16_t length, uint8_t control = GDMA_START) {
   cpu_writeport(port::GDMA_SRC_L, static_cast<uint8_t>(source));
   cpu_writeport(port::GDMA_SRC_M, static_cast<uint8_t>(source >> 8));
   cpu_writeport(port::GDMA_SRC_H, static_cast<uint8_t>(source >> 16));
-  cpu_writeport(port::GDMA_DST_L, static_cast<uint8_t>(destination));
-  cpu_writeport(port::GDMA_DST_M, static_cast<uint8_t>(destination >> 8));
-  cpu_writeport(port::GDMA_DST_H, static_cast<uint8_t>(destination >> 16));
+  cpu_writeport2(port::GDMA_DST_L, destination);
   cpu_writeport2(port::GDMA_LEN_L, length);
-  cpu_writeport(port::GDMA_CTRL, GDMA_START);
+  cpu_writeport(port::GDMA_CTRL, control);
+}
+
+uint32_t sourceRegister() {
+  return cpu_readport(port::GDMA_SRC_L) | cpu_readport(port::GDMA_SRC_M) << 8 | cpu_readport(port::GDMA_SRC_H) << 16;
 }
 
 TEST_F(Ports, GeneralDmaMarksChangedTilesOnly) {
   boot();
+  cpu_writeport(port::DISP_MODE, 0x80);
   // Linear bank 0x2F maps the image's last 64 KiB at 0xF0000, full of 0x90.
   std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
-  startGeneralDma(0xF0000, 0x02000, 0x20);
+  startGeneralDma(0xF0000, 0x2000, 0x20);
   for (int i = 0; i < 0x20; ++i) ASSERT_EQ(pWS->ram[0x2000 + i], 0x90);
   EXPECT_NE(pWC->tileDirty[0], 0);
   EXPECT_NE(pWC->tileDirty[1], 0);
   EXPECT_EQ(pWC->tileDirty[2], 0);
-  // Registers after the copy: advanced addresses, no length, control clear.
-  EXPECT_EQ(port(port::GDMA_SRC_L), 0x20);
-  EXPECT_EQ(port(port::GDMA_SRC_M), 0x00);
-  EXPECT_EQ(port(port::GDMA_SRC_H), 0x0F);
+  // Registers after the copy: advanced addresses, no length, start bit clear.
+  EXPECT_EQ(sourceRegister(), 0xF0020u);
   EXPECT_EQ(port(port::GDMA_DST_L), 0x20);
   EXPECT_EQ(port(port::GDMA_DST_M), 0x20);
   EXPECT_EQ(port(port::GDMA_LEN_L), 0);
   EXPECT_EQ(port(port::GDMA_LEN_H), 0);
-  EXPECT_EQ(port(port::GDMA_CTRL), 0);
+  EXPECT_EQ(cpu_readport(port::GDMA_CTRL), 0);
 
   std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
-  startGeneralDma(0xF0000, 0x02000, 0x20);
+  startGeneralDma(0xF0000, 0x2000, 0x20);
   for (uint8_t d : pWC->tileDirty) ASSERT_EQ(d, 0);
 }
 
-TEST_F(Ports, GeneralDmaIntoSramRunsAcrossBanksAndDropsImageWrites) {
+// Whole words, into internal RAM only, downwards with bit 6; the source must
+// be readable without a wait state.
+TEST_F(Ports, GeneralDmaWordsDirectionAndSources) {
   boot();
-  pWS->ram[0xFFFF] = 0x42;
-  const std::vector<uint8_t> before = image;
-  startGeneralDma(0x0FFFF, 0x1FFFF, 2);  // RAM's last byte, then SRAM's first
-  EXPECT_EQ(pWS->sram[0xFFFF], 0x42);
-  EXPECT_EQ(port(port::GDMA_SRC_L), 0x01);
-  EXPECT_EQ(port(port::GDMA_SRC_M), 0x00);
-  EXPECT_EQ(port(port::GDMA_SRC_H), 0x00);  // the bank registers are not advanced
-  EXPECT_EQ(port(port::GDMA_DST_H), 0x01);
-  startGeneralDma(0x00000, 0x40000, 0x100);
-  EXPECT_EQ(image, before);
-  // A length of 0 copies nothing but still rewrites the registers.
-  cpu_writeport(port::GDMA_CTRL, 0x00);
-  startGeneralDma(0x00010, 0x03000, 0);
-  EXPECT_EQ(port(port::GDMA_CTRL), 0);
-  EXPECT_EQ(port(port::GDMA_SRC_L), 0x10);
+  cpu_writeport(port::DISP_MODE, 0x80);
+  for (int i = 0; i < 16; ++i) pWS->ram[0x1000 + i] = static_cast<uint8_t>(0xA0 + i);
+  startGeneralDma(0x01001, 0x3001, 5);  // bit 0 of addresses and length does not exist
+  EXPECT_EQ(pWS->ram[0x3000], 0xA0);
+  EXPECT_EQ(pWS->ram[0x3003], 0xA3);
+  EXPECT_EQ(pWS->ram[0x3004], 0x00);
+  EXPECT_EQ(sourceRegister(), 0x01004u);
+
+  startGeneralDma(0x01008, 0x4008, 4, GDMA_START | GDMA_DECREMENT);
+  EXPECT_EQ(pWS->ram[0x4008], 0xA8);
+  EXPECT_EQ(pWS->ram[0x4009], 0xA9);
+  EXPECT_EQ(pWS->ram[0x4006], 0xA6);
+  EXPECT_EQ(pWS->ram[0x4007], 0xA7);
+  EXPECT_EQ(sourceRegister(), 0x01004u);
+  EXPECT_EQ(cpu_readport(port::GDMA_CTRL), GDMA_DECREMENT);
+
+  const struct {
+    const char* what;
+    uint32_t source;
+    uint8_t systemControl;
+  } refused[] = {{"SRAM", 0x10000, 0x00}, {"ROM with its wait state", 0x20000, HW_FLAGS_ROM_WAIT}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    cpu_writeport(port::HW_FLAGS, r.systemControl);
+    std::memset(&pWS->ram[0x5000], 0x11, 4);
+    startGeneralDma(r.source, 0x5000, 4);
+    EXPECT_EQ(pWS->ram[0x5000], 0x11);
+    EXPECT_EQ(cpu_readport(port::GDMA_LEN_L), 4);  // left as written
+    EXPECT_EQ(sourceRegister(), r.source);
+  }
+
+  // Monochrome mode: the ports ignore writes, nothing starts.
+  cpu_writeport(port::HW_FLAGS, 0);
+  cpu_writeport(port::DISP_MODE, 0x00);
+  cpu_writeport(port::GDMA_CTRL, GDMA_START);
+  EXPECT_EQ(cpu_readport(port::GDMA_LEN_L), 0);
+  EXPECT_EQ(pWS->ram[0x5000], 0x11);
 }
 
 }  // namespace

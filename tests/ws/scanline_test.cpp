@@ -234,7 +234,8 @@ TEST_F(Scanline, SpriteLatchTakesAtMost128Entries) {
     cpu_writeport(port::SPR_COUNT, c.count);
     ws_executeLine(0);
     EXPECT_EQ(pWS->spriteCount, c.latched);
-    const uint32_t start = (c.base & 0x3F) * 0x200u + c.first * 4u;
+    // Monochrome mode: the base has five bits, the first sprite seven.
+    const uint32_t start = (c.base & 0x1F) * 0x200u + (c.first & 0x7F) * 4u;
     EXPECT_EQ(std::memcmp(pWS->spriteTable, &pWS->ram[start], c.latched * 4u), 0);
     SWAN_Exit();
   }
