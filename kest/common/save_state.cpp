@@ -178,22 +178,67 @@ void machine_state_restore(const uint8_t* in) {
   tiempoAnterior = tiempoActual - 1;
 }
 
+size_t save_state_size() {
+  if (!pWS || !pWC || !cartridgeKnown) return 0;
+  return SAVE_STATE_HEADER_SIZE + machine_state_size();
+}
+
+bool save_state_encode(uint8_t* out) {
+  if (!pWS || !pWC || !cartridgeKnown) return false;
+  const size_t payloadSize = machine_state_size();
+  uint8_t* const payload = out + SAVE_STATE_HEADER_SIZE;
+  machine_state_capture(payload);
+  std::memcpy(out, MAGIC, sizeof MAGIC);
+  put_u32(out + 8, SAVE_STATE_VERSION);
+  put_u32(out + 12, cartridgeSize);
+  put_u32(out + 16, cartridgeCrc);
+  put_u32(out + 20, static_cast<uint32_t>(payloadSize));
+  put_u32(out + 24, crc_of(payload, payloadSize));
+  return true;
+}
+
+bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize) {
+  auto refuse = [&](const char* why) {
+    if (reasonSize) std::snprintf(reason, reasonSize, "%s", why);
+    return false;
+  };
+  if (!pWS || !pWC || !cartridgeKnown) return refuse("no cartridge is running");
+  if (size == 0) return refuse("the file is empty");
+  const size_t magicSeen = size < sizeof MAGIC ? size : sizeof MAGIC;
+  if (std::memcmp(data, MAGIC, magicSeen) != 0) return refuse("not a kest state file");
+  if (size < SAVE_STATE_HEADER_SIZE) return refuse("the file is truncated");
+
+  const uint32_t version = get_u32(data + 8);
+  if (version != SAVE_STATE_VERSION) {
+    char why[96];
+    std::snprintf(why, sizeof why, "made by another version of kest (state format %u, this one reads %u)",
+                  version, SAVE_STATE_VERSION);
+    return refuse(why);
+  }
+  if (get_u32(data + 12) != cartridgeSize || get_u32(data + 16) != cartridgeCrc)
+    return refuse("saved from another cartridge");
+
+  const size_t payloadSize = machine_state_size();
+  const size_t claimed = get_u32(data + 20);
+  if (claimed != payloadSize) return refuse("the file is damaged (wrong payload length)");
+  if (size < SAVE_STATE_HEADER_SIZE + payloadSize) return refuse("the file is truncated");
+  if (size > SAVE_STATE_HEADER_SIZE + payloadSize) return refuse("the file is damaged (data after the state)");
+  const uint8_t* const payload = data + SAVE_STATE_HEADER_SIZE;
+  if (crc_of(payload, payloadSize) != get_u32(data + 24))
+    return refuse("the file is damaged (checksum mismatch)");
+
+  machine_state_restore(payload);
+  return true;
+}
+
 bool save_state_write(const char* path) {
   if (!pWS || !pWC || !cartridgeKnown) {
     std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", printable(path).c_str());
     note_output_failure();
     return false;
   }
-  const size_t payloadSize = machine_state_size();
-  std::vector<uint8_t> file(SAVE_STATE_HEADER_SIZE + payloadSize);
-  uint8_t* const payload = file.data() + SAVE_STATE_HEADER_SIZE;
-  machine_state_capture(payload);
-  std::memcpy(file.data(), MAGIC, sizeof MAGIC);
-  put_u32(&file[8], SAVE_STATE_VERSION);
-  put_u32(&file[12], cartridgeSize);
-  put_u32(&file[16], cartridgeCrc);
-  put_u32(&file[20], static_cast<uint32_t>(payloadSize));
-  put_u32(&file[24], crc_of(payload, payloadSize));
+  std::vector<uint8_t> file(save_state_size());
+  save_state_encode(file.data());
   return write_file_atomically(path, file.data(), file.size()) != 0;
 }
 
@@ -202,32 +247,7 @@ bool save_state_read(const char* path) {
   std::vector<uint8_t> file;
   const char* unreadable = nullptr;
   if (!read_whole_file(path, &file, &unreadable)) return refuse(path, unreadable);
-
-  if (file.empty()) return refuse(path, "the file is empty");
-  const size_t magicSeen = file.size() < sizeof MAGIC ? file.size() : sizeof MAGIC;
-  if (std::memcmp(file.data(), MAGIC, magicSeen) != 0) return refuse(path, "not a kest state file");
-  if (file.size() < SAVE_STATE_HEADER_SIZE) return refuse(path, "the file is truncated");
-
-  const uint32_t version = get_u32(&file[8]);
-  if (version != SAVE_STATE_VERSION) {
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "made by another version of kest (state format %u, this one reads %u)",
-                  version, SAVE_STATE_VERSION);
-    return refuse(path, reason);
-  }
-  if (get_u32(&file[12]) != cartridgeSize || get_u32(&file[16]) != cartridgeCrc)
-    return refuse(path, "saved from another cartridge");
-
-  const size_t payloadSize = machine_state_size();
-  const size_t claimed = get_u32(&file[20]);
-  if (claimed != payloadSize) return refuse(path, "the file is damaged (wrong payload length)");
-  if (file.size() < SAVE_STATE_HEADER_SIZE + payloadSize) return refuse(path, "the file is truncated");
-  if (file.size() > SAVE_STATE_HEADER_SIZE + payloadSize)
-    return refuse(path, "the file is damaged (data after the state)");
-  const uint8_t* const payload = file.data() + SAVE_STATE_HEADER_SIZE;
-  if (crc_of(payload, payloadSize) != get_u32(&file[24]))
-    return refuse(path, "the file is damaged (checksum mismatch)");
-
-  machine_state_restore(payload);
+  char reason[128];
+  if (!save_state_decode(file.data(), file.size(), reason, sizeof reason)) return refuse(path, reason);
   return true;
 }

@@ -30,6 +30,18 @@ void machine_state_capture(uint8_t* out);
 // emptied, and the frame clock set so that one frame is due.
 void machine_state_restore(const uint8_t* in);
 
+// Bytes of a whole state, header and payload: the same for every state of the
+// running cartridge (0 while no cartridge runs).
+size_t save_state_size();
+// Writes the running machine as a whole state (header and payload, the
+// file's layout) into out, save_state_size() bytes; false when no cartridge
+// is running.
+bool save_state_encode(uint8_t* out);
+// Checks a whole state completely, then loads it. A truncated, damaged,
+// foreign or other-version state leaves the machine as it was and puts the
+// reason into reason (reasonSize bytes, may be 0).
+bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize);
+
 // Writes the running machine to path atomically; false with one line on
 // stderr when it cannot.
 bool save_state_write(const char* path);

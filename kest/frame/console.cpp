@@ -1,0 +1,212 @@
+// The frame interface over today's machine. The machine still keeps its
+// state in globals, so one Console object at a time can have a cartridge
+// running; the others refuse to power on until it stops.
+#include "kest/frame/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kest/audio/sound.h"
+#include "kest/common/owner_data.h"
+#include "kest/common/save_state.h"
+#include "kest/common/sound_ring.h"
+#include "kest/files.h"
+#include "kest/frame/memory_host.h"
+#include "kest/gpu/gpu.h"
+#include "kest/platform/gp2x.h"
+#include "kest/ws/frame_loop.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/keys.h"
+#include "kest/ws/machine.h"
+#include "kest/ws/scanline.h"
+#include "kest/ws/state.h"
+
+namespace kest {
+
+namespace {
+
+static_assert(CONSOLE_START == KEY_START && CONSOLE_A == KEY_A && CONSOLE_B == KEY_B);
+static_assert(CONSOLE_X1 == KEY_X1 && CONSOLE_X4 == KEY_X4 && CONSOLE_Y1 == KEY_Y1 &&
+              CONSOLE_Y4 == KEY_Y4);
+static_assert(PICTURE_COLUMNS == PICTURE_WIDTH && PICTURE_ROWS == PICTURE_HEIGHT);
+static_assert(SAMPLE_PAIRS_PER_FRAME == SAMPLES_PER_FRAME);
+static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
+
+// Where the renderer puts a horizontal picture in its 320 x 240 buffer; a
+// vertical one it also keeps unturned, line by line, in buffertemp.
+constexpr int BUFFER_PICTURE_TOP = 48;
+constexpr int BUFFER_PICTURE_LEFT = 48;
+// The display shows this index black whatever the colour table holds.
+constexpr int BORDER_INDEX = 255;
+
+bool machineTaken = false;
+
+}  // namespace
+
+const char* power_on_result_text(PowerOnResult result) {
+  switch (result) {
+    case PowerOnResult::Started:
+      return "started";
+    case PowerOnResult::ImageTooSmall:
+      return "the image is smaller than one 64 KiB bank";
+    case PowerOnResult::ImageTooLarge:
+      return "the image is larger than the 16 MiB the console can address";
+    case PowerOnResult::OutOfMemory:
+      return "not enough memory for the machine";
+    case PowerOnResult::AlreadyRunning:
+      return "another console is already running in this process";
+  }
+  return "refused";
+}
+
+Console::Console() = default;
+
+Console::~Console() { powerOff(); }
+
+PowerOnResult Console::powerOn(const PowerOnData& data) {
+  if (running_) powerOff();
+  if (machineTaken) return PowerOnResult::AlreadyRunning;
+  if (data.image.size() < ROM_MIN_SIZE) return PowerOnResult::ImageTooSmall;
+  if (data.image.size() > ROM_MAX_SIZE) return PowerOnResult::ImageTooLarge;
+  image_.assign(data.image.begin(), data.image.end());
+  const auto size = static_cast<uint32_t>(image_.size());
+
+  scheme = static_cast<int>(data.scheme);
+  frames_rendered = 0;
+  frames_displayed = 0;
+  // The identity of a state is the image as loaded, before the machine
+  // patches the one cartridge that needs it.
+  save_state_set_cartridge(image_.data(), size);
+  memory_host_offer_saves(data.cartridgeSave, data.internalEeprom);
+  const bool started = SWAN_Init(size, image_.data()) != 0;
+  memory_host_withdraw_saves();
+  if (!started) {
+    SWAN_Exit();
+    image_.clear();
+    return PowerOnResult::OutOfMemory;
+  }
+  machineTaken = true;
+  running_ = true;
+  framesRun_ = 0;
+  // As kest starts a run: the machine made, then reset once more so that
+  // the owner data written in between is what the game finds.
+  owner_data_apply(data.ownerName, data.ownerBirthday);
+  SWAN_Reset();
+  std::memset(picture_, BORDER_INDEX, sizeof picture_);
+  std::memset(palette_, 0, sizeof palette_);
+  std::memset(samples_, 0, sizeof samples_);
+  return PowerOnResult::Started;
+}
+
+void Console::powerOff() {
+  if (!running_) return;
+  SWAN_Exit();
+  image_.clear();
+  image_.shrink_to_fit();
+  running_ = false;
+  machineTaken = false;
+}
+
+void Console::reset() {
+  if (running_) SWAN_Reset();
+}
+
+void Console::setKeys(uint32_t keys) {
+  if (running_) ws_key = keys & CONSOLE_ALL_KEYS;
+}
+
+void Console::setMonoScheme(MonoScheme s) {
+  scheme = static_cast<int>(s);
+  if (!running_) return;
+  ws_set_colour_scheme(scheme);
+  // The shades already set are drawn in the new tint from the next line on.
+  for (uint8_t p = port::PALMONO_POOL_0; p <= port::PALMONO_POOL_3; ++p)
+    ws_gpu_shadePortWritten(p, pWS->ioPorts[p]);
+}
+
+void Console::setOwner(const uint8_t* name, const uint8_t* birthday) {
+  if (running_) owner_data_apply(name, birthday);
+}
+
+void Console::runFrame() {
+  if (!running_) return;
+  ws_executeLine(1);
+  ++frames_rendered;
+  ++frames_displayed;
+  ++framesRun_;
+  takeFrameOutput();
+}
+
+void Console::takeFrameOutput() {
+  if (pWC->verticalOrientation) {
+    std::memcpy(picture_, buffertemp, sizeof picture_);
+  } else {
+    const uint8_t* buffer = gp2x_video_RGB[0].screen8;
+    for (int y = 0; y < PICTURE_ROWS; ++y) {
+      std::memcpy(picture_ + y * PICTURE_COLUMNS,
+                  buffer + (BUFFER_PICTURE_TOP + y) * GP2X_SCREEN_WIDTH + BUFFER_PICTURE_LEFT,
+                  PICTURE_COLUMNS);
+    }
+  }
+  std::memcpy(palette_, pWC->paletteRgb, sizeof palette_);
+  std::memset(palette_[BORDER_INDEX], 0, 3);
+  // The frame's samples are all in the ring now; taking them leaves it empty.
+  gp2x_sound_frame(nullptr, samples_, SAMPLE_PAIRS_PER_FRAME);
+}
+
+void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = uint32_t(palette_[i][0]) << 16 | uint32_t(palette_[i][1]) << 8 | palette_[i][2];
+  for (int y = 0; y < PICTURE_ROWS; ++y) {
+    const uint8_t* row = picture_ + y * PICTURE_COLUMNS;
+    uint32_t* dst = out + y * pitch;
+    for (int x = 0; x < PICTURE_COLUMNS; ++x) dst[x] = colours[row[x]];
+  }
+}
+
+bool Console::verticalCartridge() const {
+  return running_ && pWC->verticalOrientation != 0;
+}
+
+std::span<uint8_t> Console::cartridgeSave() {
+  if (!running_) return {};
+  // The footer's save type chose one of the two and its size.
+  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
+  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
+  return {};
+}
+
+bool Console::cartridgeSaveIsSram() const { return running_ && sramAddressMask != 0; }
+
+std::span<uint8_t> Console::internalEeprom() {
+  if (!running_) return {};
+  return {::internalEeprom, WS_INTERNAL_EEPROM_SIZE};
+}
+
+std::span<uint8_t> Console::internalRam() {
+  if (!running_) return {};
+  return {pWS->ram, WS_RAM_SIZE};
+}
+
+size_t Console::stateSize() const { return running_ ? save_state_size() : 0; }
+
+bool Console::saveState(std::span<uint8_t> out) const {
+  if (!running_ || out.size() < save_state_size()) return false;
+  return save_state_encode(out.data());
+}
+
+bool Console::loadState(std::span<const uint8_t> in, char* reason, size_t reasonSize) {
+  char ignored[8];
+  if (!reason) {
+    reason = ignored;
+    reasonSize = sizeof ignored;
+  }
+  if (!running_) {
+    std::snprintf(reason, reasonSize, "no cartridge is running");
+    return false;
+  }
+  return save_state_decode(in.data(), in.size(), reason, reasonSize);
+}
+
+}  // namespace kest
