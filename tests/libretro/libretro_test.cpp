@@ -1,0 +1,551 @@
+// kest_libretro.so through the libretro API, driven by a front end of our
+// own: what the core gives (pictures, samples, save memory, states) must be
+// what the kest binary gives for the same cartridge, frames and buttons.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/wav_file.h"
+#include "retro_frontend.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/zip_builder.h"
+
+namespace {
+
+const std::string kDemoData = std::string(KEST_SOURCE_DIR) + "/tests/demo/data/";
+const std::string kDemoReference = std::string(KEST_SOURCE_DIR) + "/tests/demo/reference/";
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+};
+
+Image read_png(const std::string& path) {
+  Image image;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+      image.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+  }
+  png_image_free(&png);
+  return image;
+}
+
+Image picture_of(const RetroFrontend& f) {
+  return {static_cast<int>(f.pictureWidth()), static_cast<int>(f.pictureHeight()), f.picture()};
+}
+
+// The core's picture as the console held turned a quarter anticlockwise
+// shows it (kest's screenshot of a vertical cartridge).
+Image turned(const Image& level) {
+  Image out{level.height, level.width, std::vector<uint32_t>(level.pixels.size())};
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.pixels[y * out.width + x] = level.pixels[x * level.width + (level.width - 1 - y)];
+  return out;
+}
+
+void expect_same_picture(const Image& got, const Image& want, const std::string& what) {
+  ASSERT_EQ(got.width, want.width) << what;
+  ASSERT_EQ(got.height, want.height) << what;
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < got.pixels.size(); ++i)
+    if (got.pixels[i] != want.pixels[i]) {
+      if (first < 0) first = static_cast<int>(i);
+      ++differing;
+    }
+  EXPECT_EQ(differing, 0) << what << ": " << differing << " pixels differ, the first at x "
+                          << first % got.width << " y " << first / got.width;
+}
+
+// kest's own screenshot after the given frames, with extra options.
+Image kest_screenshot(const TempDir& dir, const std::string& rom, int frames,
+                      const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {rom, "--headless", "--frames", std::to_string(frames), "--screenshot",
+                                   dir.file("kest.png")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const RunResult r = run_kest(args, dir.path(), 120);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return read_png(dir.file("kest.png"));
+}
+
+// The buttons of a kest input file, frame by frame: each line's buttons act
+// from its frame on (the frame of retro_run number FRAME, counting from 0).
+class Replay {
+ public:
+  explicit Replay(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      line = line.substr(0, line.find('#'));
+      std::istringstream words(line);
+      int frame;
+      std::string buttons;
+      if (!(words >> frame >> buttons)) continue;
+      std::set<unsigned> held;
+      std::istringstream names(buttons);
+      std::string name;
+      while (std::getline(names, name, '+')) {
+        if (name == "-") continue;
+        const auto id = kPad.find(name);
+        EXPECT_NE(id, kPad.end()) << "no RetroPad button for " << name;
+        if (id != kPad.end()) held.insert(id->second);
+      }
+      changes_[frame] = held;
+    }
+  }
+  std::set<unsigned> at(int frame) const {
+    auto it = changes_.upper_bound(frame);
+    return it == changes_.begin() ? std::set<unsigned>{} : std::prev(it)->second;
+  }
+
+ private:
+  // A level game's controls: the d-pad is the X pad.
+  const std::map<std::string, unsigned> kPad = {
+      {"UP", RETRO_DEVICE_ID_JOYPAD_UP},       {"DOWN", RETRO_DEVICE_ID_JOYPAD_DOWN},
+      {"LEFT", RETRO_DEVICE_ID_JOYPAD_LEFT},   {"RIGHT", RETRO_DEVICE_ID_JOYPAD_RIGHT},
+      {"START", RETRO_DEVICE_ID_JOYPAD_START}, {"A", RETRO_DEVICE_ID_JOYPAD_A},
+      {"B", RETRO_DEVICE_ID_JOYPAD_B},
+  };
+  std::map<int, std::set<unsigned>> changes_;
+};
+
+void run_frames(RetroFrontend& f, int count, const Replay* replay = nullptr) {
+  const int first = static_cast<int>(f.pairsPerRun().size());
+  for (int i = first; i < first + count; ++i) f.runFrame(replay ? replay->at(i) : std::set<unsigned>{});
+}
+
+RetroFrontend::Settings in_folder(const TempDir& dir) {
+  RetroFrontend::Settings s;
+  s.saveDirectory = dir.file("saves");
+  s.systemDirectory = dir.file("system");
+  std::filesystem::create_directories(s.saveDirectory);
+  std::filesystem::create_directories(s.systemDirectory);
+  return s;
+}
+
+TEST(LibretroCore, DescribesTheConsole) {
+  TempDir dir;
+  RetroFrontend f(in_folder(dir));
+  const retro_system_info info = f.systemInfo();
+  EXPECT_STREQ(info.library_name, "Kest");
+  EXPECT_STREQ(info.valid_extensions, "ws|wsc|pc2");
+  EXPECT_FALSE(info.need_fullpath);
+  for (const char* key : {"kest_mono_scheme", "kest_rotation", "kest_lcd_ghosting", "kest_owner_name",
+                          "kest_birth_year", "kest_birth_month", "kest_birth_day"})
+    EXPECT_NE(std::find(f.optionKeys().begin(), f.optionKeys().end(), key), f.optionKeys().end()) << key;
+
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  const retro_system_av_info av = f.avInfo();
+  EXPECT_EQ(av.geometry.base_width, 224u);
+  EXPECT_EQ(av.geometry.base_height, 144u);
+  EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 224.0f / 144.0f);
+  // 159 lines of 256 cycles at 3.072 MHz, and 588 sample pairs a frame.
+  EXPECT_DOUBLE_EQ(av.timing.fps, 3072000.0 / (159 * 256));
+  EXPECT_NEAR(av.timing.fps, 75.4717, 0.0001);
+  EXPECT_DOUBLE_EQ(av.timing.sample_rate, av.timing.fps * 588);
+  // A level cartridge: not turned, and the d-pad described as the X pad.
+  EXPECT_EQ(f.rotation(), 0u);
+  bool dpadIsXPad = false;
+  for (const retro_input_descriptor& d : f.descriptors())
+    dpadIsXPad = dpadIsXPad || (d.id == RETRO_DEVICE_ID_JOYPAD_UP && std::string(d.description).find("X1") == 0);
+  EXPECT_TRUE(dpadIsXPad);
+  // Internal RAM at 0, the demo's 32 KiB SRAM in the bank-1 window.
+  ASSERT_EQ(f.memoryMap().size(), 2u);
+  EXPECT_EQ(f.memoryMap()[0].start, 0u);
+  EXPECT_EQ(f.memoryMap()[0].len, 0x10000u);
+  EXPECT_EQ(f.memoryMap()[0].ptr, f.memory(RETRO_MEMORY_SYSTEM_RAM));
+  EXPECT_EQ(f.memoryMap()[1].start, 0x10000u);
+  EXPECT_EQ(f.memoryMap()[1].len, 32768u);
+  EXPECT_EQ(f.memoryMap()[1].ptr, f.memory(RETRO_MEMORY_SAVE_RAM));
+}
+
+// 600 frames of the demo left alone: one input poll and 588 sample pairs per
+// retro_run, the picture kest shows after 600 frames and the sound kest
+// records over them, sample for sample.
+TEST(LibretroCore, DemoPictureAndSoundAreKests) {
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 600, {"--wav", dir.file("kest.wav")});
+  const WavFile wav = read_wav(dir.file("kest.wav"));
+  ASSERT_TRUE(wav.valid) << wav.problem;
+
+  RetroFrontend f(in_folder(dir));
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  for (int i = 0; i < 600; ++i) {
+    f.runFrame();
+    ASSERT_EQ(f.pollsLastRun(), 1) << "frame " << i;
+  }
+  for (size_t i = 0; i < f.pairsPerRun().size(); ++i) ASSERT_EQ(f.pairsPerRun()[i], 588u) << "frame " << i;
+  expect_same_picture(picture_of(f), want, "frame 600");
+  EXPECT_FALSE(f.pictureIsRgb565());
+
+  ASSERT_EQ(wav.left.size(), 600u * 588);
+  const std::vector<int16_t>& s = f.samples();
+  ASSERT_EQ(s.size(), 2 * wav.left.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < wav.left.size(); ++i)
+    if (s[2 * i] != wav.left[i] || s[2 * i + 1] != wav.right[i]) ++differing;
+  EXPECT_EQ(differing, 0u) << "sample pairs differ from kest's recording";
+}
+
+// The image as the front end hands it over: bytes it read, a path only
+// (plain or zip, read as kest reads it), or a zip's bytes with its path.
+TEST(LibretroCore, LoadsImagesAsKestDoes) {
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 70);
+  const std::vector<uint8_t> image = read_file(rom_path("demo.wsc"));
+  const std::string zip = dir.file("demo.zip");
+  ASSERT_TRUE(write_zip(zip, {{"demo.wsc", image}}));
+  const std::vector<uint8_t> zipBytes = read_file(zip);
+
+  struct Case {
+    const char* what;
+    std::string path;
+    const std::vector<uint8_t>* data;
+  };
+  const Case cases[] = {
+      {"bytes", rom_path("demo.wsc"), &image},
+      {"bytes without a path", "", &image},
+      {"a plain file's path", rom_path("demo.wsc"), nullptr},
+      {"a zip archive's path", zip, nullptr},
+      {"a zip archive's bytes and path", zip, &zipBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RetroFrontend f(in_folder(dir));
+    ASSERT_TRUE(c.data ? f.loadData(c.path, *c.data) : f.loadPath(c.path));
+    run_frames(f, 70);
+    expect_same_picture(picture_of(f), want, c.what);
+  }
+}
+
+TEST(LibretroCore, RefusedImagesAreSaidWhy) {
+  TempDir dir;
+  const std::vector<uint8_t> small(4096, 0);
+  write_file(dir.file("small.ws"), small);
+  ASSERT_TRUE(write_zip(dir.file("empty.zip"), {{"folder/", {}}}));
+  const std::vector<uint8_t> zipBytes = read_file(dir.file("empty.zip"));
+
+  struct Case {
+    const char* what;
+    std::string path;
+    const std::vector<uint8_t>* data;
+  };
+  const Case cases[] = {
+      {"bytes under one bank", "", &small},
+      {"a file under one bank", dir.file("small.ws"), nullptr},
+      {"a missing file", dir.file("missing.ws"), nullptr},
+      {"a zip without an image", dir.file("empty.zip"), nullptr},
+      {"a zip's bytes without its path", "", &zipBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RetroFrontend f(in_folder(dir));
+    EXPECT_FALSE(c.data ? f.loadData(c.path, *c.data) : f.loadPath(c.path));
+    ASSERT_EQ(f.messages().size(), 1u);
+    EXPECT_EQ(f.messages()[0].find("Kest cannot run"), 0u) << f.messages()[0];
+    EXPECT_FALSE(f.errorLog().empty());
+    EXPECT_EQ(f.memorySize(RETRO_MEMORY_SAVE_RAM), 0u);
+    EXPECT_EQ(f.serializeSize(), 0u);
+  }
+}
+
+// A state taken during a game puts the console back exactly: the frames
+// after loading it are the frames after taking it, picture and sound. The
+// size never changes, and a damaged state is refused without effect.
+TEST(LibretroCore, StatesRepeatTheFramesThatFollow) {
+  TempDir dir;
+  const Replay replay(kDemoData + "game.txt");
+  RetroFrontend f(in_folder(dir));
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  const size_t size = f.serializeSize();
+  ASSERT_GT(size, 0u);
+  run_frames(f, 150, &replay);
+  EXPECT_EQ(f.serializeSize(), size);
+  const std::vector<uint8_t> state = f.serialize();
+  ASSERT_EQ(state.size(), size);
+
+  auto next_frames = [&](int start) {
+    std::vector<std::vector<uint32_t>> pictures;
+    const size_t firstSample = f.samples().size();
+    for (int i = start; i < start + 100; ++i) {
+      f.runFrame(replay.at(i));
+      pictures.push_back(f.picture());
+    }
+    return std::make_pair(pictures, std::vector<int16_t>(f.samples().begin() + firstSample, f.samples().end()));
+  };
+  const auto first = next_frames(150);
+  EXPECT_EQ(f.serializeSize(), size);
+
+  std::vector<uint8_t> damaged = state;
+  damaged[damaged.size() / 2] ^= 0x55;
+  const std::vector<uint8_t> before = f.serialize();
+  EXPECT_FALSE(f.unserialize(damaged));
+  EXPECT_FALSE(f.unserialize(std::vector<uint8_t>(state.begin(), state.end() - 1)));
+  EXPECT_TRUE(f.serialize() == before) << "a refused state changed the console";
+
+  ASSERT_TRUE(f.unserialize(state));
+  const auto second = next_frames(150);
+  EXPECT_TRUE(first.first == second.first) << "pictures differ after the state was loaded";
+  EXPECT_TRUE(first.second == second.second) << "sound differs after the state was loaded";
+}
+
+// A recorded game played through the RetroPad: the picture is kest's for the
+// same buttons, SAVE_RAM holds what kest writes to its save file, and a save
+// file the front end puts back into SAVE_RAM carries the high score to the
+// next run's title.
+TEST(LibretroCore, RecordedGameAndItsSaveAreKests) {
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 300, {"--play-input", kDemoData + "game.txt"});
+  const std::vector<uint8_t> kestSave = read_file(dir.file("demo.srm"));
+  ASSERT_EQ(kestSave.size(), 32768u);
+
+  const std::string saveFile = dir.file("saves/demo.srm");
+  {
+    const Replay replay(kDemoData + "game.txt");
+    RetroFrontend f(in_folder(dir));
+    ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+    run_frames(f, 300, &replay);
+    expect_same_picture(picture_of(f), want, "frame 300 of the recorded game");
+    // What a front end does at the end: SAVE_RAM into its save file.
+    ASSERT_EQ(f.memorySize(RETRO_MEMORY_SAVE_RAM), 32768u);
+    const uint8_t* ram = f.memory(RETRO_MEMORY_SAVE_RAM);
+    write_file(saveFile, std::vector<uint8_t>(ram, ram + 32768));
+  }
+  EXPECT_TRUE(read_file(saveFile) == kestSave) << "the save differs from kest's";
+
+  RetroFrontend f(in_folder(dir));
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  // What a front end does after loading: its save file into SAVE_RAM.
+  const std::vector<uint8_t> save = read_file(saveFile);
+  std::memcpy(f.memory(RETRO_MEMORY_SAVE_RAM), save.data(), save.size());
+  run_frames(f, 70);
+  expect_same_picture(picture_of(f), read_png(kDemoReference + "title_hiscore.png"), "the next run's title");
+}
+
+// Each RetroPad control reaches the console's keypad port, read there by a
+// cartridge program: held level, and turned with the picture (as a
+// vertical cartridge is by default, or as the rotation option forces).
+TEST(LibretroCore, RetroPadReachesTheKeypad) {
+  enum : uint32_t {
+    START = 0x2, A = 0x4, B = 0x8, X1 = 0x10, X2 = 0x20, X3 = 0x40, X4 = 0x80,
+    Y1 = 0x100, Y2 = 0x200, Y3 = 0x400, Y4 = 0x800,
+  };
+  struct Control {
+    const char* what;
+    std::set<unsigned> buttons;
+    int16_t stickX, stickY;
+    uint32_t level, turned;
+  };
+  const Control controls[] = {
+      {"up", {RETRO_DEVICE_ID_JOYPAD_UP}, 0, 0, X1, Y2},
+      {"right", {RETRO_DEVICE_ID_JOYPAD_RIGHT}, 0, 0, X2, Y3},
+      {"down", {RETRO_DEVICE_ID_JOYPAD_DOWN}, 0, 0, X3, Y4},
+      {"left", {RETRO_DEVICE_ID_JOYPAD_LEFT}, 0, 0, X4, Y1},
+      {"A", {RETRO_DEVICE_ID_JOYPAD_A}, 0, 0, A, X3},
+      {"B", {RETRO_DEVICE_ID_JOYPAD_B}, 0, 0, B, X4},
+      {"X", {RETRO_DEVICE_ID_JOYPAD_X}, 0, 0, 0, X2},
+      {"Y", {RETRO_DEVICE_ID_JOYPAD_Y}, 0, 0, 0, X1},
+      {"L", {RETRO_DEVICE_ID_JOYPAD_L}, 0, 0, 0, B},
+      {"R", {RETRO_DEVICE_ID_JOYPAD_R}, 0, 0, 0, A},
+      {"Start", {RETRO_DEVICE_ID_JOYPAD_START}, 0, 0, START, START},
+      {"Start with up and A", {RETRO_DEVICE_ID_JOYPAD_START, RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_A},
+       0, 0, START | A | X1, START | X3 | Y2},
+      {"right stick up", {}, 0, -32767, Y1, X2},
+      {"right stick right", {}, 32767, 0, Y2, X3},
+      {"right stick down", {}, 0, 32767, Y3, X4},
+      {"right stick left", {}, -32767, 0, Y4, X1},
+      {"right stick a little right", {}, 8000, 0, 0, 0},
+  };
+  struct Layout {
+    const char* rotation;
+    unsigned announced;
+    bool turned;
+  };
+  // machine_keys.wsc is a vertical cartridge.
+  const Layout layouts[] = {{"auto", 1, true}, {"horizontal", 0, false}, {"vertical", 1, true}};
+  TempDir dir;
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.rotation);
+    RetroFrontend::Settings settings = in_folder(dir);
+    settings.options["kest_rotation"] = layout.rotation;
+    RetroFrontend f(settings);
+    ASSERT_TRUE(f.loadPath(rom_path("machine_keys.wsc")));
+    EXPECT_EQ(f.rotation(), layout.announced);
+    for (const Control& c : controls) {
+      SCOPED_TRACE(c.what);
+      // The first frame latches the keys, the second one reads them.
+      f.runFrame(c.buttons, c.stickX, c.stickY);
+      f.runFrame(c.buttons, c.stickX, c.stickY);
+      ASSERT_EQ(f.memorySize(RETRO_MEMORY_SYSTEM_RAM), 0x10000u);
+      const uint8_t* ram = f.memory(RETRO_MEMORY_SYSTEM_RAM);
+      const uint32_t keys = (ram[0x100] & 0xF) | (ram[0x101] & 0xF) << 4 | (ram[0x102] & 0xF) << 8;
+      EXPECT_EQ(keys, layout.turned ? c.turned : c.level) << std::hex << keys;
+    }
+  }
+}
+
+// A monochrome vertical cartridge in the green scheme, in both picture
+// formats: the core's picture, turned as the front end turns it, is kest's
+// screenshot with --color green (through RGB565 to the precision it keeps).
+// Changing the option in the menu takes effect at once.
+TEST(LibretroCore, MonoSchemeAndVerticalPicture) {
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("gpu_vertical.wsc"), 3, {"--color", "green"});
+  const Image white = kest_screenshot(dir, rom_path("gpu_vertical.wsc"), 3);
+  auto as_rgb565 = [](Image image) {
+    for (uint32_t& p : image.pixels) {
+      const uint32_t r = p >> 19 & 0x1F, g = p >> 10 & 0x3F, b = p >> 3 & 0x1F;
+      p = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+    return image;
+  };
+  for (const bool xrgb : {true, false}) {
+    SCOPED_TRACE(xrgb ? "XRGB8888" : "RGB565");
+    RetroFrontend::Settings settings = in_folder(dir);
+    settings.acceptXrgb8888 = xrgb;
+    settings.options["kest_mono_scheme"] = "green";
+    RetroFrontend f(settings);
+    ASSERT_TRUE(f.loadPath(rom_path("gpu_vertical.wsc")));
+    EXPECT_EQ(f.rotation(), 1u);
+    run_frames(f, 3);
+    EXPECT_EQ(f.pictureIsRgb565(), !xrgb);
+    expect_same_picture(turned(picture_of(f)), xrgb ? want : as_rgb565(want), "green");
+    f.setOption("kest_mono_scheme", "white");
+    run_frames(f, 1);
+    expect_same_picture(turned(picture_of(f)), xrgb ? white : as_rgb565(white), "white");
+  }
+}
+
+// Ghosting shows each frame half blended with the one before.
+TEST(LibretroCore, GhostingBlendsEachFrameWithTheLast) {
+  TempDir dir;
+  std::vector<std::vector<uint32_t>> plain;
+  {
+    RetroFrontend f(in_folder(dir));
+    ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+    for (int i = 0; i < 200; ++i) {
+      f.runFrame();
+      plain.push_back(f.picture());
+    }
+  }
+  RetroFrontend::Settings settings = in_folder(dir);
+  settings.options["kest_lcd_ghosting"] = "enabled";
+  RetroFrontend f(settings);
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  run_frames(f, 200);
+  const std::vector<uint32_t>& now = plain[199];
+  const std::vector<uint32_t>& last = plain[198];
+  ASSERT_NE(now, last) << "the demo should move between these frames";
+  std::vector<uint32_t> blended(now.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    uint32_t p = 0;
+    for (int shift : {0, 8, 16}) p |= (((now[i] >> shift & 0xFF) + (last[i] >> shift & 0xFF)) / 2) << shift;
+    blended[i] = p;
+  }
+  EXPECT_TRUE(f.picture() == blended);
+}
+
+// The console's own EEPROM lives in the front end's save folder (its system
+// folder when there is none) and changes as it does in kest, run after run;
+// a cartridge EEPROM is SAVE_RAM. The owner options write the name and
+// birthday into it.
+TEST(LibretroCore, InternalEepromKeptInTheFrontEndsFolder) {
+  TempDir kestDir, dir;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = run_kest({rom_path("machine_eeprom.wsc"), "--headless", "--frames", "3"}, kestDir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string saveFile = dir.file("saves/machine_eeprom.srm");
+    {
+      RetroFrontend f(in_folder(dir));
+      ASSERT_TRUE(f.loadPath(rom_path("machine_eeprom.wsc")));
+      ASSERT_EQ(f.memorySize(RETRO_MEMORY_SAVE_RAM), 2048u);
+      if (run > 1) {
+        const std::vector<uint8_t> save = read_file(saveFile);
+        std::memcpy(f.memory(RETRO_MEMORY_SAVE_RAM), save.data(), save.size());
+      }
+      run_frames(f, 3);
+      const uint8_t* save = f.memory(RETRO_MEMORY_SAVE_RAM);
+      write_file(saveFile, std::vector<uint8_t>(save, save + 2048));
+    }
+    EXPECT_TRUE(read_file(dir.file("saves/kest/swan.eep")) == read_file(kestDir.file("swan.eep")));
+    EXPECT_TRUE(read_file(saveFile) == read_file(kestDir.file("machine_eeprom.srm")));
+  }
+
+  TempDir owner;
+  RetroFrontend::Settings settings = in_folder(owner);
+  settings.saveDirectory.clear();
+  settings.userName = "Kest-Tester 9!";
+  settings.options = {{"kest_owner_name", "username"},
+                      {"kest_birth_year", "1999"},
+                      {"kest_birth_month", "12"},
+                      {"kest_birth_day", "31"}};
+  {
+    RetroFrontend f(settings);
+    ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+    run_frames(f, 1);
+  }
+  const std::vector<uint8_t> eeprom = read_file(owner.file("system/kest/swan.eep"));
+  ASSERT_EQ(eeprom.size(), 1024u);
+  // "KESTTESTER 9": letters 0x0B + n, digits 0x01 + n, space 0x00.
+  const std::vector<uint8_t> name = {0x15, 0x0F, 0x1D, 0x1E, 0x1E, 0x0F, 0x1D, 0x1E,
+                                     0x0F, 0x1C, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_TRUE(std::vector<uint8_t>(eeprom.begin() + 0x360, eeprom.begin() + 0x370) == name);
+  const std::vector<uint8_t> birthday = {0x19, 0x99, 0x12, 0x31};
+  EXPECT_TRUE(std::vector<uint8_t>(eeprom.begin() + 0x370, eeprom.begin() + 0x374) == birthday);
+}
+
+// Debian's RetroArch itself, headless (no window, sound or input devices),
+// runs the demo for 300 frames, exits cleanly and takes the picture kest
+// shows after as many frames; its save file is the cartridge SRAM.
+TEST(RetroArch, RunsTheDemoHeadless) {
+#ifdef KEST_SANITIZED
+  GTEST_SKIP() << "RetroArch cannot load a core built with the sanitizers";
+#endif
+  if (!file_exists(RETROARCH_BINARY)) GTEST_SKIP() << "RetroArch is not installed (scripts/setup-deps)";
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 300);
+  for (const char* folder : {"saves", "states", "system"}) std::filesystem::create_directories(dir.file(folder));
+  const std::string config = dir.file("retroarch.cfg");
+  const std::string text = "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
+                           "joypad_driver = \"null\"\nmenu_driver = \"null\"\nmidi_driver = \"null\"\n"
+                           "savefile_directory = \"" + dir.file("saves") + "\"\n"
+                           "savestate_directory = \"" + dir.file("states") + "\"\n"
+                           "system_directory = \"" + dir.file("system") + "\"\n"
+                           "config_save_on_exit = \"false\"\n";
+  write_file(config, std::vector<uint8_t>(text.begin(), text.end()));
+  const RunResult r = run_program(RETROARCH_BINARY,
+                                  {"--config", config, "-L", KEST_LIBRETRO_CORE, rom_path("demo.wsc"),
+                                   "--max-frames=300", "--max-frames-ss",
+                                   "--max-frames-ss-path=" + dir.file("retroarch.png"), "--verbose"},
+                                  dir.path(), 120,
+                                  // RetroArch aborts on a D-Bus warning where no session bus runs.
+                                  {"HOME=" + dir.path(), "DBUS_FATAL_WARNINGS=0"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("[Kest]"), std::string::npos) << "the core's log did not reach RetroArch";
+  const Image shot = read_png(dir.file("retroarch.png"));
+  ASSERT_GT(shot.width, 0) << "no screenshot";
+  expect_same_picture(shot, want, "RetroArch's screenshot");
+  EXPECT_EQ(read_file(dir.file("saves/demo.srm")).size(), 32768u);
+}
+
+}  // namespace
