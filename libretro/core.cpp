@@ -6,7 +6,6 @@
 // is the one file the core writes itself.
 #include <libretro.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +61,7 @@ uint16_t picture565[PICTURE_ROWS * PICTURE_COLUMNS];
 std::string eepromPath;
 std::vector<uint8_t> eepromSaved;  // the file's bytes as last read or written
 uint64_t lastEepromCheck = 0;
+bool eepromFailureSaid = false;
 
 void log_line(retro_log_level level, const char* format, ...) {
   char text[512];
@@ -101,11 +101,15 @@ void write_eeprom_if_changed() {
   const std::span<uint8_t> now = console.internalEeprom();
   if (eepromSaved.size() == now.size() && std::memcmp(eepromSaved.data(), now.data(), now.size()) == 0)
     return;
-  // A failed write keeps the old copy, so the next check tries again.
-  if (eeprom_file_write(eepromPath, now)) {
+  // A failed write keeps the old copy, so the next check tries again; the
+  // reason is said once until a write succeeds.
+  std::string reason;
+  if (eeprom_file_write(eepromPath, now, &reason)) {
     eepromSaved.assign(now.begin(), now.end());
-  } else {
-    log_line(RETRO_LOG_WARN, "cannot write %s: %s", eepromPath.c_str(), std::strerror(errno));
+    eepromFailureSaid = false;
+  } else if (!eepromFailureSaid) {
+    log_line(RETRO_LOG_WARN, "cannot write %s: %s", eepromPath.c_str(), reason.c_str());
+    eepromFailureSaid = true;
   }
 }
 
@@ -366,6 +370,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     return false;
   }
   lastEepromCheck = 0;
+  eepromFailureSaid = false;
   previousValid = false;
   apply_rotation();
   announce_memory_map();

@@ -9,9 +9,9 @@
 
 // "<folder>/kest/swan.eep", or empty when the folder is unknown.
 std::string eeprom_file_path(const char* folder);
-// The file's bytes when it holds exactly size of them; empty otherwise.
+// The file's bytes when it is a regular file of exactly size bytes; empty
+// otherwise.
 std::vector<uint8_t> eeprom_file_read(const std::string& path, size_t size);
-// Writes the bytes under a temporary name in the same folder (made when
-// missing), synced, then renamed over the file, so a crash leaves the old
-// file or the new one whole. false with errno set when it cannot.
-bool eeprom_file_write(const std::string& path, std::span<const uint8_t> bytes);
+// Writes the file whole or not at all (its folder made when missing); false
+// with the reason when the file was left as it was.
+bool eeprom_file_write(const std::string& path, std::span<const uint8_t> bytes, std::string* reason);
