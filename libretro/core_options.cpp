@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -102,14 +104,33 @@ int number_of(const char* value, int low, int high) {
   return end != value && *end == '\0' && n >= low && n <= high ? static_cast<int>(n) : 0;
 }
 
+// Front ends without the v2 API take "Description; default|other|..." per key.
+bool announce_as_variables(retro_environment_t environment) {
+  static std::string texts[std::size(definitions)];
+  static retro_variable variables[std::size(definitions)];
+  size_t n = 0;
+  for (const retro_core_option_v2_definition& d : definitions) {
+    if (!d.key) break;
+    std::string& text = texts[n];
+    text = std::string(d.desc) + "; " + d.default_value;
+    for (const retro_core_option_value* v = d.values; v->value; ++v)
+      if (std::strcmp(v->value, d.default_value) != 0) text += std::string("|") + v->value;
+    variables[n++] = {d.key, text.c_str()};
+  }
+  variables[n] = {nullptr, nullptr};
+  return environment(RETRO_ENVIRONMENT_SET_VARIABLES, variables);
+}
+
 }  // namespace
 
 bool core_options_announce(retro_environment_t environment) {
   fill_birthday_values();
   unsigned version = 0;
-  if (!environment(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version) || version < 2) return false;
-  retro_core_options_v2 options = {nullptr, definitions};
-  return environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &options);
+  if (environment(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version) && version >= 2) {
+    retro_core_options_v2 options = {nullptr, definitions};
+    if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &options)) return true;
+  }
+  return announce_as_variables(environment);
 }
 
 CoreSettings core_options_read(retro_environment_t environment) {

@@ -18,7 +18,8 @@ struct CoreSettings {
   int birthYear = 0, birthMonth = 0, birthDay = 0;
 };
 
-// Announces the options; false when the front end lacks the v2 API (the
+// Announces the options (through the v2 API, or as plain variables to a
+// front end without it); false when the front end takes neither (the
 // defaults then hold).
 bool core_options_announce(retro_environment_t environment);
 // The current values (defaults for any the front end does not answer).

@@ -2,6 +2,7 @@
 // own: what the core gives (pictures, samples, save memory, states) must be
 // what the kest binary gives for the same cartridge, frames and buttons.
 #include <gtest/gtest.h>
+#include <link.h>
 #include <png.h>
 
 #include <algorithm>
@@ -154,6 +155,19 @@ TEST(LibretroCore, DescribesTheConsole) {
     EXPECT_NE(std::find(f.optionKeys().begin(), f.optionKeys().end(), key), f.optionKeys().end()) << key;
 
   ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  // Nothing of SDL came in with the core (this program links none).
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* object, size_t, void* names) {
+        static_cast<std::vector<std::string>*>(names)->push_back(object->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  EXPECT_NE(std::find_if(loaded.begin(), loaded.end(),
+                         [](const std::string& n) { return n.find("kest_libretro") != std::string::npos; }),
+            loaded.end());
+  for (const std::string& name : loaded) EXPECT_EQ(name.find("SDL"), std::string::npos) << name;
+
   const retro_system_av_info av = f.avInfo();
   EXPECT_EQ(av.geometry.base_width, 224u);
   EXPECT_EQ(av.geometry.base_height, 144u);
@@ -235,6 +249,19 @@ TEST(LibretroCore, LoadsImagesAsKestDoes) {
     run_frames(f, 70);
     expect_same_picture(picture_of(f), want, c.what);
   }
+}
+
+// retro_reset starts the cartridge again: the frames after it are those
+// after loading it (the demo's save memory is still blank).
+TEST(LibretroCore, ResetStartsTheCartridgeAgain) {
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 70);
+  RetroFrontend f(in_folder(dir));
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  run_frames(f, 400);
+  f.reset();
+  run_frames(f, 70);
+  expect_same_picture(picture_of(f), want, "70 frames after the reset");
 }
 
 TEST(LibretroCore, RefusedImagesAreSaidWhy) {
@@ -400,13 +427,27 @@ TEST(LibretroCore, RetroPadReachesTheKeypad) {
       const uint32_t keys = (ram[0x100] & 0xF) | (ram[0x101] & 0xF) << 4 | (ram[0x102] & 0xF) << 8;
       EXPECT_EQ(keys, layout.turned ? c.turned : c.level) << std::hex << keys;
     }
+    // Turned in the menu: the picture, the controls and their descriptions
+    // follow at once.
+    f.setOption("kest_rotation", layout.turned ? "horizontal" : "vertical");
+    f.runFrame({RETRO_DEVICE_ID_JOYPAD_UP});
+    f.runFrame({RETRO_DEVICE_ID_JOYPAD_UP});
+    EXPECT_EQ(f.rotation(), layout.turned ? 0u : 1u);
+    const uint8_t* ram = f.memory(RETRO_MEMORY_SYSTEM_RAM);
+    EXPECT_EQ(layout.turned ? ram[0x101] & 0xF : ram[0x102] & 0xF, layout.turned ? 0x1 : 0x2);
+    bool upDescribed = false;
+    for (const retro_input_descriptor& d : f.descriptors())
+      if (d.device == RETRO_DEVICE_JOYPAD && d.id == RETRO_DEVICE_ID_JOYPAD_UP)
+        upDescribed = std::string(d.description).find(layout.turned ? "X1" : "Y2") == 0;
+    EXPECT_TRUE(upDescribed);
   }
 }
 
 // A monochrome vertical cartridge in the green scheme, in both picture
 // formats: the core's picture, turned as the front end turns it, is kest's
 // screenshot with --color green (through RGB565 to the precision it keeps).
-// Changing the option in the menu takes effect at once.
+// Changing the option in the menu takes effect at once. The RGB565 front
+// end also lacks the v2 options API, so it gets the options as variables.
 TEST(LibretroCore, MonoSchemeAndVerticalPicture) {
   TempDir dir;
   const Image want = kest_screenshot(dir, rom_path("gpu_vertical.wsc"), 3, {"--color", "green"});
@@ -422,8 +463,10 @@ TEST(LibretroCore, MonoSchemeAndVerticalPicture) {
     SCOPED_TRACE(xrgb ? "XRGB8888" : "RGB565");
     RetroFrontend::Settings settings = in_folder(dir);
     settings.acceptXrgb8888 = xrgb;
+    settings.optionsVersion = xrgb ? 2 : 0;
     settings.options["kest_mono_scheme"] = "green";
     RetroFrontend f(settings);
+    EXPECT_EQ(f.optionKeys().size(), 7u);
     ASSERT_TRUE(f.loadPath(rom_path("gpu_vertical.wsc")));
     EXPECT_EQ(f.rotation(), 1u);
     run_frames(f, 3);

@@ -154,9 +154,21 @@ bool RetroFrontend::handleEnvironment(unsigned cmd, void* data) {
       *static_cast<const char**>(data) = settings_.userName.empty() ? nullptr : settings_.userName.c_str();
       return !settings_.userName.empty();
     case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
-      *static_cast<unsigned*>(data) = 2;
+      *static_cast<unsigned*>(data) = settings_.optionsVersion;
+      return true;
+    case RETRO_ENVIRONMENT_SET_VARIABLES:
+      // "Description; default|other|...".
+      for (const auto* v = static_cast<const retro_variable*>(data); v->key; ++v) {
+        const std::string text = v->value;
+        const size_t values = text.find("; ");
+        EXPECT_NE(values, std::string::npos) << v->key;
+        if (values == std::string::npos) continue;
+        optionKeys_.push_back(v->key);
+        optionDefaults_[v->key] = text.substr(values + 2, text.find('|', values) - values - 2);
+      }
       return true;
     case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
+      EXPECT_GE(settings_.optionsVersion, 2u) << "v2 options offered to a front end without them";
       const auto* options = static_cast<const retro_core_options_v2*>(data);
       for (const retro_core_option_v2_definition* d = options->definitions; d->key; ++d) {
         optionKeys_.push_back(d->key);

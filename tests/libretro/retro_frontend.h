@@ -18,6 +18,7 @@ class RetroFrontend {
     std::string systemDirectory;
     std::string userName;
     bool acceptXrgb8888 = true;  // false: only RGB565 pictures are taken
+    unsigned optionsVersion = 2;  // 0: the core must announce plain variables
     std::map<std::string, std::string> options;  // values set by the "player"
   };
 
