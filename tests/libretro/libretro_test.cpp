@@ -558,37 +558,52 @@ TEST(LibretroCore, InternalEepromKeptInTheFrontEndsFolder) {
 }
 
 // Debian's RetroArch itself, headless (no window, sound or input devices),
-// runs the demo for 300 frames, exits cleanly and takes the picture kest
-// shows after as many frames; its save file is the cartridge SRAM.
-TEST(RetroArch, RunsTheDemoHeadless) {
+// on the core as the install rule lays it out (found by its short name in
+// the cores folder, beside its info file): it runs the demo for 300 frames,
+// exits cleanly and takes the picture kest shows after as many frames; its
+// save file is the cartridge SRAM.
+TEST(RetroArch, RunsTheInstalledCoreHeadless) {
 #ifdef KEST_SANITIZED
   GTEST_SKIP() << "RetroArch cannot load a core built with the sanitizers";
 #endif
   if (!file_exists(RETROARCH_BINARY)) GTEST_SKIP() << "RetroArch is not installed (scripts/setup-deps)";
   TempDir dir;
+  const RunResult install = run_program(CMAKE_BINARY, {"--install", KEST_BUILD_DIR}, "", 120,
+                                        {"DESTDIR=" + dir.file("root")});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const std::string cores = dir.file("root") + KEST_LIBRETRO_CORE_DIR;
+  const std::string infos = dir.file("root") + KEST_LIBRETRO_INFO_DIR;
+  ASSERT_TRUE(file_exists(cores + "/kest_libretro.so"));
+  ASSERT_TRUE(file_exists(infos + "/kest_libretro.info"));
+
   const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 300);
   for (const char* folder : {"saves", "states", "system"}) std::filesystem::create_directories(dir.file(folder));
   const std::string config = dir.file("retroarch.cfg");
   const std::string text = "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
                            "joypad_driver = \"null\"\nmenu_driver = \"null\"\nmidi_driver = \"null\"\n"
+                           "libretro_directory = \"" + cores + "\"\n"
+                           "libretro_info_path = \"" + infos + "\"\n"
                            "savefile_directory = \"" + dir.file("saves") + "\"\n"
                            "savestate_directory = \"" + dir.file("states") + "\"\n"
                            "system_directory = \"" + dir.file("system") + "\"\n"
                            "config_save_on_exit = \"false\"\n";
   write_file(config, std::vector<uint8_t>(text.begin(), text.end()));
   const RunResult r = run_program(RETROARCH_BINARY,
-                                  {"--config", config, "-L", KEST_LIBRETRO_CORE, rom_path("demo.wsc"),
+                                  {"--config", config, "-L", "kest_libretro", rom_path("demo.wsc"),
                                    "--max-frames=300", "--max-frames-ss",
                                    "--max-frames-ss-path=" + dir.file("retroarch.png"), "--verbose"},
                                   dir.path(), 120,
                                   // RetroArch aborts on a D-Bus warning where no session bus runs.
                                   {"HOME=" + dir.path(), "DBUS_FATAL_WARNINGS=0"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE((r.out + r.err).find("[Kest]"), std::string::npos) << "the core's log did not reach RetroArch";
+  const std::string log = r.out + r.err;
+  EXPECT_NE(log.find("matches core file \"" + cores + "/kest_libretro.so\""), std::string::npos) << log;
+  EXPECT_NE(log.find("[Kest]"), std::string::npos) << "the core's log did not reach RetroArch";
   const Image shot = read_png(dir.file("retroarch.png"));
   ASSERT_GT(shot.width, 0) << "no screenshot";
   expect_same_picture(shot, want, "RetroArch's screenshot");
   EXPECT_EQ(read_file(dir.file("saves/demo.srm")).size(), 32768u);
+  EXPECT_EQ(read_file(dir.file("saves/kest/swan.eep")).size(), 1024u);
 }
 
 }  // namespace
