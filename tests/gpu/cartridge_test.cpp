@@ -40,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CartridgeCase{"gpu_scene.wsc", {}, "cartridge_colour"},
                       CartridgeCase{"gpu_vertical.wsc", {"--color", "green"}, "cartridge_vertical_green"},
                       // Scroll changed on every line by the line-timer interrupt.
-                      CartridgeCase{"gpu_raster.wsc", {}, "cartridge_raster"}),
+                      CartridgeCase{"gpu_raster.wsc", {}, "cartridge_raster"},
+                      // Screen 2's window rewritten mid-frame: a write applies
+                      // from the next line, both bounds inclusive, X1 > X2 empty.
+                      CartridgeCase{"soc_window.wsc", {}, "cartridge_window_edges"}),
     [](const auto& info) { return std::string(info.param.reference).substr(10); });
 
 TEST(CartridgeStack, PushesIntoTileMemoryLeaveTheDecodedTile) {

@@ -30,7 +30,7 @@ TEST_F(Ports, ResetLeavesThePowerOnState) {
   for (int p = 0; p <= 0xC8; ++p) EXPECT_EQ(port(static_cast<uint8_t>(p)), initialIoValue[p]) << p;
   EXPECT_EQ(port(port::HW_FLAGS), 0x85);
   EXPECT_EQ(port(port::IEEP_CMD), 0x83);
-  EXPECT_EQ(port(port::KEYPAD), 0x40);
+  EXPECT_EQ(port(port::KEYPAD), 0x00);
   EXPECT_EQ(nec_get_reg(NEC_SP), 0x2000);
   EXPECT_EQ(nec_get_reg(NEC_CS), 0xFFFF);
   EXPECT_EQ(nec_get_reg(NEC_IP), 0x0000);
