@@ -14,6 +14,7 @@
 #include "kest/frame/memory_host.h"
 #include "kest/gpu/gpu.h"
 #include "kest/platform/gp2x.h"
+#include "kest/ws/eeprom.h"
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
@@ -77,6 +78,9 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   // The identity of a state is the image as loaded, before the machine
   // patches the one cartridge that needs it.
   save_state_set_cartridge(image_.data(), size);
+  // The machine reads the internal EEPROM over what it holds; without a span
+  // to read, the console's defaults, not a previous run's, are found there.
+  std::memcpy(::internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
   memory_host_offer_saves(data.cartridgeSave, data.internalEeprom);
   const bool started = SWAN_Init(size, image_.data()) != 0;
   memory_host_withdraw_saves();

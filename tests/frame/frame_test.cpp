@@ -1,0 +1,164 @@
+// The frame interface as front ends drive it, with nothing of the host layer
+// linked: the picture after 600 frames is kest's, save memory handed in as a
+// span reaches the game and comes back as one, and the console refuses what
+// it cannot run.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kest/frame/console.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace {
+
+// A PNG as 0x00RRGGBB pixels, or empty.
+std::vector<uint32_t> read_png(const std::string& path, int* width, int* height) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> pixels;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return pixels;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+    *width = static_cast<int>(png.width);
+    *height = static_cast<int>(png.height);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+      pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+  }
+  png_image_free(&png);
+  return pixels;
+}
+
+std::vector<uint32_t> picture_of(const kest::Console& console) {
+  std::vector<uint32_t> pixels(kest::PICTURE_COLUMNS * kest::PICTURE_ROWS);
+  console.pictureXrgb8888(pixels.data(), kest::PICTURE_COLUMNS);
+  return pixels;
+}
+
+std::vector<uint32_t> kest_screenshot(const TempDir& dir, int frames) {
+  const RunResult r = run_kest({rom_path("demo.wsc"), "--headless", "--frames", std::to_string(frames),
+                                "--screenshot", dir.file("kest.png")},
+                               dir.path(), 120);
+  EXPECT_EQ(r.status, 0) << r.err;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels = read_png(dir.file("kest.png"), &width, &height);
+  EXPECT_EQ(width, kest::PICTURE_COLUMNS);
+  EXPECT_EQ(height, kest::PICTURE_ROWS);
+  return pixels;
+}
+
+TEST(FrameInterface, DemoPictureAfter600FramesIsKests) {
+  TempDir dir;
+  const std::vector<uint32_t> want = kest_screenshot(dir, 600);
+  const std::vector<uint8_t> image = read_file(rom_path("demo.wsc"));
+  kest::Console console;
+  kest::PowerOnData data;
+  data.image = image;
+  ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+  EXPECT_FALSE(console.verticalCartridge());
+  for (int i = 0; i < 600; ++i) console.runFrame();
+  EXPECT_EQ(console.framesRun(), 600u);
+  EXPECT_EQ(console.samples().size(), 2u * kest::SAMPLE_PAIRS_PER_FRAME);
+  EXPECT_TRUE(picture_of(console) == want) << "the picture differs from kest's";
+  // The indices and the palette say the same.
+  const uint8_t* index = console.pictureIndices();
+  const uint8_t(*palette)[3] = console.palette();
+  const uint8_t* rgb = palette[index[70 * kest::PICTURE_COLUMNS + 100]];
+  EXPECT_EQ(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2], want[70 * kest::PICTURE_COLUMNS + 100]);
+}
+
+// The demo keeps its high score in SRAM: a record handed in at power-on
+// shows on the title, and what the game writes comes back in the span.
+TEST(FrameInterface, SaveMemoryGoesInAndComesBackAsSpans) {
+  const std::vector<uint8_t> image = read_file(rom_path("demo.wsc"));
+  std::vector<uint8_t> record(32768, 0);
+  const uint16_t score = 12340, check = score ^ 0x5A3C;
+  std::memcpy(record.data(), "KHI1", 4);
+  record[4] = score & 0xFF;
+  record[5] = score >> 8;
+  record[6] = check & 0xFF;
+  record[7] = check >> 8;
+
+  std::vector<uint32_t> withRecord, blank;
+  for (const bool given : {true, false}) {
+    kest::Console console;
+    kest::PowerOnData data;
+    data.image = image;
+    if (given) data.cartridgeSave = record;
+    ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+    ASSERT_EQ(console.cartridgeSave().size(), 32768u);
+    EXPECT_TRUE(console.cartridgeSaveIsSram());
+    EXPECT_EQ(std::memcmp(console.cartridgeSave().data(), "KHI1", 4) == 0, given);
+    for (int i = 0; i < 70; ++i) console.runFrame();
+    (given ? withRecord : blank) = picture_of(console);
+  }
+  EXPECT_FALSE(withRecord == blank) << "the record did not reach the title";
+
+  // A span of another size is not this cartridge's save, nor the console's
+  // EEPROM: the memory starts blank, the EEPROM as the console's defaults,
+  // whatever an earlier run left in it.
+  std::vector<uint8_t> defaults;
+  {
+    kest::Console console;
+    kest::PowerOnData data;
+    data.image = image;
+    ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+    const std::span<uint8_t> eeprom = console.internalEeprom();
+    defaults.assign(eeprom.begin(), eeprom.end());
+    const uint8_t name[16] = {0x15, 0x0F, 0x1D, 0x1E};
+    console.setOwner(name, nullptr);
+    EXPECT_EQ(console.internalEeprom()[0x360], 0x15);
+  }
+  ASSERT_EQ(defaults.size(), 1024u);
+  kest::Console console;
+  kest::PowerOnData data;
+  data.image = image;
+  std::vector<uint8_t> shortRecord(record.begin(), record.begin() + 8192);
+  data.cartridgeSave = shortRecord;
+  std::vector<uint8_t> eeprom(512, 0xAB);
+  data.internalEeprom = eeprom;
+  ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+  EXPECT_TRUE(std::all_of(console.cartridgeSave().begin(), console.cartridgeSave().end(),
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), console.internalEeprom().begin()));
+}
+
+TEST(FrameInterface, RefusesWhatItCannotRun) {
+  const std::vector<uint8_t> image = read_file(rom_path("demo.wsc"));
+  const std::vector<uint8_t> small(0x8000, 0);
+  kest::Console console;
+  kest::PowerOnData data;
+  data.image = small;
+  EXPECT_EQ(console.powerOn(data), kest::PowerOnResult::ImageTooSmall);
+  EXPECT_FALSE(console.running());
+  EXPECT_EQ(console.stateSize(), 0u);
+  EXPECT_TRUE(console.cartridgeSave().empty());
+
+  // The machine is one per process for now: a second console waits for the first.
+  data.image = image;
+  ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+  kest::Console second;
+  EXPECT_EQ(second.powerOn(data), kest::PowerOnResult::AlreadyRunning);
+  console.powerOff();
+  EXPECT_EQ(second.powerOn(data), kest::PowerOnResult::Started);
+
+  // A state of another cartridge is refused with the reason.
+  std::vector<uint8_t> state(second.stateSize());
+  ASSERT_TRUE(second.saveState(state));
+  std::vector<uint8_t> other = image;
+  other[0] ^= 1;
+  second.powerOff();
+  data.image = other;
+  ASSERT_EQ(second.powerOn(data), kest::PowerOnResult::Started);
+  char reason[128] = "";
+  EXPECT_FALSE(second.loadState(state, reason, sizeof reason));
+  EXPECT_STREQ(reason, "saved from another cartridge");
+}
+
+}  // namespace
