@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "kest/common/atomic_write.h"
+#include "kest/common/home_folders.h"
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
 #include "kest/common/save_files.h"
@@ -124,7 +125,12 @@ int main(int argc, char** argv) {
     // On a desktop nothing replaces the process, so the status must say it.
     std::exit(EXIT_BAD_IMAGE);
   }
-  set_roms_name(o.image);
+  // The files of this player and this cartridge: the data folder made, the
+  // save names taken from the image, and saves an older version left in the
+  // working directory moved in, all before the machine reads them.
+  home_folders_use(home_folders_find(o.portable));
+  home_set_cartridge(o.image, image, size);
+  home_pick_up_old_saves();
   // The identity is taken before the machine patches the one cartridge that
   // needs it, so it is the image file's own.
   save_state_set_cartridge(image, size);

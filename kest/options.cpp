@@ -82,6 +82,10 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
       platform_options.ghosting = true;
       continue;
     }
+    if (same(name, "--portable")) {
+      o->portable = true;
+      continue;
+    }
     static constexpr const char* VALUED[] = {
         "--speed", "--fskip", "--color", "--frames", "--scale", "--wav", "--screenshot",
         "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input",
@@ -169,14 +173,18 @@ void print_usage(const char* program) {
       "  --owner-name NAME    owner name in the console (up to 16 of A-Z, 0-9, space)\n"
       "  --owner-birthday YYYY-MM-DD  owner's birthday in the console\n"
       "  --ghosting           blend each shown frame with the previous one, like an LCD\n"
+      "  --portable           keep the config, saves, states and screenshots beside\n"
+      "                       the kest binary (also when a kest.ini sits there)\n"
       "  -h, --help           show this help (as the only argument)\n"
       "\n"
       "Input files hold lines \"FRAME BUTTONS\": the frame from which the buttons are\n"
       "held, then \"-\", names joined by '+' (\"120 START\", \"300 RIGHT+A+Y1\") or the\n"
       "button word in hexadecimal (\"0x1040\"); see README.md.\n"
       "\n"
-      "Save files (swan.eep and IMAGE-NAME.srm) are kept in the working directory,\n"
-      "and so are the desktop's state slots IMAGE-NAME.st0 to IMAGE-NAME.st9.\n"
+      "Files: the config in $XDG_CONFIG_HOME/kest/ (~/.config/kest/); swan.eep, the\n"
+      "saves NAME-CRC.srm, the state slots NAME-CRC.st0-9 and screenshots/NAME-001.png\n"
+      "in $XDG_DATA_HOME/kest/ (~/.local/share/kest/). NAME is the image's file name\n"
+      "without extension, CRC the image's CRC-32 in hexadecimal.\n"
       "\n"
       "Keys:\n",
       program);

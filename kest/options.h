@@ -19,6 +19,7 @@ struct KestOptions {
   const char* saveStatePath = nullptr;   // --save-state: written when the run ends
   const char* ownerName = nullptr;       // --owner-name: checked by the parser
   const char* ownerBirthday = nullptr;   // --owner-birthday YYYY-MM-DD: checked by the parser
+  bool portable = false;                 // --portable: every file beside the binary
 };
 
 // Reads argv[1] (the image) and the options after it; host options also go

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kest/common/home_folders.h"
+#include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
@@ -32,7 +34,6 @@ constexpr PictureArea VERTICAL_AREA = {88, 9, 144, 224};
 constexpr int AUDIO_RATE = 44100;
 constexpr int AUDIO_BLOCK_FRAMES = 512;
 constexpr int MAX_CONTROLLERS = 4;
-constexpr int MAX_SCREENSHOT_NUMBER = 999;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -189,15 +190,9 @@ void set_orientation(bool v) {
 }
 
 void take_screenshot() {
-  char name[32];
-  for (int n = 1; n <= MAX_SCREENSHOT_NUMBER; ++n) {
-    std::snprintf(name, sizeof name, "kest-%03d.png", n);
-    if (access(name, F_OK) != 0) {
-      if (platform_save_screenshot(name)) std::fprintf(stderr, "kest: screenshot saved to %s\n", name);
-      return;
-    }
-  }
-  std::fprintf(stderr, "kest: screenshot not saved: kest-001.png to kest-999.png all exist\n");
+  char path[SAVE_PATH_SIZE];
+  if (!home_next_screenshot_path(path, sizeof path)) return;
+  if (platform_save_screenshot(path)) std::fprintf(stderr, "kest: screenshot saved to %s\n", path);
 }
 
 void toggle_fullscreen() {

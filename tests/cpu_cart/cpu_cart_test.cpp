@@ -1,6 +1,6 @@
 // Runs the processor test cartridge (tests/roms/cputest.asm) through the
 // real kest binary and reads the result table it leaves in cartridge SRAM,
-// which kest writes to "cputest.srm" at the end of the run.
+// which kest writes to its save file (cputest-CRC.srm) at the end of the run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu_cart/check_names.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -94,7 +95,7 @@ const CartridgeRun& cartridge_run() {
     const std::string rom = dir.file("cputest.wsc");
     write_file(rom, read_file(rom_path("cputest.wsc")));
     r.run = run_kest({rom, "--headless", "--frames", kFrames}, dir.path(), 120);
-    const std::string srm = dir.file("cputest.srm");
+    const std::string srm = cartridge_file(dir.path(), rom);
     if (!file_exists(srm)) {
       r.problem = "kest wrote no cputest.srm";
       return r;

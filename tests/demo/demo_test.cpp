@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -85,6 +86,9 @@ RunResult run_demo(const std::string& dir, int frames, const std::string& screen
   EXPECT_EQ(r.status, 0) << r.err;
   return r;
 }
+
+// The demo's save file, where kest keeps it for a run in dir.
+std::string demo_save(const TempDir& dir) { return cartridge_file(dir.path(), rom_path("demo.wsc")); }
 
 struct WavStats {
   bool valid = false;
@@ -156,7 +160,8 @@ TEST(Demo, HighScoreRecordIsChecked) {
     srm[5] = c.score >> 8;
     srm[6] = c.check & 0xFF;
     srm[7] = c.check >> 8;
-    write_file(dir.file("demo.srm"), srm);
+    std::filesystem::create_directories(kest_data_dir(dir.path()));
+    write_file(demo_save(dir), srm);
     run_demo(dir.path(), 70, dir.file("title.png"));
     expect_matches_reference(dir.file("title.png"), c.reference);
   }
@@ -179,7 +184,7 @@ TEST(Demo, AttractModeWithoutInput) {
   // The music never rests for as long as half a second.
   EXPECT_LT(w.silentStretch, 44100 / 2);
   // The attract mode keeps no record.
-  std::vector<uint8_t> srm = read_file(dir.file("demo.srm"));
+  std::vector<uint8_t> srm = read_file(demo_save(dir));
   ASSERT_EQ(srm.size(), 32768u);
   EXPECT_NE(std::memcmp(srm.data(), "KHI1", 4), 0);
 }
@@ -200,7 +205,7 @@ TEST(Demo, RecordedGameKeepsHighScore) {
   TempDir dir;
   run_demo(dir.path(), 300, dir.file("game.png"), "game.txt", dir.file("game.wav"));
   expect_matches_reference(dir.file("game.png"), "game.png");
-  std::vector<uint8_t> srm = read_file(dir.file("demo.srm"));
+  std::vector<uint8_t> srm = read_file(demo_save(dir));
   ASSERT_EQ(srm.size(), 32768u);
   EXPECT_EQ(std::memcmp(srm.data(), "KHI1", 4), 0);
   WavStats w = measure_wav(read_file(dir.file("game.wav")));
@@ -237,9 +242,9 @@ TEST(Demo, ReplayIsRepeatable) {
   EXPECT_GT(wav.size(), 1000u * 588 * 4);
   EXPECT_TRUE(read_file(a.file("shot.png")) == read_file(b.file("shot.png"))) << "pictures differ";
   EXPECT_TRUE(wav == read_file(b.file("sound.wav"))) << "sound differs";
-  std::vector<uint8_t> srm = read_file(a.file("demo.srm"));
+  std::vector<uint8_t> srm = read_file(demo_save(a));
   EXPECT_EQ(srm.size(), 32768u);
-  EXPECT_TRUE(srm == read_file(b.file("demo.srm"))) << "save files differ";
+  EXPECT_TRUE(srm == read_file(demo_save(b))) << "save files differ";
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(RealRun, KestStartsWithTheChosenCartridgeAndOptions) {
   }
   const std::string out = home.file("out.txt");
   const int pid = spawn_program(KESTMENU_BINARY,
-                                {"--home", home.path(), "--unpaced", "--events", home.file("events.txt")}, "",
+                                {"--home", home.path(), "--unpaced", "--events", home.file("events.txt")}, home.path(),
                                 out, home.file("err.txt"));
   ASSERT_GT(pid, 0);
   // Its output goes to a file and is not flushed before the end, so wait
@@ -68,8 +68,9 @@ TEST(RealRun, KestStartsWithTheChosenCartridgeAndOptions) {
   EXPECT_EQ(text.rfind(arrow_trace({0}) + "KEST Beta1 - Quorbel edition\n", 0), 0u) << text;
   EXPECT_NE(text.find("[INFO] ROM: " + home.path() + "/roms//demo.wsc\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[INFO] Speed: 233 Mhz, Frameskip: 4\n"), std::string::npos) << text;
-  // The launcher started kest in the home directory: the saves are there.
-  EXPECT_TRUE(file_exists(home.file("swan.eep")));
+  // kest keeps its saves in the player's data folder, wherever it was
+  // started from.
+  EXPECT_TRUE(file_exists(eeprom_file(home.path())));
 }
 
 }  // namespace

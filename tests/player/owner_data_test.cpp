@@ -17,14 +17,14 @@ constexpr size_t kBirthdayOffset = 0x370;
 TEST(OwnerData, NameAndBirthdayAreWrittenInTheConsolesCodeAndKept) {
   TempDir dir;
   ASSERT_EQ(run_kest({rom_path("demo.wsc"), "--headless", "--frames", "2"}, dir.path()).status, 0);
-  const std::vector<uint8_t> before = read_file(dir.file("swan.eep"));
+  const std::vector<uint8_t> before = read_file(eeprom_file(dir.path()));
   ASSERT_EQ(before.size(), 1024u);
 
   RunResult r = run_kest({rom_path("demo.wsc"), "--headless", "--frames", "2", "--owner-name", "Kest 2000 z",
                           "--owner-birthday", "1999-02-28"},
                          dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<uint8_t> after = read_file(dir.file("swan.eep"));
+  const std::vector<uint8_t> after = read_file(eeprom_file(dir.path()));
   ASSERT_EQ(after.size(), 1024u);
   // K E S T space 2 0 0 0 space Z, then spaces to 16 characters.
   const std::vector<uint8_t> name = {0x15, 0x0F, 0x1D, 0x1E, 0x00, 0x03, 0x01, 0x01,
@@ -39,7 +39,7 @@ TEST(OwnerData, NameAndBirthdayAreWrittenInTheConsolesCodeAndKept) {
 
   // A later run without the options keeps them.
   ASSERT_EQ(run_kest({rom_path("demo.wsc"), "--headless", "--frames", "2"}, dir.path()).status, 0);
-  EXPECT_EQ(read_file(dir.file("swan.eep")), after);
+  EXPECT_EQ(read_file(eeprom_file(dir.path())), after);
 }
 
 struct BadOwner {
@@ -62,7 +62,7 @@ TEST(OwnerData, BadValuesStopTheRunWithOneLine) {
     EXPECT_EQ(r.err, std::string("kest: invalid value \"") + bad.value + "\" for " + bad.option + " (expected " +
                          (bad.option[8] == 'n' ? "up to 16 letters, digits and spaces" : "a date YYYY-MM-DD") +
                          ")\n");
-    EXPECT_FALSE(file_exists(dir.file("swan.eep")));
+    EXPECT_FALSE(file_exists(eeprom_file(dir.path())));
   }
   // The leap day of a leap year is a date.
   EXPECT_EQ(run_kest({rom_path("demo.wsc"), "--headless", "--frames", "1", "--owner-birthday", "2000-02-29"},

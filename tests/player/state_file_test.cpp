@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/wav_file.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -59,8 +60,8 @@ TEST(StateFile, ResumedRunGivesTheFramesSoundAndSaveOfTheStraightRun) {
   for (int16_t s : tailLeft) sound = sound || s != 0;
   EXPECT_TRUE(sound) << "the compared stretch is silence";
 
-  EXPECT_EQ(read_file(resumed.file("demo.srm")), read_file(straight.file("demo.srm")));
-  EXPECT_EQ(read_file(resumed.file("swan.eep")), read_file(straight.file("swan.eep")));
+  EXPECT_EQ(read_file(cartridge_file(resumed.path(), rom_path("demo.wsc"))), read_file(cartridge_file(straight.path(), rom_path("demo.wsc"))));
+  EXPECT_EQ(read_file(eeprom_file(resumed.path())), read_file(eeprom_file(straight.path())));
 }
 
 // Offsets in the file: the version at 8, the payload from 28.
@@ -103,8 +104,8 @@ TEST(StateFile, UnfitStatesAreRefusedAndNothingChanges) {
             0);
   const std::vector<uint8_t> good = read_file(dir.file("good"));
   const std::vector<uint8_t> foreign = read_file(dir.file("foreign"));
-  const std::vector<uint8_t> srm = read_file(dir.file("demo.srm"));
-  const std::vector<uint8_t> eep = read_file(dir.file("swan.eep"));
+  const std::vector<uint8_t> srm = read_file(cartridge_file(dir.path(), rom_path("demo.wsc")));
+  const std::vector<uint8_t> eep = read_file(eeprom_file(dir.path()));
   ASSERT_FALSE(srm.empty());
 
   for (const BadState& bad : kBadStates) {
@@ -121,8 +122,8 @@ TEST(StateFile, UnfitStatesAreRefusedAndNothingChanges) {
     EXPECT_NE(r.err.find(bad.reason), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("Exiting"), std::string::npos) << "the run went on";
     EXPECT_FALSE(file_exists(dir.file("shot.png")));
-    EXPECT_EQ(read_file(dir.file("demo.srm")), srm);
-    EXPECT_EQ(read_file(dir.file("swan.eep")), eep);
+    EXPECT_EQ(read_file(cartridge_file(dir.path(), rom_path("demo.wsc"))), srm);
+    EXPECT_EQ(read_file(eeprom_file(dir.path())), eep);
     EXPECT_EQ(read_file(dir.file("bad")), state);
   }
   RunResult missing = run_kest(demo_run({"--load-state", "nowhere", "--frames", "5"}), dir.path());
@@ -135,7 +136,7 @@ TEST(StateFile, UnwritableStateEndsTheRunWithAFailureAndKeepsTheSaves) {
   RunResult r = run_kest(demo_run({"--frames", "20", "--save-state", "no/such/folder/s"}), dir.path());
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("no/such/folder/s"), std::string::npos) << r.err;
-  EXPECT_TRUE(file_exists(dir.file("demo.srm")));
+  EXPECT_TRUE(file_exists(cartridge_file(dir.path(), rom_path("demo.wsc"))));
 }
 
 }  // namespace

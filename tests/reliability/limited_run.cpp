@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "support/files.h"
+#include "support/process.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ RunResult run_kest_limited(const std::vector<std::string>& args, const std::stri
     dup2(out, 1);
     dup2(err, 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    for (const std::string& e : test_home_environment(cwd)) putenv(strdup(e.c_str()));
     if (limits.fileSizeLimit >= 0) {
       const rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit),
                          static_cast<rlim_t>(limits.fileSizeLimit)};

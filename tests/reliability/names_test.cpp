@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -15,17 +16,17 @@ constexpr size_t SRAM_SIZE = 8 * 1024;
 
 struct NameCase {
   const char* image;  // as given on the command line, relative to the run's folder
-  const char* save;   // the cartridge save file it must produce there
+  const char* save;   // the name its save file starts with, before "-CRC.srm"
 };
 
 // The first argument is always the image, whatever it looks like.
 TEST(ImageNames, OddCharactersGiveTheirOwnSaveFile) {
   const NameCase cases[] = {
-      {"my  game (v1.1).ws", "my  game (v1.1).srm"},
-      {"-game.ws", "-game.srm"},
-      {"--headless", "--headless.srm"},
-      {"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 caf\xc3\xa9.wsc", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 caf\xc3\xa9.srm"},
-      {" leading space.ws", " leading space.srm"},
+      {"my  game (v1.1).ws", "my  game (v1.1)"},
+      {"-game.ws", "-game"},
+      {"--headless", "--headless"},
+      {"\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 caf\xc3\xa9.wsc", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 caf\xc3\xa9"},
+      {" leading space.ws", " leading space"},
   };
   const auto image = read_file(rom_path(SAVES_ROM));
   for (const NameCase& c : cases) {
@@ -35,16 +36,18 @@ TEST(ImageNames, OddCharactersGiveTheirOwnSaveFile) {
     RunResult r = run_kest({c.image, "--headless", "--frames", "100"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("kest:"), std::string::npos) << r.err;
-    const auto saved = read_file(dir.file(c.save));
+    const std::string save = cartridge_file(dir.path(), dir.file(c.image));
+    EXPECT_EQ(save.rfind(kest_data_dir(dir.path()) + c.save + "-", 0), 0u) << save;
+    const auto saved = read_file(save);
     ASSERT_EQ(saved.size(), SRAM_SIZE);
     EXPECT_EQ(std::string(saved.begin(), saved.begin() + 4), "KEST");
   }
 }
 
 // A 1000-character path of folders whose file name (the save's name) fits
-// works; a file name one past what a save file name may hold (255 bytes with
-// ".srm") loses only its cartridge save, with one line; a 1000-character name
-// that cannot exist is an invalid image.
+// works; a file name past what a save file name may hold (255 bytes with
+// "-CRC.srm", 13 of them) loses only its cartridge save, with one line; a
+// 1000-character name that cannot exist is an invalid image.
 TEST(ImageNames, ThousandCharacterNamesWorkOrAreRefusedCleanly) {
   TempDir dir;
   const auto image = read_file(rom_path(SAVES_ROM));
@@ -53,14 +56,14 @@ TEST(ImageNames, ThousandCharacterNamesWorkOrAreRefusedCleanly) {
   std::filesystem::create_directories(folder);
 
   const std::string fits(1000 - folder.size() - 1 - 3, 'f');
-  ASSERT_LE(fits.size() + 4, 255u);
+  ASSERT_LE(fits.size() + 13, 255u);
   const std::string longPath = folder + "/" + fits + ".ws";
   ASSERT_EQ(longPath.size(), 1000u);
   write_file(longPath, image);
   RunResult ok = run_kest({longPath, "--headless", "--frames", "100"}, dir.path());
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_NE(ok.out.find("[INFO] ROM: " + longPath + "\n"), std::string::npos);
-  EXPECT_EQ(read_file(dir.file(fits + ".srm")).size(), SRAM_SIZE);
+  EXPECT_EQ(read_file(cartridge_file(dir.path(), longPath)).size(), SRAM_SIZE);
 
   const std::string tooLong(252, 't');
   write_file(folder + "/" + tooLong + ".ws", image);
@@ -70,8 +73,8 @@ TEST(ImageNames, ThousandCharacterNamesWorkOrAreRefusedCleanly) {
   const size_t line = refused.err.find("kest: ");
   ASSERT_NE(line, std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find("kest: ", line + 1), std::string::npos) << "once only: " << refused.err;
-  EXPECT_NE(refused.err.find(tooLong + ".srm"), std::string::npos) << refused.err;
-  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u) << "the internal EEPROM is still kept";
+  EXPECT_NE(refused.err.find(tooLong + "-"), std::string::npos) << refused.err;
+  EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), 1024u) << "the internal EEPROM is still kept";
 
   const std::string missing(1000, 'm');
   RunResult invalid = run_kest({missing, "--headless", "--frames", "10"}, dir.path());

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "limited_run.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -65,8 +66,20 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// Where the run in dir keeps the save file named like saveFile: the
+// internal EEPROM's "swan.eep", or the cartridge's own save of image.
+std::string save_of(const TempDir& dir, const std::string& image, const std::string& saveFile) {
+  return saveFile == "swan.eep" ? eeprom_file(dir.path()) : cartridge_file(dir.path(), image);
+}
+
+// The run's data folder, made beforehand for tests that put old saves there.
+std::string data_folder(const TempDir& dir) {
+  std::filesystem::create_directories(kest_data_dir(dir.path()));
+  return kest_data_dir(dir.path());
+}
+
 bool no_temporary_files(const TempDir& dir) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(kest_data_dir(dir.path())))
     if (entry.path().filename().string().find(".tmp-") != std::string::npos) return false;
   return true;
 }
@@ -100,7 +113,7 @@ TEST_P(KilledRun, SaveOnDiskHoldsTheChangeAfterThePeriodicWrite) {
   if (c.headless) args.push_back("--headless");
   const int pid = spawn_program(KEST_BINARY, args, dir.path(), dir.file("out.txt"), dir.file("err.txt"));
   ASSERT_GT(pid, 0);
-  const std::string save = dir.file(c.saveFile);
+  const std::string save = save_of(dir, image, c.saveFile);
   const bool written = wait_until([&] { return holds_at(read_file(save), c.offset, c.expected); }, 30);
   kill(pid, SIGKILL);
   EXPECT_EQ(wait_program(pid, 30), 128 + SIGKILL);
@@ -109,7 +122,7 @@ TEST_P(KilledRun, SaveOnDiskHoldsTheChangeAfterThePeriodicWrite) {
   // progress, never a half-written save.
   EXPECT_EQ(read_file(save).size(), c.fileSize);
   EXPECT_TRUE(holds_at(read_file(save), c.offset, c.expected));
-  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), INTERNAL_EEPROM_SIZE);
+  EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), INTERNAL_EEPROM_SIZE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,10 +152,10 @@ TEST_P(SignalledRun, ShutsDownAndWritesTheSaves) {
   const int pid = spawn_program(KEST_BINARY, {image, "--headless"}, dir.path(), dir.file("out.txt"),
                                 dir.file("err.txt"));
   ASSERT_GT(pid, 0);
-  const std::string sram = dir.file("reliability_saves.srm");
+  const std::string sram = cartridge_file(dir.path(), image);
   const bool flushed = wait_until([&] { return holds_at(read_file(sram), 0, MARKER); }, 30);
   std::filesystem::remove(sram);
-  std::filesystem::remove(dir.file("swan.eep"));
+  std::filesystem::remove(eeprom_file(dir.path()));
   kill(pid, signal);
   EXPECT_EQ(wait_program(pid, 30), 0);
   ASSERT_TRUE(flushed);
@@ -151,7 +164,7 @@ TEST_P(SignalledRun, ShutsDownAndWritesTheSaves) {
   EXPECT_TRUE(holds_at(saved, 0, MARKER));
   EXPECT_EQ(saved[0x10], 1);
   EXPECT_TRUE(holds_at(saved, 0x100, bytes_of(COPIED_PATTERN)));
-  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), INTERNAL_EEPROM_SIZE);
+  EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), INTERNAL_EEPROM_SIZE);
   EXPECT_NE(text_of(dir.file("out.txt")).find("Exiting...\n"), std::string::npos);
 }
 
@@ -179,21 +192,28 @@ TEST_P(WriteFault, KeepsThePreviousSaveAndSaysSoOnce) {
   const std::string image = copy_rom(dir, SAVES_ROM);
   const auto oldSram = pattern(SRAM_SIZE, 0x31);
   const auto oldEeprom = pattern(INTERNAL_EEPROM_SIZE, 0x75);
-  write_file(dir.file("reliability_saves.srm"), oldSram);
-  write_file(dir.file("swan.eep"), oldEeprom);
-  if (c.readOnlyFolder) chmod(dir.path().c_str(), 0555);
+  const std::string folder = data_folder(dir);
+  const std::string sram = cartridge_file(dir.path(), image);
+  const std::string eeprom = eeprom_file(dir.path());
+  write_file(sram, oldSram);
+  write_file(eeprom, oldEeprom);
+  // The run's own folders, the data folder among them, open to the
+  // unprivileged user that runs kest, but none of them writable.
+  const std::vector<std::string> folders = {dir.path(), dir.path() + "/data", folder};
+  if (c.readOnlyFolder)
+    for (const std::string& f : folders) chmod(f.c_str(), 0555);
   RunResult r = run_kest_limited({image, "--headless", "--frames", "600"}, dir.path(), c.limits);
-  chmod(dir.path().c_str(), 0700);
+  for (const std::string& f : folders) chmod(f.c_str(), 0700);
   if (c.limits.unprivileged && geteuid() == 0 && (r.status == 126 || r.status == 127))
     GTEST_SKIP() << "cannot run kest as an unprivileged user here (status " << r.status << ")";
   // The run ends normally, but its status says that a save is not up to date.
   ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("Exiting...\n"), std::string::npos) << r.out;
-  EXPECT_EQ(count_of(r.err, "kest: cannot write save file reliability_saves.srm: "), 1u) << r.err;
-  EXPECT_EQ(count_of(r.err, "kest: cannot write save file swan.eep: "), c.eepromFails ? 1u : 0u) << r.err;
-  EXPECT_EQ(read_file(dir.file("reliability_saves.srm")), oldSram);
+  EXPECT_EQ(count_of(r.err, "kest: cannot write save file " + sram + ": "), 1u) << r.err;
+  EXPECT_EQ(count_of(r.err, "kest: cannot write save file " + eeprom + ": "), c.eepromFails ? 1u : 0u) << r.err;
+  EXPECT_EQ(read_file(sram), oldSram);
   if (c.eepromFails) {
-    EXPECT_EQ(read_file(dir.file("swan.eep")), oldEeprom);
+    EXPECT_EQ(read_file(eeprom), oldEeprom);
   }
   EXPECT_TRUE(no_temporary_files(dir));
 }
@@ -212,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WrongLength, ShortAndLongSaveFilesLoadTheirFirstBytes) {
   TempDir fresh;
   ASSERT_EQ(run_kest({copy_rom(fresh, SAVES_ROM), "--headless", "--frames", "100"}, fresh.path()).status, 0);
-  const auto factoryEeprom = read_file(fresh.file("swan.eep"));
+  const auto factoryEeprom = read_file(eeprom_file(fresh.path()));
   ASSERT_EQ(factoryEeprom.size(), INTERNAL_EEPROM_SIZE);
 
   for (const size_t sramLength : {size_t{40}, size_t{3000}, SRAM_SIZE + 100, size_t{32 * 1024}}) {
@@ -221,9 +241,11 @@ TEST(WrongLength, ShortAndLongSaveFilesLoadTheirFirstBytes) {
       TempDir dir;
       const auto sramFile = pattern(sramLength, 0x10);
       const auto eepromFile = pattern(eepromLength, 0x20);
-      write_file(dir.file("reliability_saves.srm"), sramFile);
-      write_file(dir.file("swan.eep"), eepromFile);
-      RunResult r = run_kest({copy_rom(dir, SAVES_ROM), "--headless", "--frames", "100"}, dir.path());
+      const std::string image = copy_rom(dir, SAVES_ROM);
+      data_folder(dir);
+      write_file(cartridge_file(dir.path(), image), sramFile);
+      write_file(eeprom_file(dir.path()), eepromFile);
+      RunResult r = run_kest({image, "--headless", "--frames", "100"}, dir.path());
       ASSERT_EQ(r.status, 0) << r.err;
 
       std::vector<uint8_t> sram(SRAM_SIZE, 0);
@@ -231,7 +253,7 @@ TEST(WrongLength, ShortAndLongSaveFilesLoadTheirFirstBytes) {
       std::copy(MARKER.begin(), MARKER.end(), sram.begin());
       sram[0x10] = static_cast<uint8_t>(sram[0x10] + 1);
       std::copy(COPIED_PATTERN.begin(), COPIED_PATTERN.end(), sram.begin() + 0x100);
-      EXPECT_EQ(read_file(dir.file("reliability_saves.srm")), sram);
+      EXPECT_EQ(read_file(cartridge_file(dir.path(), image)), sram);
 
       std::vector<uint8_t> eeprom = factoryEeprom;
       if (eepromLength >= INTERNAL_EEPROM_SIZE) {
@@ -242,7 +264,7 @@ TEST(WrongLength, ShortAndLongSaveFilesLoadTheirFirstBytes) {
       } else {
         std::copy_n(eepromFile.begin(), eepromLength, eeprom.begin());
       }
-      EXPECT_EQ(read_file(dir.file("swan.eep")), eeprom);
+      EXPECT_EQ(read_file(eeprom_file(dir.path())), eeprom);
     }
   }
 }

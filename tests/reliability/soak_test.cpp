@@ -12,6 +12,7 @@
 #include <string>
 
 #include "limited_run.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(Soak, MemoryStaysFlatOverALongRunWithRandomInput) {
   EXPECT_NE(longRun.result.out.find("[INFO] Frames rendered = " + std::to_string(frames) + "\n"),
             std::string::npos)
       << longRun.result.out;
-  EXPECT_EQ(read_file(dir.file("demo.srm")).size(), 32u * 1024);
+  EXPECT_EQ(read_file(cartridge_file(dir.path(), rom_path("demo.wsc"))).size(), 32u * 1024);
   // A small margin for the allocator's own bookkeeping; a leak of even a few
   // bytes a frame would show as megabytes here.
   const long marginKb = 1024 + shortRun.peakRssKb / 50;

@@ -26,7 +26,7 @@ TEST_F(CommandLine, NoImageArgumentPrintsBannerThenTheUsageAndFailsWithStatusOne
   const std::string start = std::string(BANNER) + "\nnot enough arguments\nUsage: ";
   EXPECT_EQ(r.out.rfind(start, 0), 0u) << r.out;
   EXPECT_NE(r.out.find("--frames"), std::string::npos) << r.out;
-  EXPECT_FALSE(file_exists(dir.file("swan.eep")));
+  EXPECT_FALSE(file_exists(eeprom_file(dir.path())));
 }
 
 // Unknown arguments are still skipped, but each one is named on standard
@@ -114,7 +114,7 @@ TEST_F(CommandLine, BadHostOptionValueGivesOneLineAndStatusTwo) {
     RunResult r = run_kest(args, dir.path());
     EXPECT_EQ(r.status, 2) << c[0] << " " << c[1];
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c[0] << " " << c[1] << ": " << r.err;
-    EXPECT_FALSE(file_exists(dir.file("swan.eep")));
+    EXPECT_FALSE(file_exists(eeprom_file(dir.path())));
   }
 }
 

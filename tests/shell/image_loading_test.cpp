@@ -119,7 +119,7 @@ TEST(ImageLoading, InvalidImagesPrintTheErrorLineAndFail) {
                                                                                           << r.out << r.err;
     EXPECT_EQ(r.out.find("[INFO]"), std::string::npos) << c.name;
     EXPECT_EQ(r.err, "kest: " + path + ": " + c.reason + "\n") << c.name;
-    EXPECT_FALSE(file_exists(dir.file("swan.eep"))) << c.name << ": no machine, so no save";
+    EXPECT_FALSE(file_exists(kest_data_dir(dir.path()))) << c.name << ": no machine, so no save, not even its folder";
   }
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "shell_util.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -55,8 +57,8 @@ TEST(HeadlessRun, ThreeHundredFramesOfNopsReportAndSave) {
       "\\[INFO\\] Play time = 4.00 sec.\n\n"
       "Exiting...\n";
   EXPECT_TRUE(std::regex_match(r.out, std::regex(expected))) << r.out;
-  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
-  EXPECT_FALSE(file_exists(dir.file("nops.srm"))) << "no save memory in the footer";
+  EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), 1024u);
+  EXPECT_FALSE(file_exists(cartridge_file(dir.path(), image))) << "no save memory in the footer";
 }
 
 TEST(HeadlessRun, WithoutADisplayKestSaysSoAndRunsHeadless) {
@@ -120,8 +122,8 @@ TEST(HeadlessRun, SigtermDuringLongRunShutsDownAndWritesSaves) {
   const std::string out = slurp(dir.file("out.txt"));
   EXPECT_NE(out.find("[INFO] Frames rendered = "), std::string::npos) << out;
   EXPECT_NE(out.find("Exiting...\n"), std::string::npos) << out;
-  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
-  EXPECT_EQ(read_file(dir.file("long.srm")).size(), 8 * KIB);
+  EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), 1024u);
+  EXPECT_EQ(read_file(cartridge_file(dir.path(), dir.file("long.ws"))).size(), 8 * KIB);
 }
 
 TEST(HeadlessRun, EachCartridgeKeepsItsOwnSaveFile) {
@@ -130,19 +132,20 @@ TEST(HeadlessRun, EachCartridgeKeepsItsOwnSaveFile) {
   // loaded, and the file is rewritten with 8 KiB.
   std::vector<uint8_t> old(32 * KIB);
   for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i ^ (i >> 8));
-  write_file(dir.file("My Game.srm"), old);
   write_file(dir.file("My Game.ws"), nop_image(64 * KIB, 0x01));
   write_file(dir.file("other.ws"), nop_image(64 * KIB, 0x02));
+  std::filesystem::create_directories(kest_data_dir(dir.path()));
+  write_file(cartridge_file(dir.path(), dir.file("My Game.ws")), old);
 
   for (const char* image : {"My Game.ws", "other.ws"}) {
     RunResult r = run_kest({dir.file(image), "--headless", "--frames", "3"}, dir.path());
     ASSERT_EQ(r.status, 0) << image << r.err;
   }
-  const auto mine = read_file(dir.file("My Game.srm"));
+  const auto mine = read_file(cartridge_file(dir.path(), dir.file("My Game.ws")));
   ASSERT_EQ(mine.size(), 8 * KIB);
   EXPECT_TRUE(std::equal(mine.begin(), mine.end(), old.begin()));
-  EXPECT_EQ(read_file(dir.file("other.srm")).size(), 32 * KIB);
-  EXPECT_FALSE(file_exists(dir.file(".srm")));
+  EXPECT_EQ(read_file(cartridge_file(dir.path(), dir.file("other.ws"))).size(), 32 * KIB);
+  EXPECT_FALSE(file_exists(kest_data_dir(dir.path()) + ".srm"));
 }
 
 TEST(HeadlessRun, InternalEepromFileCarriesOverAndDeletingItRestoresTheDefaults) {
@@ -150,18 +153,19 @@ TEST(HeadlessRun, InternalEepromFileCarriesOverAndDeletingItRestoresTheDefaults)
   write_file(dir.file("g.ws"), nop_image(64 * KIB));
   const std::vector<std::string> run = {dir.file("g.ws"), "--headless", "--frames", "2"};
   ASSERT_EQ(run_kest(run, dir.path()).status, 0);
-  const auto defaults = read_file(dir.file("swan.eep"));
+  const std::string eeprom = eeprom_file(dir.path());
+  const auto defaults = read_file(eeprom);
   ASSERT_EQ(defaults.size(), 1024u);
 
   auto changed = defaults;
   for (size_t i = 0x200; i < 0x240; ++i) changed[i] = static_cast<uint8_t>(i);
-  write_file(dir.file("swan.eep"), changed);
+  write_file(eeprom, changed);
   ASSERT_EQ(run_kest(run, dir.path()).status, 0);
-  EXPECT_EQ(read_file(dir.file("swan.eep")), changed) << "loaded at the start, written back at the end";
+  EXPECT_EQ(read_file(eeprom), changed) << "loaded at the start, written back at the end";
 
-  std::remove(dir.file("swan.eep").c_str());
+  std::remove(eeprom.c_str());
   ASSERT_EQ(run_kest(run, dir.path()).status, 0);
-  EXPECT_EQ(read_file(dir.file("swan.eep")), defaults);
+  EXPECT_EQ(read_file(eeprom), defaults);
 }
 
 TEST(HeadlessRun, EndOfRunOutputsAreWritten) {

@@ -41,3 +41,7 @@ std::string rom_path(const std::string& name) {
   if (file_exists(test)) return test;
   return std::string(KEST_PLAYABLE_ROM_DIR) + "/" + name;
 }
+
+std::string kest_data_dir(const std::string& home) { return home + "/data/kest/"; }
+
+std::string eeprom_file(const std::string& home) { return kest_data_dir(home) + "swan.eep"; }

@@ -25,3 +25,9 @@ bool file_exists(const std::string& path);
 // Path of a cartridge assembled by the build: test-roms/<name> for the test
 // and benchmark programs, roms/<name> for the playable ones (the demo).
 std::string rom_path(const std::string& name);
+
+// Where the real kest binary, run from a test in working directory home,
+// keeps its files (see test_home_environment): home/data/kest/.
+std::string kest_data_dir(const std::string& home);
+// The internal EEPROM file in that folder.
+std::string eeprom_file(const std::string& home);

@@ -30,6 +30,11 @@ void exec_child(const std::string& program, const std::vector<std::string>& args
   }
   for (int fd : closed) close(fd);
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+  // The player's folders of the run are the test's own, never the real
+  // home: the working directory's (or the build's test-home/) config/ and
+  // data/. A test's own entries come after and win.
+  const std::string home = cwd.empty() ? std::string(KEST_BUILD_DIR) + "/test-home" : cwd;
+  for (const std::string& e : test_home_environment(home)) putenv(strdup(e.c_str()));
   for (const auto& e : env) putenv(strdup(e.c_str()));
   auto argv = make_argv(program, args);
   execv(program.c_str(), argv.data());
@@ -43,6 +48,10 @@ int decode_status(int st) {
 }
 
 }  // namespace
+
+std::vector<std::string> test_home_environment(const std::string& home) {
+  return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"};
+}
 
 namespace {
 

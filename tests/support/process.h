@@ -11,6 +11,11 @@ struct RunResult {
   std::string err;      // standard error
 };
 
+// HOME, XDG_CONFIG_HOME and XDG_DATA_HOME pointing into home (home/config,
+// home/data), which every program run from the tests gets unless the test
+// gives its own: kest then keeps its files in home/data/kest/.
+std::vector<std::string> test_home_environment(const std::string& home);
+
 // Runs program with args in directory cwd (empty: the current one), with the
 // extra environment entries "NAME=value" added. stdin is /dev/null.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,

@@ -12,6 +12,7 @@
 #include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
 #include "machine_fixture.h"
+#include "support/cartridge_files.h"
 #include "support/process.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(CartridgeRuns, LeftAndRightTogetherEndTheRun) {
                               {"--frames", "1000", "--play-input", dir.file("keys.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Frames rendered = 3\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(file_exists(dir.file("swan.eep")));
+  EXPECT_TRUE(file_exists(eeprom_file(dir.path())));
 }
 
 TEST(CartridgeRuns, EepromsRoundTripThroughTheirFiles) {
@@ -142,12 +143,12 @@ TEST(CartridgeRuns, EepromsRoundTripThroughTheirFiles) {
     SCOPED_TRACE(run);
     const RunResult r = runKest(dir, "machine_eeprom.wsc", {"--frames", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<uint8_t> internal = read_file(dir.file("swan.eep"));
+    const std::vector<uint8_t> internal = read_file(eeprom_file(dir.path()));
     ASSERT_EQ(internal.size(), 1024u);
     std::vector<uint8_t> expected(internalEepromDefaults, internalEepromDefaults + 1024);
     expected[0x1B0] = static_cast<uint8_t>(0x87 + run);  // word 0xD8 was 0x0587
     EXPECT_EQ(internal, expected);
-    const std::vector<uint8_t> cart = read_file(dir.file("machine_eeprom.srm"));
+    const std::vector<uint8_t> cart = read_file(cartridge_file(dir.path(), rom_path("machine_eeprom.wsc")));
     ASSERT_EQ(cart.size(), 2048u);
     EXPECT_EQ(cart[0x7FE], run);
     EXPECT_EQ(cart[0x7FF], 0);
@@ -160,7 +161,7 @@ TEST(CartridgeRuns, SramSavesOnlyTheFooterSize) {
     SCOPED_TRACE(run);
     const RunResult r = runKest(dir, "machine_sram.wsc", {"--frames", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<uint8_t> sram = read_file(dir.file("machine_sram.srm"));
+    const std::vector<uint8_t> sram = read_file(cartridge_file(dir.path(), rom_path("machine_sram.wsc")));
     ASSERT_EQ(sram.size(), 8192u);
     EXPECT_EQ(sram[0x10], run);
   }
