@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
 #include "kest/common/save_files.h"
 
 namespace {
@@ -22,6 +24,8 @@ constexpr const char* SRAM_SUFFIX = ".srm";
 constexpr const char* INTERNAL_EEPROM_NAME = "swan.eep";
 constexpr const char* SCREENSHOT_FOLDER = "screenshots/";
 constexpr int MAX_SCREENSHOT_NUMBER = 999;
+// 255 bytes of a file name less "-1a2b3c4d.srm".
+constexpr size_t MAX_STEM_BYTES = 255 - 13;
 // The convention asks for folders only their owner can enter.
 constexpr mode_t FOLDER_MODE = 0700;
 
@@ -110,15 +114,15 @@ void move_old_save(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) {
     std::vector<uint8_t> bytes;
     if (errno != EXDEV || !read_whole(from, &bytes)) {
-      std::fprintf(stderr, "kest: cannot move the old save %s to %s: %s\n", from.c_str(), to.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "kest: cannot move the old save %s to %s: %s\n", printable(from.c_str()).c_str(),
+                   printable(to.c_str()).c_str(), std::strerror(errno));
       return;
     }
     if (!write_file_atomically(to.c_str(), bytes.data(), bytes.size())) return;
     unlink(from.c_str());
   }
-  std::fprintf(stderr, "kest: moved the save %s from the working directory to %s\n", from.c_str(),
-               to.c_str());
+  std::fprintf(stderr, "kest: moved the save %s from the working directory to %s\n",
+               printable(from.c_str()).c_str(), printable(to.c_str()).c_str());
 }
 
 }  // namespace
@@ -159,7 +163,7 @@ bool home_folders_use(const HomeFolders& folders) {
     std::fprintf(stderr, "kest: the data folder's path is too long; save files go to the working directory\n");
   } else if (!make_folders(folders.data, &err)) {
     std::fprintf(stderr, "kest: cannot make the data folder %s: %s; save files go to the working directory\n",
-                 folders.data.c_str(), std::strerror(err));
+                 printable(folders.data.c_str()).c_str(), std::strerror(err));
   } else {
     dataFolder = folders.data;
     std::snprintf(boot_path, SAVE_PATH_SIZE, "%s", dataFolder.c_str());
@@ -183,18 +187,22 @@ uint32_t home_cartridge_crc(const uint8_t* image, uint32_t size) {
 }
 
 bool home_set_cartridge(const char* imagePath, const uint8_t* image, uint32_t size) {
+  gameStem.clear();
   if (!set_roms_name(imagePath)) return false;
   gameStem = roms_name;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "-%08x", home_cartridge_crc(image, size));
-  const size_t used = std::strlen(save_dir) + std::strlen(roms_name) + std::strlen(SRAM_SUFFIX);
-  if (used + std::strlen(suffix) >= static_cast<size_t>(SAVE_PATH_SIZE)) {
-    roms_name[0] = '\0';
-    std::fprintf(stderr, "kest: image name too long for a save file; the cartridge save is not kept\n");
-    return false;
+  // A file name holds at most 255 bytes; the checksum and extension take 13,
+  // so a longer name is cut (at a whole UTF-8 character), the checksum
+  // keeping it apart from others that start alike.
+  if (gameStem.size() > MAX_STEM_BYTES) {
+    size_t cut = MAX_STEM_BYTES;
+    while (cut > 0 && (static_cast<uint8_t>(gameStem[cut]) & 0xC0) == 0x80) --cut;
+    gameStem.resize(cut);
   }
-  std::strcat(roms_name, suffix);
-  return true;
+  // Given as a file name of its own, so the one length check sees the whole
+  // name; the ".srm" it carries is taken off again as the extension.
+  char named[SAVE_PATH_SIZE + 16];
+  std::snprintf(named, sizeof named, "%s-%08x%s", gameStem.c_str(), home_cartridge_crc(image, size), SRAM_SUFFIX);
+  return set_roms_name(named) != 0;
 }
 
 void home_pick_up_old_saves() {
@@ -211,7 +219,8 @@ bool home_next_screenshot_path(char* out, int size) {
   const std::string folder = (dataFolder.empty() ? std::string() : dataFolder + SCREENSHOT_FOLDER);
   int err = 0;
   if (!folder.empty() && !make_folders(folder, &err)) {
-    std::fprintf(stderr, "kest: screenshot not saved: cannot make %s: %s\n", folder.c_str(), std::strerror(err));
+    std::fprintf(stderr, "kest: screenshot not saved: cannot make %s: %s\n", printable(folder.c_str()).c_str(),
+                 std::strerror(err));
     return false;
   }
   const std::string stem = gameStem.empty() ? "kest" : gameStem;
@@ -220,7 +229,7 @@ bool home_next_screenshot_path(char* out, int size) {
     if (len < 0 || len >= size) break;
     if (!exists(out)) return true;
   }
-  std::fprintf(stderr, "kest: screenshot not saved: no free name %s%s-001.png to -%03d.png\n", folder.c_str(),
-               stem.c_str(), MAX_SCREENSHOT_NUMBER);
+  std::fprintf(stderr, "kest: screenshot not saved: no free name %s-001.png to -%03d.png\n",
+               printable((folder + stem).c_str()).c_str(), MAX_SCREENSHOT_NUMBER);
   return false;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "limited_run.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/zip_builder.h"
@@ -66,6 +67,20 @@ bool no_temporaries(const std::string& dir) {
   return true;
 }
 
+// The save of the run's game.ws, in the data folder of a run in dir (made
+// here, for tests that put files there first).
+std::string game_save(const TempDir& dir) {
+  fs::create_directories(kest_data_dir(dir.path()));
+  return cartridge_file(dir.path(), dir.file("game.ws"));
+}
+
+// text with "@save" replaced by the save's path.
+std::string with_save(std::string text, const std::string& save) {
+  const size_t at = text.find("@save");
+  if (at != std::string::npos) text.replace(at, 5, save);
+  return text;
+}
+
 std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
@@ -76,7 +91,7 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
 
 struct FifoCase {
   const char* name;
-  const char* fifo;                 // made as a FIFO in the run's folder
+  const char* fifo;                 // made as a FIFO in the run's folder ("@save": the game's save)
   std::vector<std::string> extra;   // options after the image
   const char* imageName;            // the image given (the FIFO when it is the image)
   int status;
@@ -92,13 +107,15 @@ TEST_P(FifoInput, IsRefusedWithoutWaiting) {
   const FifoCase& c = GetParam();
   TempDir dir;
   copy_rom(dir, SAVES_ROM, "game.ws");
-  ASSERT_EQ(mkfifo(dir.file(c.fifo).c_str(), 0644), 0);
+  const std::string save = game_save(dir);
+  const std::string fifo = c.fifo == std::string("@save") ? save : dir.file(c.fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   std::vector<std::string> args = {c.imageName, "--headless", "--frames", "100"};
   args.insert(args.end(), c.extra.begin(), c.extra.end());
   RunResult r = run_kest(args, dir.path(), SHORT_TIMEOUT);
   ASSERT_FALSE(r.timedOut) << "kest waited on the FIFO";
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
-  EXPECT_NE((r.out + r.err).find(c.line), std::string::npos) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find(with_save(c.line, save)), std::string::npos) << r.out << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "kest: cannot read input file input.fifo: not a regular file\n"},
         // The save is neither read nor replaced by a regular file; its
         // write fails (nobody reads the FIFO) and the status says so.
-        FifoCase{"CartridgeSave", "game.srm", {}, "game.ws", 1,
-                 "kest: cannot write save file game.srm: it is a FIFO that nobody reads\n"}),
+        FifoCase{"CartridgeSave", "@save", {}, "game.ws", 1,
+                 "kest: cannot write save file @save: it is a FIFO that nobody reads\n"}),
     [](const testing::TestParamInfo<FifoCase>& info) { return std::string(info.param.name); });
 
 // --- 2. Standard descriptors closed ---
@@ -146,7 +163,8 @@ TEST(ClosedDescriptors, NoticesNeverLandInTheRunsFiles) {
 // --- 3. Names at the length limit ---
 
 // Any file whose own name fits (255 bytes) can be written, though its name
-// and a temporary suffix would not fit together.
+// and a temporary suffix would not fit together. (The save's name is the
+// image's cut to 242 bytes, with its checksum and extension.)
 TEST(LongNames, EveryFileWhoseNameFitsIsWritten) {
   for (const size_t stem : {size_t{241}, size_t{246}, size_t{251}}) {
     SCOPED_TRACE(stem);
@@ -158,12 +176,13 @@ TEST(LongNames, EveryFileWhoseNameFitsIsWritten) {
                            dir.path(), SHORT_TIMEOUT);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("kest:"), std::string::npos) << r.err;
-    const auto save = read_file(dir.file(name + ".srm"));
+    const auto save = read_file(cartridge_file(dir.path(), dir.file(name + ".ws")));
     EXPECT_EQ(save.size(), SRAM_SIZE);
     EXPECT_TRUE(starts_with_marker(save));
     EXPECT_GT(read_file(dir.file(name + ".sta")).size(), SRAM_SIZE);
     EXPECT_EQ(read_file(dir.file(name + ".ram")).size(), 65536u);
     EXPECT_TRUE(no_temporaries(dir.path()));
+    EXPECT_TRUE(no_temporaries(kest_data_dir(dir.path())));
   }
 }
 
@@ -183,19 +202,22 @@ int dead_process_id() {
 TEST(StaleTemporaries, TheNextRunRemovesThoseOfDeadRuns) {
   TempDir dir;
   copy_rom(dir, SAVES_ROM, "game.ws");
+  const std::string save = game_save(dir);
+  const std::string data = kest_data_dir(dir.path());
+  const std::string srm = save.substr(data.size());  // game-CRC.srm
   const std::string dead = std::to_string(dead_process_id());
   const std::string alive = std::to_string(getpid());
-  const std::vector<std::string> stale = {"game.srm.tmp-Ab12Cd", "game.srm.tmp-" + dead + "-x1Y2z3",
+  const std::vector<std::string> stale = {srm + ".tmp-Ab12Cd", srm + ".tmp-" + dead + "-x1Y2z3",
                                           "swan.eep.tmp-QwErTy", "swan.eep.tmp-" + dead + "-000000"};
-  const std::vector<std::string> kept = {"game.srm.tmp-" + alive + "-aaaaaa", "game.srm.tmp-notmine",
-                                         "other.srm.tmp-Ab12Cd", "game.srm.bak"};
-  for (const auto& n : stale) write_file(dir.file(n), {1, 2, 3});
-  for (const auto& n : kept) write_file(dir.file(n), {1, 2, 3});
+  const std::vector<std::string> kept = {srm + ".tmp-" + alive + "-aaaaaa", srm + ".tmp-notmine",
+                                         "other.srm.tmp-Ab12Cd", srm + ".bak"};
+  for (const auto& n : stale) write_file(data + n, {1, 2, 3});
+  for (const auto& n : kept) write_file(data + n, {1, 2, 3});
   RunResult r = run_kest({"game.ws", "--headless", "--frames", "100"}, dir.path(), SHORT_TIMEOUT);
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const auto& n : stale) EXPECT_FALSE(file_exists(dir.file(n))) << n;
-  for (const auto& n : kept) EXPECT_TRUE(file_exists(dir.file(n))) << n;
-  EXPECT_TRUE(starts_with_marker(read_file(dir.file("game.srm"))));
+  for (const auto& n : stale) EXPECT_FALSE(file_exists(data + n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(file_exists(data + n)) << n;
+  EXPECT_TRUE(starts_with_marker(read_file(save)));
 }
 
 // --- 5. Outputs that name an input ---
@@ -344,12 +366,14 @@ TEST_P(FailedWrite, EndsTheRunWithStatusOne) {
   copy_rom(dir, c.rom, "game.ws");
   std::vector<std::string> args = {"game.ws", "--headless", "--frames", "300"};
   args.insert(args.end(), c.options.begin(), c.options.end());
+  const std::string save = game_save(dir);
   RunResult r = run_kest_limited(args, dir.path(), Limits{c.fileSizeLimit, false}, SHORT_TIMEOUT);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("[INFO] Play time"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Exiting...\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(with_save(c.line, save)), std::string::npos) << r.err;
   EXPECT_TRUE(no_temporaries(dir.path()));
+  EXPECT_TRUE(no_temporaries(kest_data_dir(dir.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "kest: cannot write missing/ram.bin: No such file or directory"},
         WriteFailCase{"Wav", TONE_ROM, {"--wav", "tone.wav"}, 64 * 1024, "kest: WAV recording to tone.wav stopped"},
         WriteFailCase{"Trace", TONE_ROM, {"--trace", "trace.txt"}, 64 * 1024, "kest: the trace file was not fully written"},
-        WriteFailCase{"CartridgeSave", SAVES_ROM, {}, 4096, "kest: cannot write save file game.srm: File too large"}),
+        WriteFailCase{"CartridgeSave", SAVES_ROM, {}, 4096, "kest: cannot write save file @save: File too large"}),
     [](const testing::TestParamInfo<WriteFailCase>& info) { return std::string(info.param.name); });
 
 // --- 10. Protected and linked saves ---
@@ -371,19 +395,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProtectedSave, ReadOnlySaveIsKeptAndSaidOnce) {
   TempDir dir;
   copy_rom(dir, SAVES_ROM, "game.ws");
+  const std::string save = game_save(dir);
   const auto old = pattern(SRAM_SIZE, 0x42);
-  write_file(dir.file("game.srm"), old);
-  chmod(dir.file("game.srm").c_str(), 0444);
+  write_file(save, old);
+  chmod(save.c_str(), 0444);
   RunResult r = run_kest({"game.ws", "--headless", "--frames", "400"}, dir.path(), SHORT_TIMEOUT);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(count_of(r.err, "kest: save file game.srm is read-only; it is kept as it is and not written\n"), 1u)
+  EXPECT_EQ(count_of(r.err, "kest: save file " + save + " is read-only; it is kept as it is and not written\n"), 1u)
       << r.err;
-  EXPECT_EQ(read_file(dir.file("game.srm")), old);
+  EXPECT_EQ(read_file(save), old);
   struct stat st;
-  ASSERT_EQ(stat(dir.file("game.srm").c_str(), &st), 0);
+  ASSERT_EQ(stat(save.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
-  EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
-  EXPECT_TRUE(no_temporaries(dir.path()));
+  EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), 1024u);
+  EXPECT_TRUE(no_temporaries(kest_data_dir(dir.path())));
 }
 
 // A save that is a symbolic link (relative, absolute, or a chain) keeps
@@ -391,20 +416,23 @@ TEST(ProtectedSave, ReadOnlySaveIsKeptAndSaidOnce) {
 TEST(LinkedSave, TheLinksTargetIsWritten) {
   TempDir dir;
   copy_rom(dir, SAVES_ROM, "game.ws");
-  fs::create_directories(dir.file("store/deep"));
-  write_file(dir.file("store/deep/real.srm"), pattern(SRAM_SIZE, 1));
-  fs::create_symlink("deep/real.srm", dir.file("store/hop.srm"));
-  fs::create_symlink("store/hop.srm", dir.file("game.srm"));
-  write_file(dir.file("store/eeprom.bin"), pattern(1024, 2));
-  fs::create_symlink(dir.file("store/eeprom.bin"), dir.file("swan.eep"));
+  const std::string save = game_save(dir);
+  const std::string data = kest_data_dir(dir.path());
+  fs::create_directories(data + "store/deep");
+  write_file(data + "store/deep/real.srm", pattern(SRAM_SIZE, 1));
+  fs::create_symlink("deep/real.srm", data + "store/hop.srm");
+  fs::create_symlink("store/hop.srm", save);
+  write_file(dir.file("eeprom.bin"), pattern(1024, 2));
+  fs::create_symlink(dir.file("eeprom.bin"), eeprom_file(dir.path()));
   RunResult r = run_kest({"game.ws", "--headless", "--frames", "100"}, dir.path(), SHORT_TIMEOUT);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::is_symlink(dir.file("game.srm")));
-  EXPECT_TRUE(fs::is_symlink(dir.file("store/hop.srm")));
-  EXPECT_TRUE(fs::is_symlink(dir.file("swan.eep")));
-  EXPECT_TRUE(starts_with_marker(read_file(dir.file("store/deep/real.srm"))));
-  EXPECT_NE(read_file(dir.file("store/eeprom.bin")), pattern(1024, 2)) << "the game changes a word of it";
-  for (const char* d : {"", "store", "store/deep"}) EXPECT_TRUE(no_temporaries(dir.file(d)));
+  EXPECT_TRUE(fs::is_symlink(save));
+  EXPECT_TRUE(fs::is_symlink(data + "store/hop.srm"));
+  EXPECT_TRUE(fs::is_symlink(eeprom_file(dir.path())));
+  EXPECT_TRUE(starts_with_marker(read_file(data + "store/deep/real.srm")));
+  EXPECT_NE(read_file(dir.file("eeprom.bin")), pattern(1024, 2)) << "the game changes a word of it";
+  for (const std::string& d : {dir.path(), data, data + "store", data + "store/deep"})
+    EXPECT_TRUE(no_temporaries(d));
 }
 
 // --- 11. The longest zip comment ---
@@ -432,7 +460,7 @@ TEST(ZipComment, ArchiveWithTheLongestCommentLoads) {
   RunResult r = run_kest({"game.zip", "--headless", "--frames", "100"}, dir.path(), SHORT_TIMEOUT);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("size=65536 game.ws\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(starts_with_marker(read_file(dir.file("game.srm"))));
+  EXPECT_TRUE(starts_with_marker(read_file(cartridge_file(dir.path(), path))));
 }
 
 }  // namespace

@@ -45,9 +45,10 @@ TEST(ImageNames, OddCharactersGiveTheirOwnSaveFile) {
 }
 
 // A 1000-character path of folders whose file name (the save's name) fits
-// works; a file name past what a save file name may hold (255 bytes with
-// "-CRC.srm", 13 of them) loses only its cartridge save, with one line; a
-// 1000-character name that cannot exist is an invalid image.
+// works; a file name too long to take the save's "-CRC.srm" (13 bytes) within
+// a file name's 255 gives a save named after its first 242 bytes, the
+// checksum keeping it apart; a 1000-character name that cannot exist is an
+// invalid image.
 TEST(ImageNames, ThousandCharacterNamesWorkOrAreRefusedCleanly) {
   TempDir dir;
   const auto image = read_file(rom_path(SAVES_ROM));
@@ -67,13 +68,12 @@ TEST(ImageNames, ThousandCharacterNamesWorkOrAreRefusedCleanly) {
 
   const std::string tooLong(252, 't');
   write_file(folder + "/" + tooLong + ".ws", image);
-  RunResult refused = run_kest({folder + "/" + tooLong + ".ws", "--headless", "--frames", "200"}, dir.path());
-  // The run goes on, and its status says that the save was not kept.
-  ASSERT_EQ(refused.status, 1) << refused.err;
-  const size_t line = refused.err.find("kest: ");
-  ASSERT_NE(line, std::string::npos) << refused.err;
-  EXPECT_EQ(refused.err.find("kest: ", line + 1), std::string::npos) << "once only: " << refused.err;
-  EXPECT_NE(refused.err.find(tooLong + "-"), std::string::npos) << refused.err;
+  RunResult cut = run_kest({folder + "/" + tooLong + ".ws", "--headless", "--frames", "200"}, dir.path());
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.err.find("kest: "), std::string::npos) << cut.err;
+  const std::string save = cartridge_file(dir.path(), folder + "/" + tooLong + ".ws");
+  EXPECT_EQ(save.rfind(kest_data_dir(dir.path()) + std::string(242, 't') + "-", 0), 0u) << save;
+  EXPECT_EQ(read_file(save).size(), SRAM_SIZE);
   EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), 1024u) << "the internal EEPROM is still kept";
 
   const std::string missing(1000, 'm');

@@ -202,4 +202,24 @@ TEST(HomeFolders, SlotsAndScreenshotsAreNamedAfterTheGameInTheDataFolder) {
   home_folders_reset();
 }
 
+// A file name holds 255 bytes: a longer image name is cut to 242 for its
+// saves (checksum and ".srm" take the rest), never inside a UTF-8 character.
+TEST(HomeFolders, LongNamesAreCutAtAWholeCharacter) {
+  const std::string e = "\xc3\xa9";  // é, two bytes
+  const struct {
+    std::string image;
+    std::string stem;
+  } cases[] = {
+      {std::string(242, 'a') + ".ws", std::string(242, 'a')},
+      {std::string(250, 'a') + ".ws", std::string(242, 'a')},
+      {std::string(240, 'a') + e + "xyz.ws", std::string(240, 'a') + e},
+      {std::string(241, 'a') + e + "xyz.ws", std::string(241, 'a')},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(home_set_cartridge(c.image.c_str(), GAME.data(), static_cast<uint32_t>(GAME.size())));
+    EXPECT_EQ(std::string(roms_name), c.stem + crc_suffix(GAME)) << c.image.size();
+  }
+  home_folders_reset();
+}
+
 }  // namespace
