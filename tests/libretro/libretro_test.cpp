@@ -18,6 +18,7 @@
 
 #include "audio/wav_file.h"
 #include "retro_frontend.h"
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/zip_builder.h"
@@ -342,7 +343,7 @@ TEST(LibretroCore, StatesRepeatTheFramesThatFollow) {
 TEST(LibretroCore, RecordedGameAndItsSaveAreKests) {
   TempDir dir;
   const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 300, {"--play-input", kDemoData + "game.txt"});
-  const std::vector<uint8_t> kestSave = read_file(dir.file("demo.srm"));
+  const std::vector<uint8_t> kestSave = read_file(cartridge_file(dir.path(), rom_path("demo.wsc")));
   ASSERT_EQ(kestSave.size(), 32768u);
 
   const std::string saveFile = dir.file("saves/demo.srm");
@@ -530,8 +531,8 @@ TEST(LibretroCore, InternalEepromKeptInTheFrontEndsFolder) {
       const uint8_t* save = f.memory(RETRO_MEMORY_SAVE_RAM);
       write_file(saveFile, std::vector<uint8_t>(save, save + 2048));
     }
-    EXPECT_TRUE(read_file(dir.file("saves/kest/swan.eep")) == read_file(kestDir.file("swan.eep")));
-    EXPECT_TRUE(read_file(saveFile) == read_file(kestDir.file("machine_eeprom.srm")));
+    EXPECT_TRUE(read_file(dir.file("saves/kest/swan.eep")) == read_file(eeprom_file(kestDir.path())));
+    EXPECT_TRUE(read_file(saveFile) == read_file(cartridge_file(kestDir.path(), rom_path("machine_eeprom.wsc"))));
   }
 
   TempDir owner;

@@ -460,7 +460,8 @@ TEST(ZipComment, ArchiveWithTheLongestCommentLoads) {
   RunResult r = run_kest({"game.zip", "--headless", "--frames", "100"}, dir.path(), SHORT_TIMEOUT);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("size=65536 game.ws\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(starts_with_marker(read_file(cartridge_file(dir.path(), path))));
+  // The save is named after the member's bytes, as a plain copy's would be.
+  EXPECT_TRUE(starts_with_marker(read_file(cartridge_file(dir.path(), copy_rom(dir, SAVES_ROM, "game.ws")))));
 }
 
 }  // namespace
