@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
 
@@ -23,7 +24,7 @@ class SocChecks : public testing::Test {
                                   dir_->file("keys.txt")},
                                  dir_->path(), 60);
     ASSERT_EQ(r.status, 0) << r.err;
-    sram_ = read_file(dir_->file("soc_checks.srm"));
+    sram_ = read_file(cartridge_file(dir_->path(), rom_path("soc_checks.wsc")));
   }
   static void TearDownTestSuite() {
     delete dir_;
