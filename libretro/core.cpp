@@ -139,11 +139,30 @@ bool owner_birthday(uint8_t out[OWNER_BIRTHDAY_LENGTH]) {
   return false;
 }
 
-void apply_rotation() {
+retro_game_geometry geometry() {
+  retro_game_geometry g = {};
+  g.base_width = PICTURE_COLUMNS;
+  g.base_height = PICTURE_ROWS;
+  g.max_width = PICTURE_COLUMNS;
+  g.max_height = PICTURE_ROWS;
+  // Square pixels. The aspect is the one shown: RetroArch turns the picture
+  // but keeps the aspect it is given, so a turned picture says 144:224.
+  g.aspect_ratio = turned ? static_cast<float>(PICTURE_ROWS) / PICTURE_COLUMNS
+                          : static_cast<float>(PICTURE_COLUMNS) / PICTURE_ROWS;
+  return g;
+}
+
+// Sets the picture's turn and the controls that go with it; tellGeometry is
+// false at load time, when the front end asks for the geometry itself.
+void apply_rotation(bool tellGeometry) {
   const bool vertical = console.verticalCartridge();
   turned = settings.rotation == Rotation::Vertical || (settings.rotation == Rotation::Auto && vertical);
   const unsigned rotation = turned ? ROTATION_TURNED : ROTATION_LEVEL;
   environment(RETRO_ENVIRONMENT_SET_ROTATION, const_cast<unsigned*>(&rotation));
+  if (tellGeometry) {
+    retro_game_geometry g = geometry();
+    environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &g);
+  }
   input_map_describe(environment, turned);
 }
 
@@ -154,7 +173,7 @@ void apply_changed_settings() {
   const CoreSettings before = settings;
   read_settings();
   if (settings.scheme != before.scheme) console.setMonoScheme(settings.scheme);
-  if (settings.rotation != before.rotation) apply_rotation();
+  if (settings.rotation != before.rotation) apply_rotation(true);
   if (settings.ghosting != before.ghosting) previousValid = false;
   if (settings.ownerFromUserName != before.ownerFromUserName || settings.birthYear != before.birthYear ||
       settings.birthMonth != before.birthMonth || settings.birthDay != before.birthDay) {
@@ -257,12 +276,7 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   std::memset(info, 0, sizeof *info);
-  info->geometry.base_width = PICTURE_COLUMNS;
-  info->geometry.base_height = PICTURE_ROWS;
-  info->geometry.max_width = PICTURE_COLUMNS;
-  info->geometry.max_height = PICTURE_ROWS;
-  // Square pixels; the front end turns the aspect with the picture.
-  info->geometry.aspect_ratio = static_cast<float>(PICTURE_COLUMNS) / PICTURE_ROWS;
+  info->geometry = geometry();
   info->timing.fps = kest::FRAMES_PER_SECOND;
   info->timing.sample_rate = kest::SAMPLES_PER_SECOND;
 }
@@ -372,7 +386,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   lastEepromCheck = 0;
   eepromFailureSaid = false;
   previousValid = false;
-  apply_rotation();
+  apply_rotation(false);
   announce_memory_map();
   log_line(RETRO_LOG_INFO, "%s: %zu KiB, %s, save memory %zu bytes", game->path ? game->path : "image",
            image.size() / 1024, console.verticalCartridge() ? "vertical" : "horizontal",

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 #include <link.h>
 #include <png.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/wav_file.h"
@@ -558,6 +563,39 @@ TEST(LibretroCore, InternalEepromKeptInTheFrontEndsFolder) {
   EXPECT_TRUE(std::vector<uint8_t>(eeprom.begin() + 0x370, eeprom.begin() + 0x374) == birthday);
 }
 
+// A RetroArch configuration in dir: no sound, input or menu, the folders in
+// dir, and the settings given.
+std::string retroarch_config(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& extra) {
+  for (const char* folder : {"saves", "states", "system"}) std::filesystem::create_directories(dir.file(folder));
+  std::vector<std::pair<std::string, std::string>> settings = {
+      {"audio_driver", "null"},          {"input_driver", "null"},
+      {"joypad_driver", "null"},         {"menu_driver", "null"},
+      {"midi_driver", "null"},           {"config_save_on_exit", "false"},
+      {"savefile_directory", dir.file("saves")}, {"savestate_directory", dir.file("states")},
+      {"system_directory", dir.file("system")},
+  };
+  settings.insert(settings.end(), extra.begin(), extra.end());
+  std::string text;
+  for (const auto& [key, value] : settings) text += key + " = \"" + value + "\"\n";
+  const std::string path = dir.file("retroarch.cfg");
+  write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+  return path;
+}
+
+// RetroArch on a cartridge for some frames, its screenshot at the end in
+// dir/retroarch.png.
+RunResult run_retroarch(const TempDir& dir, const std::string& config, const std::string& core,
+                        const std::string& rom, int frames, const std::vector<std::string>& env = {}) {
+  std::vector<std::string> environment = {"HOME=" + dir.path(),
+                                          // RetroArch aborts on a D-Bus warning where no session bus runs.
+                                          "DBUS_FATAL_WARNINGS=0"};
+  environment.insert(environment.end(), env.begin(), env.end());
+  return run_program(RETROARCH_BINARY,
+                     {"--config", config, "-L", core, rom, "--max-frames=" + std::to_string(frames),
+                      "--max-frames-ss", "--max-frames-ss-path=" + dir.file("retroarch.png"), "--verbose"},
+                     dir.path(), 120, environment);
+}
+
 // Debian's RetroArch itself, headless (no window, sound or input devices),
 // on the core as the install rule lays it out (found by its short name in
 // the cores folder, beside its info file): it runs the demo for 300 frames,
@@ -578,24 +616,10 @@ TEST(RetroArch, RunsTheInstalledCoreHeadless) {
   ASSERT_TRUE(file_exists(infos + "/kest_libretro.info"));
 
   const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 300);
-  for (const char* folder : {"saves", "states", "system"}) std::filesystem::create_directories(dir.file(folder));
-  const std::string config = dir.file("retroarch.cfg");
-  const std::string text = "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
-                           "joypad_driver = \"null\"\nmenu_driver = \"null\"\nmidi_driver = \"null\"\n"
-                           "libretro_directory = \"" + cores + "\"\n"
-                           "libretro_info_path = \"" + infos + "\"\n"
-                           "savefile_directory = \"" + dir.file("saves") + "\"\n"
-                           "savestate_directory = \"" + dir.file("states") + "\"\n"
-                           "system_directory = \"" + dir.file("system") + "\"\n"
-                           "config_save_on_exit = \"false\"\n";
-  write_file(config, std::vector<uint8_t>(text.begin(), text.end()));
-  const RunResult r = run_program(RETROARCH_BINARY,
-                                  {"--config", config, "-L", "kest_libretro", rom_path("demo.wsc"),
-                                   "--max-frames=300", "--max-frames-ss",
-                                   "--max-frames-ss-path=" + dir.file("retroarch.png"), "--verbose"},
-                                  dir.path(), 120,
-                                  // RetroArch aborts on a D-Bus warning where no session bus runs.
-                                  {"HOME=" + dir.path(), "DBUS_FATAL_WARNINGS=0"});
+  const std::string config = retroarch_config(dir, {{"video_driver", "null"},
+                                                   {"libretro_directory", cores},
+                                                   {"libretro_info_path", infos}});
+  const RunResult r = run_retroarch(dir, config, "kest_libretro", rom_path("demo.wsc"), 300);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string log = r.out + r.err;
   EXPECT_NE(log.find("matches core file \"" + cores + "/kest_libretro.so\""), std::string::npos) << log;
@@ -606,5 +630,59 @@ TEST(RetroArch, RunsTheInstalledCoreHeadless) {
   EXPECT_EQ(read_file(dir.file("saves/demo.srm")).size(), 32768u);
   EXPECT_EQ(read_file(dir.file("saves/kest/swan.eep")).size(), 1024u);
 }
+
+// Under an X server of its own (Xvfb) with the OpenGL driver, RetroArch shows
+// a vertical cartridge turned, upright and in its own proportions: its
+// window screenshot is kest's turned picture, scaled.
+TEST(RetroArch, ShowsAVerticalCartridgeTurnedUnderXvfb) {
+#ifdef KEST_SANITIZED
+  GTEST_SKIP() << "RetroArch cannot load a core built with the sanitizers";
+#endif
+  if (!file_exists(RETROARCH_BINARY) || !file_exists(XVFB_BINARY))
+    GTEST_SKIP() << "RetroArch or Xvfb is not installed (scripts/setup-deps)";
+  TempDir dir;
+  const Image want = kest_screenshot(dir, rom_path("gpu_vertical.wsc"), 30);
+  ASSERT_EQ(want.width, 144);
+
+  // Xvfb picks a free display and writes its number to standard output.
+  const int xvfb = spawn_program(XVFB_BINARY, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                                 dir.path(), dir.file("xvfb.out"), dir.file("xvfb.err"));
+  std::string display;
+  for (int i = 0; i < 500 && display.empty(); ++i) {
+    const std::vector<uint8_t> out = read_file(dir.file("xvfb.out"));
+    if (!out.empty() && out.back() == '\n') display = std::string(out.begin(), out.end() - 1);
+    if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (display.empty()) {
+    kill(xvfb, SIGKILL);
+    wait_program(xvfb, 10);
+    GTEST_SKIP() << "Xvfb did not start here";
+  }
+  const std::string config = retroarch_config(dir, {{"video_driver", "gl"},
+                                                   {"video_gpu_screenshot", "true"},
+                                                   {"video_smooth", "false"},
+                                                   {"video_scale", "2.0"}});
+  const RunResult r = run_retroarch(dir, config, KEST_LIBRETRO_CORE, rom_path("gpu_vertical.wsc"), 30,
+                                    {"DISPLAY=:" + display});
+  kill(xvfb, SIGTERM);
+  wait_program(xvfb, 10);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const Image shot = read_png(dir.file("retroarch.png"));
+  ASSERT_GT(shot.width, 0) << "no screenshot";
+  // Upright, 144:224 (the window is whole pixels, so within a pixel or two).
+  EXPECT_NEAR(static_cast<double>(shot.width) / shot.height, 144.0 / 224.0, 0.02);
+  // Each window pixel shows the picture pixel under its centre.
+  int same = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const int sx = (2 * x + 1) * want.width / (2 * shot.width);
+      const int sy = (2 * y + 1) * want.height / (2 * shot.height);
+      same += shot.pixels[y * shot.width + x] == want.pixels[sy * want.width + sx];
+    }
+  // Nearest sampling gives every pixel; a driver that rounds a border
+  // differently may move a row or column.
+  EXPECT_GT(same, shot.width * shot.height * 99 / 100) << same << " of " << shot.width * shot.height;
+}
+
 
 }  // namespace
