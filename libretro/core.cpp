@@ -388,6 +388,8 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   previousValid = false;
   apply_rotation(false);
   announce_memory_map();
+  bool achievements = true;
+  environment(RETRO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS, &achievements);
   log_line(RETRO_LOG_INFO, "%s: %zu KiB, %s, save memory %zu bytes", game->path ? game->path : "image",
            image.size() / 1024, console.verticalCartridge() ? "vertical" : "horizontal",
            console.cartridgeSave().size());

@@ -3,7 +3,9 @@
 // colours come from the machine's own table, so the palette upload and the
 // flip have nothing to do. Buttons reach the machine through the console
 // object, time is the front end's, and save data is handed in and read back
-// as spans, so the file services only copy what was offered.
+// as spans, so the file services only copy what was offered. Every host
+// service the machine calls needs its counterpart here (the core's link
+// refuses an undefined symbol).
 #include "kest/frame/memory_host.h"
 
 #include <cstring>
