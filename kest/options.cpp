@@ -157,7 +157,7 @@ void print_usage(const char* program) {
       "  --speed MHZ          processor clock to report (default 200)\n"
       "  --fskip N            frame-skip value to report (default 4)\n"
       "  --color NAME         monochrome colours: white, amber, green or blue\n"
-      "  --headless           no window and no sound card; a virtual 75 Hz clock\n"
+      "  --headless           no window and no sound card; a virtual 75.47 Hz clock\n"
       "  --frames N           quit after N emulated frames\n"
       "  --full               full screen (desktop)\n"
       "  --scale N            window scale factor, 1 to 16 (default 3)\n"

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr char MAGIC[8] = {'K', 'E', 'S', 'T', 'S', 'T', 'A', 'T'};
-constexpr uint64_t MILLISECONDS_PER_SECOND = 1000;
 constexpr uint32_t MAX_LINEAR_ADDRESS = 0xFFFF0 + 0xFFFF;
 constexpr uint32_t ONE_MEGABYTE_MASK = 0xFFFFF;
 constexpr uint32_t SEGMENT_BASE_MASK = 0xFFFF0;
@@ -174,7 +173,7 @@ void machine_state_restore(const uint8_t* in) {
 
   // One frame due on the next pass, as at the start of a run, rather than a
   // catch-up burst for the time the machine was elsewhere.
-  tiempoActual = ws_timerSource() * WS_FRAMES_PER_SECOND / MILLISECONDS_PER_SECOND;
+  tiempoActual = ws_tickAtMs(ws_timerSource());
   tiempoAnterior = tiempoActual - 1;
 }
 

@@ -1,5 +1,5 @@
 // The headless backend: no window and no sound card. Its clock is virtual:
-// every pass of the frame loop sees exactly one 1/75 s tick, so N passes
+// every pass of the frame loop sees exactly one frame tick (1/75.47 s), so N passes
 // emulate N frames, deterministically and as fast as the host allows. A
 // virtual sound device on the same clock takes one frame's worth of samples
 // (588 stereo frames) from the ring after each pass.
@@ -20,11 +20,9 @@ bool headless_open(char*, int) {
 
 void headless_close() {}
 
-// The frame loop turns milliseconds into ticks as (ms * 75) / 1000; rounding
-// the tick's start up to a whole millisecond makes that give back the tick.
-uint64_t headless_timer_read() {
-  return (virtualTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND;
-}
+// The tick's start rounded up to a whole millisecond: the frame loop's
+// conversion gives back the tick.
+uint64_t headless_timer_read() { return ws_firstMsOfTick(virtualTick); }
 
 uint32_t headless_read_buttons() { return 0; }
 

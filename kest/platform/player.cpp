@@ -50,11 +50,9 @@ uint64_t lastRewindTick = 0;
 uint32_t previous[PICTURE_W * PICTURE_H];  // the last composed frame, before blending
 int previousWidth = 0;
 
-uint64_t tick_of(uint64_t ms) { return ms * WS_FRAMES_PER_SECOND / MS_PER_SECOND; }
+uint64_t tick_of(uint64_t ms) { return ws_tickAtMs(ms); }
 // The first millisecond of a tick, so that tick_of gives it back.
-uint64_t start_of(uint64_t tick) {
-  return (tick * MS_PER_SECOND + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND;
-}
+uint64_t start_of(uint64_t tick) { return ws_firstMsOfTick(tick); }
 
 void save_slot(int slot) {
   char path[SAVE_PATH_SIZE];

@@ -16,7 +16,6 @@ uint64_t (*ws_timerSource)() = gp2x_timer_read;
 
 namespace {
 
-constexpr uint64_t MILLISECONDS_PER_SECOND = 1000;
 constexpr int BORDER_INDEX = 255;  // the screen border, always black
 
 void showFrame() {
@@ -33,9 +32,9 @@ void showFrame() {
 }  // namespace
 
 uint32_t SWAN_Loop() {
-  // Unsigned 64-bit arithmetic: the product never wraps (a 32-bit one did
-  // after 15.9 hours), and a clock that went backwards counts as a long stall.
-  tiempoActual = ws_timerSource() * WS_FRAMES_PER_SECOND / MILLISECONDS_PER_SECOND;
+  // Unsigned 64-bit arithmetic: the product never wraps, and a clock that
+  // went backwards counts as a long stall.
+  tiempoActual = ws_tickAtMs(ws_timerSource());
   ticks = tiempoActual - tiempoAnterior;
   if (ticks != 0) {
     if (ticks > WS_MAX_CATCH_UP_FRAMES) ticks = WS_MAX_CATCH_UP_FRAMES;

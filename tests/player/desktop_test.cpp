@@ -190,7 +190,7 @@ TEST_F(Desktop, FastForwardRacesAndLeavesNoSoundQueued) {
   const uint32_t start = SDL_GetTicks();
   run_for(1000);
   const double seconds = (SDL_GetTicks() - start) / 1000.0;
-  const double speed = (frames_rendered - first) / seconds / WS_FRAMES_PER_SECOND;
+  const double speed = (frames_rendered - first) / seconds / WS_FRAME_RATE;
   std::printf("fast-forward: %.1f times real time (%d frames in %.2f s)\n", speed, frames_rendered - first, seconds);
   RecordProperty("fast_forward_speed", std::to_string(speed));
   // A loaded 2-core machine under the sanitizers still manages this much;

@@ -22,7 +22,7 @@ namespace {
 
 uint64_t fakeTick = 1;
 
-uint64_t fake_timer() { return (fakeTick * 1000 + WS_FRAMES_PER_SECOND - 1) / WS_FRAMES_PER_SECOND; }
+uint64_t fake_timer() { return ws_firstMsOfTick(fakeTick); }
 
 uint32_t recorded_buttons() {
   ++fakeTick;
@@ -55,7 +55,7 @@ DemoMachine::DemoMachine(bool platformClock) {
   if (platformClock) {
     ws_timerSource = gp2x_timer_read;
     ws_buttonSource = gp2x_joystick_read;
-    tiempoAnterior = gp2x_timer_read() * WS_FRAMES_PER_SECOND / 1000 - 1;
+    tiempoAnterior = ws_tickAtMs(gp2x_timer_read()) - 1;
   } else {
     ws_timerSource = fake_timer;
     ws_buttonSource = recorded_buttons;

@@ -372,12 +372,12 @@ TEST_F(Platform, FrameLimitAsksToQuitOnceReached) {
 TEST_F(Platform, HeadlessClockAdvancesOneFrameTickPerButtonRead) {
   start(true);
   ASSERT_STREQ(platform_backend_name(), "headless");
-  uint32_t tick = gp2x_timer_read() * 75 / 1000;
+  uint64_t tick = ws_tickAtMs(gp2x_timer_read());
   EXPECT_EQ(tick, 1u) << "the first pass already has a frame due";
   for (int pass = 0; pass < 20000; ++pass) {
-    EXPECT_EQ(gp2x_timer_read() * 75 / 1000, tick) << "reads within a pass see the same tick";
+    EXPECT_EQ(ws_tickAtMs(gp2x_timer_read()), tick) << "reads within a pass see the same tick";
     gp2x_joystick_read();
-    const uint32_t next = gp2x_timer_read() * 75 / 1000;
+    const uint64_t next = ws_tickAtMs(gp2x_timer_read());
     ASSERT_EQ(next, tick + 1) << "pass " << pass;
     tick = next;
   }

@@ -40,7 +40,8 @@ TEST(HeadlessRun, ThreeHundredFramesOfNopsReportAndSave) {
   write_file(image, nop_image(512 * KIB));
   RunResult r = run_kest({image, "--headless", "--frames", "300"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  // The virtual clock gives one frame per pass, each shown, 1/75 s apart.
+  // The virtual clock gives one frame per pass, each shown, a console frame
+  // (13.25 ms: 75.47 a second) apart; 300 frames take 3.975 s.
   const std::string expected =
       "KEST Beta1 - Quorbel edition\n"
       "Speed: 200 Mhz, Frameskip: 4\n"
@@ -50,11 +51,11 @@ TEST(HeadlessRun, ThreeHundredFramesOfNopsReportAndSave) {
       "\\[INFO\\] Frames rendered = 300\n"
       "\\[INFO\\] Frames displayed: 300\n"
       "\\[INFO\\] Average Frameskip = 0.00\n"
-      "\\[INFO\\] Average FPS = 75.00 \\(125%\\).\n"
+      "\\[INFO\\] Average FPS = 75.47 \\(125%\\).\n"
       "\\[INFO\\] CPU time: [0-9.]+ sec.\n"
       "\\[INFO\\] GPU time: [0-9.]+ ms \\* 300 frames displayed = [0-9.]+ sec.\n"
       "\\[INFO\\] CPU: [0-9.]+% / GPU: [0-9.]+%\n"
-      "\\[INFO\\] Play time = 4.00 sec.\n\n"
+      "\\[INFO\\] Play time = 3.97 sec.\n\n"
       "Exiting...\n";
   EXPECT_TRUE(std::regex_match(r.out, std::regex(expected))) << r.out;
   EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), 1024u);
@@ -70,10 +71,10 @@ TEST(HeadlessRun, WithoutADisplayKestSaysSoAndRunsHeadless) {
   };
   for (const auto& env : environments) {
     // Headless means the virtual clock: 300 frames take no real time and
-    // report exactly 4 seconds.
+    // report their 3.975 seconds.
     RunResult r = run_kest({dir.file("g.ws"), "--frames", "300"}, dir.path(), 30, env);
     ASSERT_EQ(r.status, 0) << env[0] << r.err;
-    EXPECT_EQ(info_value(r.out, "Play time = "), "4.00 sec.") << env[0];
+    EXPECT_EQ(info_value(r.out, "Play time = "), "3.97 sec.") << env[0];
     EXPECT_NE(r.err.find("running headless\n"), std::string::npos) << env[0] << r.err;
     EXPECT_EQ(r.err.find("running headless\n"), r.err.rfind("running headless\n"));
   }

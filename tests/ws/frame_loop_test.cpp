@@ -37,7 +37,9 @@ class FrameLoop : public MachineTest {
   uint32_t emulatedFrames() const {
     return 0xFFFFu - (port(port::VTMR_COUNTER_L) | port(port::VTMR_COUNTER_H) << 8);
   }
-  static uint64_t msForTick(uint64_t tick) { return (tick * 1000 + 74) / 75; }
+  // A frame of 159 x 256 cycles at 3.072 MHz lasts 13.25 ms (75.47 frames a
+  // second): the first whole millisecond of a tick.
+  static uint64_t msForTick(uint64_t tick) { return (tick * 53 + 3) / 4; }
 };
 
 TEST_F(FrameLoop, EmulatesTheTicksDueAndShowsOnlyTheLast) {
@@ -74,14 +76,14 @@ TEST_F(FrameLoop, APassWithNothingDueOnlyReadsTheButtons) {
 }
 
 TEST_F(FrameLoop, FirstPassComparesAgainstTickZero) {
-  fakeMilliseconds = 10 * 1000 / 75 + 1;  // just past tick 10
+  fakeMilliseconds = 133;  // just past tick 10 (132.5 ms)
   SWAN_Loop();
   EXPECT_EQ(frames_rendered, 10);
   EXPECT_EQ(frames_displayed, 1);
 }
 
-// 4,294,967 frames (15.9 hours) in, milliseconds times 75 passes 2^32: the
-// tick count must go on one by one, not wrap and make a 10-frame pass.
+// Far in (15.9 hours, and 2^40 frames), the tick count must go on one by one,
+// not wrap and make a 10-frame pass.
 TEST_F(FrameLoop, TheClockGoesOnPastThirtyTwoBitsOfTicksTimesMilliseconds) {
   for (const uint64_t tick : {uint64_t{4294966}, uint64_t{4294967}, uint64_t{4294968}, uint64_t{1} << 40}) {
     SCOPED_TRACE(tick);
