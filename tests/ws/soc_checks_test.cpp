@@ -165,6 +165,7 @@ int listIndex(uint8_t port) {
 }
 
 TEST_F(SocChecks, RegistersReadBackTheirBitsInEachMode) {
+  ASSERT_EQ(sram_.size(), 8192u);
   std::vector<Check> checks;
   for (const Width& w : WIDTHS) {
     const int i = listIndex(w.port);
