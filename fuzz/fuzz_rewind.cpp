@@ -64,13 +64,13 @@ std::map<int, std::vector<uint8_t>> model;
 
 void forget_after(int frame) { model.erase(model.upper_bound(frame), model.end()); }
 
-// A capture shows as a new snapshot, or as the oldest one dropped for it.
+// A capture shows as a new snapshot, or as the oldest one dropped for it;
+// capturing leaves the machine as it was, so the model copies it after.
 void offer_capture() {
   const int count = rewind_snapshot_count();
   const int oldest = rewind_oldest_frame();
-  std::vector<uint8_t> state = capture();
   rewind_capture();
-  if (rewind_snapshot_count() != count || rewind_oldest_frame() != oldest) model[frames_rendered] = std::move(state);
+  if (rewind_snapshot_count() != count || rewind_oldest_frame() != oldest) model[frames_rendered] = capture();
 }
 
 int finish() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kest/common/owner_data.h"
+#include "kest/common/printable.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
 
@@ -44,7 +45,8 @@ bool parse_range(const char* text, int* first, int* last) {
 }
 
 bool bad_value(const char* option, const char* value, const char* expected) {
-  std::fprintf(stderr, "kest: invalid value \"%s\" for %s (expected %s)\n", value, option, expected);
+  std::fprintf(stderr, "kest: invalid value \"%s\" for %s (expected %s)\n", printable(value).c_str(), option,
+               expected);
   return false;
 }
 
@@ -96,9 +98,9 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
     // but said, so that a mistyped "--frmes 5" does not pass unnoticed.
     if (!valued) {
       if (name[0] == '-')
-        std::fprintf(stderr, "kest: unknown option \"%s\" skipped\n", name);
+        std::fprintf(stderr, "kest: unknown option \"%s\" skipped\n", printable(name).c_str());
       else
-        std::fprintf(stderr, "kest: argument \"%s\" is not an option; skipped\n", name);
+        std::fprintf(stderr, "kest: argument \"%s\" is not an option; skipped\n", printable(name).c_str());
       continue;
     }
     if (i + 1 >= argc) {

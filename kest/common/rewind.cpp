@@ -50,8 +50,20 @@ void drop_oldest() {
   --differences;
 }
 
+// 64 bytes a step, as eight words: a state is a few hundred KiB, XORed
+// twice for every snapshot taken and once for every step back.
 void xor_into(uint8_t* out, const uint8_t* other, size_t size) {
-  for (size_t i = 0; i < size; ++i) out[i] ^= other[i];
+  constexpr size_t WORDS = 8;
+  constexpr size_t BLOCK = WORDS * sizeof(uint64_t);
+  size_t i = 0;
+  for (; i + BLOCK <= size; i += BLOCK) {
+    uint64_t a[WORDS], b[WORDS];
+    std::memcpy(a, out + i, BLOCK);
+    std::memcpy(b, other + i, BLOCK);
+    for (size_t w = 0; w < WORDS; ++w) a[w] ^= b[w];
+    std::memcpy(out + i, a, BLOCK);
+  }
+  for (; i < size; ++i) out[i] ^= other[i];
 }
 
 // newest becomes the snapshot before it, and its difference is forgotten.

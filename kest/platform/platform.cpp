@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "kest/common/sound_ring.h"
+#include "kest/common/atomic_write.h"
+#include "kest/common/printable.h"
 #include "kest/common/wav_writer.h"
 #include "kest/gpu/screenshot.h"
 #include "kest/input_replay.h"
@@ -104,7 +106,8 @@ const uint8_t (*platform_uploaded_palette())[3] { return paletteUploaded; }
 
 bool platform_save_screenshot(const char* path) {
   if (!shownFrame) {
-    std::fprintf(stderr, "kest: no frame has been shown; no screenshot written to %s\n", path);
+    std::fprintf(stderr, "kest: no frame has been shown; no screenshot written to %s\n", printable(path).c_str());
+    note_output_failure();
     return false;
   }
   const bool vertical = pWC && pWC->verticalOrientation != 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kest/common/rewind.h"
+#include "kest/common/printable.h"
 #include "kest/common/save_files.h"
 #include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
@@ -57,7 +58,7 @@ uint64_t start_of(uint64_t tick) { return ws_firstMsOfTick(tick); }
 void save_slot(int slot) {
   char path[SAVE_PATH_SIZE];
   if (!player_slot_path(slot, path, sizeof path)) return;
-  if (save_state_write(path)) std::fprintf(stderr, "kest: state saved to %s\n", path);
+  if (save_state_write(path)) std::fprintf(stderr, "kest: state saved to %s\n", printable(path).c_str());
 }
 
 void load_slot(int slot) {
@@ -66,7 +67,7 @@ void load_slot(int slot) {
   if (!save_state_read(path)) return;
   // The snapshots before it belong to another course of the game.
   rewind_clear();
-  std::fprintf(stderr, "kest: state loaded from %s\n", path);
+  std::fprintf(stderr, "kest: state loaded from %s\n", printable(path).c_str());
 }
 
 // --- The built-in font: 5 x 7 glyphs, bit 4 the leftmost pixel. ---
