@@ -31,6 +31,7 @@ static_assert(CONSOLE_X1 == KEY_X1 && CONSOLE_X4 == KEY_X4 && CONSOLE_Y1 == KEY_
               CONSOLE_Y4 == KEY_Y4);
 static_assert(PICTURE_COLUMNS == PICTURE_WIDTH && PICTURE_ROWS == PICTURE_HEIGHT);
 static_assert(SAMPLE_PAIRS_PER_FRAME == SAMPLES_PER_FRAME);
+static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
 static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
 
 // Where the renderer puts a horizontal picture in its 320 x 240 buffer; a

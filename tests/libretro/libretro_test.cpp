@@ -600,7 +600,8 @@ RunResult run_retroarch(const TempDir& dir, const std::string& config, const std
 // on the core as the install rule lays it out (found by its short name in
 // the cores folder, beside its info file): it runs the demo for 300 frames,
 // exits cleanly and takes the picture kest shows after as many frames; its
-// save file is the cartridge SRAM.
+// save file is the cartridge SRAM. With run-ahead, which lives on states,
+// the picture stays exact.
 TEST(RetroArch, RunsTheInstalledCoreHeadless) {
 #ifdef KEST_SANITIZED
   GTEST_SKIP() << "RetroArch cannot load a core built with the sanitizers";
@@ -629,6 +630,22 @@ TEST(RetroArch, RunsTheInstalledCoreHeadless) {
   expect_same_picture(shot, want, "RetroArch's screenshot");
   EXPECT_EQ(read_file(dir.file("saves/demo.srm")).size(), 32768u);
   EXPECT_EQ(read_file(dir.file("saves/kest/swan.eep")).size(), 1024u);
+
+  // Run-ahead, which the info file's deterministic states allow: every frame
+  // RetroArch runs one, takes a state, runs two more to show, and goes back
+  // to the state. What it shows after 300 frames is kest's frame 302.
+  const Image ahead = kest_screenshot(dir, rom_path("demo.wsc"), 302);
+  std::filesystem::remove(dir.file("saves/demo.srm"));
+  const std::string runAhead = retroarch_config(dir, {{"video_driver", "null"},
+                                                     {"libretro_directory", cores},
+                                                     {"libretro_info_path", infos},
+                                                     {"run_ahead_enabled", "true"},
+                                                     {"run_ahead_frames", "2"},
+                                                     {"run_ahead_secondary_instance", "false"}});
+  const RunResult a = run_retroarch(dir, runAhead, "kest_libretro", rom_path("demo.wsc"), 300);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  EXPECT_EQ((a.out + a.err).find("Run-Ahead unavailable"), std::string::npos) << a.out << a.err;
+  expect_same_picture(read_png(dir.file("retroarch.png")), ahead, "RetroArch's screenshot with run-ahead");
 }
 
 // Under an X server of its own (Xvfb) with the OpenGL driver, RetroArch shows
