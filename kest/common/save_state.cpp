@@ -15,6 +15,7 @@
 #include "kest/common/regular_file.h"
 #include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
+#include "kest/nec/fetch.h"
 #include "kest/nec/modrm.h"
 #include "kest/nec/nec.h"
 #include "kest/nec/registers.h"
@@ -30,7 +31,7 @@ constexpr char MAGIC[8] = {'K', 'E', 'S', 'T', 'S', 'T', 'A', 'T'};
 constexpr uint32_t MAX_LINEAR_ADDRESS = 0xFFFF0 + 0xFFFF;
 constexpr uint32_t ONE_MEGABYTE_MASK = 0xFFFFF;
 constexpr uint32_t SEGMENT_BASE_MASK = 0xFFFF0;
-constexpr int32_t MAX_STALL_CYCLES = 255;
+constexpr int32_t MAX_CARRY_CYCLES = 0x100000;
 
 uint32_t cartridgeSize = 0;
 uint32_t cartridgeCrc = 0;
@@ -42,11 +43,14 @@ bool cartridgeKnown = false;
 // between frames) and the sample ring (emptied).
 template <class Visit>
 void for_each_field(Visit&& visit) {
-  // Processor: registers and lazy flags, the stall charge, the idle-loop
-  // switch, and the last effective address, which some register-operand
-  // forms read back.
+  // Processor: registers and lazy flags, the cycles the last slice overran,
+  // the prefetch queue's refill point, a repeated string instruction cut
+  // short by the slice end, the idle-loop switch, and the last effective
+  // address, which some register-operand forms read back.
   visit(&I, sizeof I);
-  visit(&clk_Stall, sizeof clk_Stall);
+  visit(&nec_ICount, sizeof nec_ICount);
+  visit(&nec_fetch, sizeof nec_fetch);
+  visit(&nec_repeatResumes, sizeof nec_repeatResumes);
   visit(&no_interrupt, sizeof no_interrupt);
   visit(&EA, sizeof EA);
   visit(&EO, sizeof EO);
@@ -147,13 +151,20 @@ void machine_state_restore(const uint8_t* in) {
   // can produce.
   if (pWS->spriteCount > WS_SPRITE_MAX) pWS->spriteCount = WS_SPRITE_MAX;
   pWC->verticalOrientation &= 1;
-  // So are the processor's memory operand and refill charge: a linear
-  // address never passes FFFF:FFFF (the word path's RAM test would wrap on
-  // 0xFFFFFFFF), a segment base is a 16-bit segment times 16, and the refill
-  // is a few cycles (a huge or negative one overflows the cycle count).
+  // So are the processor's memory operand and cycle state: a linear address
+  // never passes FFFF:FFFF (the word path's RAM test would wrap on
+  // 0xFFFFFFFF), a segment base is a 16-bit segment times 16, and an overrun
+  // or a refill point is a few lines at most (a huge one would overflow the
+  // cycle count).
   if (EA > MAX_LINEAR_ADDRESS) EA &= ONE_MEGABYTE_MASK;
   prefix_base &= SEGMENT_BASE_MASK;
-  if (clk_Stall < 0 || clk_Stall > MAX_STALL_CYCLES) clk_Stall = MAX_STALL_CYCLES;
+  if (nec_ICount < -MAX_CARRY_CYCLES || nec_ICount > MAX_CARRY_CYCLES) nec_ICount = 0;
+  nec_fetch.word &= IP_WORD_MASK;
+  if (nec_fetch.count < nec_ICount - MAX_CARRY_CYCLES ||
+      nec_fetch.count > nec_ICount + MAX_CARRY_CYCLES) {
+    nec_fetch.count = nec_ICount;
+  }
+  nec_repeatResumes &= 1;
 
   const uint8_t* P = pWS->ioPorts;
   pWsRomMap[0] = pWS->ram;

@@ -18,9 +18,9 @@ template <AluOp op>
   const uint32_t r = alu<op, 8>(read_byte(a), reg_byte(m));
   if constexpr (op != AluOp::Cmp) {
     write_byte(a, static_cast<uint8_t>(r));
-    nec_ICount -= 3;
+    nec_ICount -= cycles::ALU_MEM_REG;
   } else {
-    nec_ICount -= 2;
+    nec_ICount -= cycles::CMP_MEM_REG;
   }
   return pc;
 }
@@ -32,7 +32,7 @@ inline const uint8_t* op_br8(const uint8_t* pc) {
   uint8_t& dst = rm_reg_byte(m);
   const uint32_t r = alu<op, 8>(dst, reg_byte(m));
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -42,9 +42,9 @@ template <AluOp op>
   const uint32_t r = alu<op, 16>(read_word(a), reg_word(m));
   if constexpr (op != AluOp::Cmp) {
     write_word(a, static_cast<uint16_t>(r));
-    nec_ICount -= 3;
+    nec_ICount -= cycles::ALU_MEM_REG;
   } else {
-    nec_ICount -= 2;
+    nec_ICount -= cycles::CMP_MEM_REG;
   }
   return pc;
 }
@@ -56,7 +56,7 @@ inline const uint8_t* op_wr16(const uint8_t* pc) {
   uint16_t& dst = rm_reg_word(m);
   const uint32_t r = alu<op, 16>(dst, reg_word(m));
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -71,7 +71,7 @@ inline void op_r8b_from(uint8_t m, uint8_t src) {
 template <AluOp op>
 [[gnu::noinline]] const uint8_t* op_r8b_memory(uint8_t m, const uint8_t* pc) {
   op_r8b_from<op>(m, read_byte(decode_ea(m, pc)));
-  nec_ICount -= 2;
+  nec_ICount -= cycles::ALU_REG_MEM;
   return pc;
 }
 
@@ -80,7 +80,7 @@ inline const uint8_t* op_r8b(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   if (m < 0xC0) return op_r8b_memory<op>(m, pc);
   op_r8b_from<op>(m, rm_reg_byte(m));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -94,7 +94,7 @@ inline void op_r16w_from(uint8_t m, uint16_t src) {
 template <AluOp op>
 [[gnu::noinline]] const uint8_t* op_r16w_memory(uint8_t m, const uint8_t* pc) {
   op_r16w_from<op>(m, read_word(decode_ea(m, pc)));
-  nec_ICount -= 2;
+  nec_ICount -= cycles::ALU_REG_MEM;
   return pc;
 }
 
@@ -103,7 +103,7 @@ inline const uint8_t* op_r16w(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   if (m < 0xC0) return op_r16w_memory<op>(m, pc);
   op_r16w_from<op>(m, rm_reg_word(m));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -112,7 +112,7 @@ inline const uint8_t* op_ald8(const uint8_t* pc) {
   const uint8_t src = fetch(pc);
   const uint32_t r = alu<op, 8>(breg(AL), src);
   if constexpr (op != AluOp::Cmp) breg(AL) = static_cast<uint8_t>(r);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -121,7 +121,7 @@ inline const uint8_t* op_axd16(const uint8_t* pc) {
   const uint16_t src = fetch_word(pc);
   const uint32_t r = alu<op, 16>(I.regs[AX], src);
   if constexpr (op != AluOp::Cmp) I.regs[AX] = static_cast<uint16_t>(r);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -151,7 +151,7 @@ const uint8_t* group1_memory(uint8_t m, const uint8_t* pc) {
     const uint32_t r = alu<op, 16>(read_word(a), s);
     if constexpr (op != AluOp::Cmp) write_word(a, static_cast<uint16_t>(r));
   }
-  nec_ICount -= 3;
+  nec_ICount -= cycles::ALU_MEM_IMM;
   return pc;
 }
 
@@ -167,7 +167,7 @@ const uint8_t* group1_register(uint8_t m, const uint8_t* pc) {
     const uint32_t r = alu<op, 16>(dst, s);
     if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
   }
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -193,13 +193,13 @@ inline const uint8_t* group1(const uint8_t* pc) {
 template <WordReg r>
 inline const uint8_t* inc_reg(const uint8_t* pc) {
   I.regs[r] = static_cast<uint16_t>(flags_inc<16>(I.regs[r]));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 template <WordReg r>
 inline const uint8_t* dec_reg(const uint8_t* pc) {
   I.regs[r] = static_cast<uint16_t>(flags_dec<16>(I.regs[r]));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -270,24 +270,24 @@ const uint8_t* i_test_br8(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   const uint8_t src = reg_byte(m);
   flags_logic<8>(read_rm_byte(m, pc) & src);
-  nec_ICount -= m >= 0xC0 ? 1 : 2;
+  nec_ICount -= m >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
   return pc;
 }
 const uint8_t* i_test_wr16(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   const uint16_t src = reg_word(m);
   flags_logic<16>(read_rm_word(m, pc) & src);
-  nec_ICount -= m >= 0xC0 ? 1 : 2;
+  nec_ICount -= m >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
   return pc;
 }
 const uint8_t* i_test_ald8(const uint8_t* pc) {
   flags_logic<8>(breg(AL) & fetch(pc));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 const uint8_t* i_test_axd16(const uint8_t* pc) {
   flags_logic<16>(I.regs[AX] & fetch_word(pc));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -311,17 +311,17 @@ const uint8_t* i_dec_di(const uint8_t* pc) { return dec_reg<DI>(pc); }
 
 const uint8_t* i_clc(const uint8_t* pc) {
   I.carry_value = 0;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return pc;
 }
 const uint8_t* i_stc(const uint8_t* pc) {
   I.carry_value = 1;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return pc;
 }
 const uint8_t* i_cmc(const uint8_t* pc) {
   I.carry_value ^= 1;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return pc;
 }
 
@@ -334,12 +334,12 @@ const uint8_t* i_fepre(const uint8_t* pc) {
   const int field = (m >> 3) & 7;
   if (field > 1) {
     if (m < 0xC0) decode_ea(m, pc);
-    nec_ICount -= UNDEFINED_FORM_CYCLES;
+    nec_ICount -= cycles::UNDEFINED;
     return pc;
   }
   const uint8_t v = read_rm_byte(m, pc);
   const uint32_t r = field == 0 ? flags_inc<8>(v) : flags_dec<8>(v);
   write_rm_byte_again(m, static_cast<uint8_t>(r));
-  nec_ICount -= m >= 0xC0 ? 1 : 3;
+  nec_ICount -= m >= 0xC0 ? cycles::ALU_REG : cycles::INC_DEC_MEM;
   return pc;
 }

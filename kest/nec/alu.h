@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kest/nec/cycles.h"
 #include "kest/nec/registers.h"
-
-// Opcode forms that have no operation cost what an undefined opcode costs.
-inline constexpr int32_t UNDEFINED_FORM_CYCLES = 10;
 
 enum class AluOp : int { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
 

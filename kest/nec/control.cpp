@@ -8,18 +8,18 @@
 
 namespace {
 
+// After the instruction's cycles are charged.
 inline const uint8_t* jump_relative(const uint8_t* pc, int32_t displacement) {
-  return code_at(static_cast<uint16_t>(ip_of(pc) + displacement));
+  return jump_to(static_cast<uint16_t>(ip_of(pc) + displacement));
 }
 
-// A taken conditional jump pays the pipeline refill.
 inline const uint8_t* jump_if(const uint8_t* pc, bool condition) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
   if (condition) {
-    nec_ICount -= 3 + clk_Stall;
+    nec_ICount -= cycles::JCC_TAKEN;
     return jump_relative(pc, d);
   }
-  nec_ICount -= 1;
+  nec_ICount -= cycles::JCC_NOT_TAKEN;
   return pc;
 }
 
@@ -49,29 +49,30 @@ const uint8_t* i_jnle(const uint8_t* pc) {
 }
 
 // A jump to itself is an idle loop waiting for an interrupt: the slice's
-// remaining cycles are cut down to what the loop would leave over.
+// remaining cycles are cut down to what the loop would leave over (each
+// round costs the jump alone: its target is the word the queue refills from).
 const uint8_t* i_jmp_d8(const uint8_t* pc) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
-  nec_ICount -= 4;
-  if (d == -2 && no_interrupt == 0 && nec_ICount > 0) nec_ICount %= 12;
+  nec_ICount -= cycles::JMP_NEAR;
+  if (d == -2 && no_interrupt == 0 && nec_ICount > 0) nec_ICount %= cycles::JMP_NEAR;
   return jump_relative(pc, d);
 }
 const uint8_t* i_jmp_d16(const uint8_t* pc) {
   const uint16_t d = fetch_word(pc);
-  nec_ICount -= 4;
+  nec_ICount -= cycles::JMP_NEAR;
   return jump_relative(pc, d);
 }
 const uint8_t* i_jmp_far(const uint8_t* pc) {
   const uint16_t ip = fetch_word(pc);
   const uint16_t cs = fetch_word(pc);
-  nec_ICount -= 7;
+  nec_ICount -= cycles::JMP_FAR;
   return far_jump(cs, ip);
 }
 
 const uint8_t* i_call_d16(const uint8_t* pc) {
   const uint16_t d = fetch_word(pc);
   push(ip_of(pc));
-  nec_ICount -= 5;
+  nec_ICount -= cycles::CALL_NEAR;
   return jump_relative(pc, d);
 }
 const uint8_t* i_call_far(const uint8_t* pc) {
@@ -79,25 +80,26 @@ const uint8_t* i_call_far(const uint8_t* pc) {
   const uint16_t cs = fetch_word(pc);
   push(I.sregs[CS]);
   push(ip_of(pc));
-  nec_ICount -= 10 + clk_Stall;
+  nec_ICount -= cycles::CALL_FAR;
   return far_jump(cs, ip);
 }
 
 const uint8_t* i_ret(const uint8_t*) {
-  nec_ICount -= 6 + clk_Stall;
-  return code_at(pop());
+  const uint16_t ip = pop();
+  nec_ICount -= cycles::RET;
+  return jump_to(ip);
 }
 const uint8_t* i_ret_d16(const uint8_t* pc) {
   const uint16_t n = fetch_word(pc);
   const uint16_t ip = pop();
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + n);
-  nec_ICount -= 6 + clk_Stall;
-  return code_at(ip);
+  nec_ICount -= cycles::RET;
+  return jump_to(ip);
 }
 const uint8_t* i_retf(const uint8_t*) {
   const uint16_t ip = pop();
   const uint16_t cs = pop();
-  nec_ICount -= 8 + clk_Stall;
+  nec_ICount -= cycles::RETF;
   return far_jump(cs, ip);
 }
 const uint8_t* i_retf_d16(const uint8_t* pc) {
@@ -105,14 +107,14 @@ const uint8_t* i_retf_d16(const uint8_t* pc) {
   const uint16_t ip = pop();
   const uint16_t cs = pop();
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + n);
-  nec_ICount -= 9 + clk_Stall;
+  nec_ICount -= cycles::RETF_IMM;
   return far_jump(cs, ip);
 }
 const uint8_t* i_iret(const uint8_t*) {
   const uint16_t ip = pop();
   const uint16_t cs = pop();
   unpack_flags(pop());
-  nec_ICount -= 13 + clk_Stall;
+  nec_ICount -= cycles::IRET;
   return call_out(far_jump(cs, ip), [] { ws_int_check(); });
 }
 
@@ -120,64 +122,64 @@ const uint8_t* i_loopne(const uint8_t* pc) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
   --I.regs[CX];
   if (I.regs[CX] != 0 && !flag_zf()) {
-    nec_ICount -= 6 + clk_Stall;
+    nec_ICount -= cycles::LOOPCC_TAKEN;
     return jump_relative(pc, d);
   }
-  nec_ICount -= 3;
+  nec_ICount -= cycles::LOOPCC_NOT_TAKEN;
   return pc;
 }
 const uint8_t* i_loope(const uint8_t* pc) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
   --I.regs[CX];
   if (I.regs[CX] != 0 && flag_zf()) {
-    nec_ICount -= 6 + clk_Stall;
+    nec_ICount -= cycles::LOOPCC_TAKEN;
     return jump_relative(pc, d);
   }
-  nec_ICount -= 3;
+  nec_ICount -= cycles::LOOPCC_NOT_TAKEN;
   return pc;
 }
 const uint8_t* i_loop(const uint8_t* pc) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
   --I.regs[CX];
   if (I.regs[CX] != 0) {
-    nec_ICount -= 5;
+    nec_ICount -= cycles::LOOP_TAKEN;
     return jump_relative(pc, d);
   }
-  nec_ICount -= 2;
+  nec_ICount -= cycles::LOOP_NOT_TAKEN;
   return pc;
 }
 const uint8_t* i_jcxz(const uint8_t* pc) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
   if (I.regs[CX] == 0) {
-    nec_ICount -= 4;
+    nec_ICount -= cycles::JCXZ_TAKEN;
     return jump_relative(pc, d);
   }
-  nec_ICount -= 1;
+  nec_ICount -= cycles::JCXZ_NOT_TAKEN;
   return pc;
 }
 
 // The pushed IP is that of the next instruction.
 const uint8_t* i_int(const uint8_t* pc) {
   const uint8_t n = fetch(pc);
-  nec_ICount -= 10;
+  nec_ICount -= cycles::INT_IMM;
   return raise_interrupt(pc, n);
 }
 const uint8_t* i_int3(const uint8_t* pc) {
-  nec_ICount -= 9;
+  nec_ICount -= cycles::INT3;
   return raise_interrupt(pc, BREAKPOINT_VECTOR);
 }
 const uint8_t* i_into(const uint8_t* pc) {
   if (flag_of()) {
-    nec_ICount -= 13;
+    nec_ICount -= cycles::INTO_TAKEN;
     return raise_interrupt(pc, INTO_VECTOR);
   }
-  nec_ICount -= 6;
+  nec_ICount -= cycles::INTO_NOT_TAKEN;
   return pc;
 }
 
 // Group 5. A far CALL or JMP needs a four-byte pointer in memory; with a
 // register operand there is none, so those forms transfer nothing and cost
-// 1 cycle. Field 7 has no operation and costs what an undefined opcode costs.
+// what an undefined opcode costs, as field 7 does, which has no operation.
 const uint8_t* i_ffpre(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   const bool reg = m >= 0xC0;
@@ -187,18 +189,18 @@ const uint8_t* i_ffpre(const uint8_t* pc) {
       const uint16_t v = read_rm_word(m, pc);
       const uint32_t r = (m & 0x08) ? flags_dec<16>(v) : flags_inc<16>(v);
       write_rm_word_again(m, static_cast<uint16_t>(r));
-      nec_ICount -= reg ? 1 : 3;
+      nec_ICount -= reg ? cycles::ALU_REG : cycles::INC_DEC_MEM;
       return pc;
     }
     case 2: {
       const uint16_t target = read_rm_word(m, pc);
       push(ip_of(pc));
-      nec_ICount -= reg ? 5 : 6;
-      return code_at(target);
+      nec_ICount -= reg ? cycles::CALL_NEAR_REG : cycles::CALL_NEAR_MEM;
+      return jump_to(target);
     }
     case 3: {
       if (reg) {
-        nec_ICount -= 1;
+        nec_ICount -= cycles::UNDEFINED;
         return pc;
       }
       decode_ea(m, pc);
@@ -207,40 +209,44 @@ const uint8_t* i_ffpre(const uint8_t* pc) {
       const uint16_t ip = ip_of(pc);
       set_cs(read_word(EA + 2));
       push(ip);
-      nec_ICount -= 12;
-      return code_at(read_word(EA));
+      const uint16_t target = read_word(EA);
+      nec_ICount -= cycles::CALL_FAR_MEM;
+      return jump_to(target);
     }
     case 4: {
       const uint16_t target = read_rm_word(m, pc);
-      nec_ICount -= reg ? 4 : 5;
-      return code_at(target);
+      nec_ICount -= reg ? cycles::JMP_NEAR_REG : cycles::JMP_NEAR_MEM;
+      return jump_to(target);
     }
     case 5: {
       if (reg) {
-        nec_ICount -= 1;
+        nec_ICount -= cycles::UNDEFINED;
         return pc;
       }
       decode_ea(m, pc);
-      nec_ICount -= 10;
       const uint16_t ip = read_word(EA);
-      return far_jump(read_word(EA + 2), ip);
+      const uint16_t cs = read_word(EA + 2);
+      nec_ICount -= cycles::JMP_FAR_MEM;
+      return far_jump(cs, ip);
     }
     case 6: {
       // The operand is read before SP moves, so PUSH SP this way pushes the old SP.
       const uint16_t v = read_rm_word(m, pc);
       push(v);
-      nec_ICount -= reg ? 1 : 2;
+      nec_ICount -= reg ? cycles::PUSH : cycles::PUSH_MEM;
       return pc;
     }
     default:
       if (!reg) decode_ea(m, pc);
-      nec_ICount -= UNDEFINED_FORM_CYCLES;
+      nec_ICount -= cycles::UNDEFINED;
       return pc;
   }
 }
 
-// HLT ends the slice; the next one continues after it.
+// HLT ends the slice; the next one continues after it. The queue has filled
+// meanwhile.
 const uint8_t* i_hlt(const uint8_t* pc) {
   nec_ICount = 0;
+  queue_full_at(ip_of(pc));
   return pc;
 }

@@ -1,5 +1,6 @@
 // DAA, DAS, AAA, AAS, AAM and AAD, with the flag rules of the V30MZ.
 #include "kest/nec/alu.h"
+#include "kest/nec/cycles.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/memory_access.h"
 
@@ -23,7 +24,7 @@ void decimal_adjust() {
   I.carry_value = highAdjust ? 1 : 0;
   I.aux_value = lowAdjust ? 1 : 0;
   I.overflow_value = subtract ? (old >= 0x80 && al < 0x80) : (old < 0x80 && al >= 0x80);
-  nec_ICount -= 10;
+  nec_ICount -= subtract ? cycles::DAS : cycles::DAA;
 }
 
 // AAA and AAS ignore CF on entry and leave a fixed pattern: with an
@@ -44,7 +45,7 @@ void ascii_adjust() {
   I.sign_value = adjust ? 0 : -1;
   I.parity_value = 0;  // parity_table[0] is 1: PF set
   I.overflow_value = 0;
-  nec_ICount -= 9;
+  nec_ICount -= cycles::ASCII_ADJUST;
 }
 
 }  // namespace
@@ -60,9 +61,9 @@ const uint8_t* i_aas(const uint8_t* pc) { ascii_adjust<true>(); return pc; }
 // multiplier and ZF set while AL is below 0x40.
 const uint8_t* i_aam(const uint8_t* pc) {
   const uint8_t base = fetch(pc);
-  nec_ICount -= 17;
   const uint8_t al = breg(AL);
   if (base == 0) {
+    nec_ICount -= cycles::AAM_DIVIDE_ERROR;
     I.carry_value = I.mul_overflow;
     I.overflow_value = I.mul_overflow;
     I.aux_value = 0;
@@ -71,6 +72,7 @@ const uint8_t* i_aam(const uint8_t* pc) {
     I.zero_value = al < 0x40 ? 0 : 1;
     return raise_interrupt(pc, DIVIDE_ERROR);
   }
+  nec_ICount -= cycles::AAM;
   breg(AH) = static_cast<uint8_t>(al / base);
   breg(AL) = static_cast<uint8_t>(al % base);
   flags_logic<8>(breg(AL));
@@ -84,6 +86,6 @@ const uint8_t* i_aad(const uint8_t* pc) {
   const uint8_t product = static_cast<uint8_t>(breg(AH) * base);
   breg(AL) = static_cast<uint8_t>(flags_add<8>(product, breg(AL)));
   breg(AH) = 0;
-  nec_ICount -= 6;
+  nec_ICount -= cycles::AAD;
   return pc;
 }

@@ -15,13 +15,13 @@ constexpr int BOUND_VECTOR = 5;
 template <ByteReg r>
 inline const uint8_t* mov_byte_immediate(const uint8_t* pc) {
   breg(r) = fetch(pc);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 template <WordReg r>
 inline const uint8_t* mov_word_immediate(const uint8_t* pc) {
   I.regs[r] = fetch_word(pc);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 template <WordReg r>
@@ -29,7 +29,7 @@ inline const uint8_t* xchg_ax(const uint8_t* pc) {
   const uint16_t t = I.regs[AX];
   I.regs[AX] = I.regs[r];
   I.regs[r] = t;
-  nec_ICount -= 3;
+  nec_ICount -= cycles::XCHG_AX;
   return pc;
 }
 
@@ -38,7 +38,7 @@ template <SegReg s>
 inline const uint8_t* segment_override(const uint8_t* pc) {
   prefix_base = seg_base(s);
   seg_prefix = 1;
-  nec_ICount -= 1;
+  nec_ICount -= cycles::PREFIX;
   pc = run_prefixed(pc);
   seg_prefix = 0;
   return pc;
@@ -50,13 +50,15 @@ template <SegReg s>
 inline const uint8_t* load_pointer(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   if (m < 0xC0) {
-    decode_ea(m, pc);
+    decode_ea_address(m, pc);
     const uint16_t offset = read_word(EA);
     const uint16_t segment = read_word(second_word_address());
     reg_word(m) = offset;
     I.sregs[s] = segment;
+    nec_ICount -= cycles::LOAD_POINTER;
+    return pc;
   }
-  nec_ICount -= 6;
+  nec_ICount -= cycles::LOAD_POINTER_REG;
   return pc;
 }
 
@@ -64,12 +66,12 @@ inline uint8_t in_port(uint8_t p) { return cpu_readport(p); }
 
 [[gnu::noinline]] const uint8_t* mov_r8b_memory(uint8_t m, const uint8_t* pc) {
   reg_byte(m) = read_byte(decode_ea(m, pc));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 [[gnu::noinline]] const uint8_t* mov_r16w_memory(uint8_t m, const uint8_t* pc) {
   reg_word(m) = read_word(decode_ea(m, pc));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 
@@ -78,13 +80,13 @@ inline uint8_t in_port(uint8_t p) { return cpu_readport(p); }
 const uint8_t* i_mov_br8(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   write_rm_byte(m, reg_byte(m), pc);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_wr16(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   write_rm_word(m, reg_word(m), pc);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 // Loads from memory are out of line, so that the register forms need no
@@ -93,14 +95,14 @@ const uint8_t* i_mov_r8b(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   if (m < 0xC0) return mov_r8b_memory(m, pc);
   reg_byte(m) = rm_reg_byte(m);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_r16w(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   if (m < 0xC0) return mov_r16w_memory(m, pc);
   reg_word(m) = rm_reg_word(m);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 
@@ -109,7 +111,7 @@ const uint8_t* i_mov_r16w(const uint8_t* pc) {
 const uint8_t* i_mov_wsreg(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   write_rm_word(m, I.sregs[(m >> 3) & 3], pc);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV_FROM_SREG;
   return pc;
 }
 
@@ -120,7 +122,7 @@ const uint8_t* i_mov_sregw(const uint8_t* pc) {
   const uint16_t v = read_rm_word(m, pc);
   const int field = (m >> 3) & 7;
   no_interrupt = 1;
-  nec_ICount -= m >= 0xC0 ? 2 : 3;
+  nec_ICount -= m >= 0xC0 ? cycles::MOV_SREG_REG : cycles::MOV_SREG_MEM;
   if (field == CS) return far_jump(v, ip_of(pc));
   if (field < 4) I.sregs[field] = v;
   return pc;
@@ -131,10 +133,10 @@ const uint8_t* i_mov_sregw(const uint8_t* pc) {
 const uint8_t* i_lea(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   if (m < 0xC0) {
-    decode_ea(m, pc);
+    decode_ea_address(m, pc);
     reg_word(m) = EO;
   }
-  nec_ICount -= 1;
+  nec_ICount -= cycles::LEA;
   return pc;
 }
 
@@ -145,16 +147,19 @@ const uint8_t* i_lds_dw(const uint8_t* pc) { return load_pointer<DS>(pc); }
 // operand holds no pair of bounds, so the register form checks nothing.
 const uint8_t* i_chkind(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  nec_ICount -= 13;
-  if (m >= 0xC0) return pc;
+  if (m >= 0xC0) {
+    nec_ICount -= cycles::BOUND;
+    return pc;
+  }
   decode_ea(m, pc);
   const uint16_t low = read_word(EA);
   const uint16_t high = read_word(second_word_address());
   const uint16_t index = reg_word(m);
   if (index < low || index > high) {
-    nec_ICount -= 7;
+    nec_ICount -= cycles::BOUND_OUT_OF_RANGE;
     return raise_interrupt(pc, BOUND_VECTOR);
   }
+  nec_ICount -= cycles::BOUND;
   return pc;
 }
 
@@ -166,7 +171,7 @@ const uint8_t* i_mov_bd8(const uint8_t* pc) {
     const uint32_t a = decode_ea(m, pc);
     write_byte(a, fetch(pc));
   }
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_wd16(const uint8_t* pc) {
@@ -177,32 +182,32 @@ const uint8_t* i_mov_wd16(const uint8_t* pc) {
     const uint32_t a = decode_ea(m, pc);
     write_word(a, fetch_word(pc));
   }
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 
 const uint8_t* i_mov_aldisp(const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
   breg(AL) = read_byte(default_base(DS) + offset);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_axdisp(const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
   I.regs[AX] = read_word(default_base(DS) + offset);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_dispal(const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
   write_byte(default_base(DS) + offset, breg(AL));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_dispax(const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
   write_word(default_base(DS) + offset, I.regs[AX]);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::MOV;
   return pc;
 }
 
@@ -228,7 +233,7 @@ const uint8_t* i_xchg_br8(const uint8_t* pc) {
   const uint8_t v = read_rm_byte(m, pc);
   write_rm_byte_again(m, reg_byte(m));
   reg_byte(m) = v;
-  nec_ICount -= m >= 0xC0 ? 3 : 5;
+  nec_ICount -= m >= 0xC0 ? cycles::XCHG_REG : cycles::XCHG_MEM;
   return pc;
 }
 const uint8_t* i_xchg_wr16(const uint8_t* pc) {
@@ -236,7 +241,7 @@ const uint8_t* i_xchg_wr16(const uint8_t* pc) {
   const uint16_t v = read_rm_word(m, pc);
   write_rm_word_again(m, reg_word(m));
   reg_word(m) = v;
-  nec_ICount -= m >= 0xC0 ? 3 : 5;
+  nec_ICount -= m >= 0xC0 ? cycles::XCHG_REG : cycles::XCHG_MEM;
   return pc;
 }
 const uint8_t* i_xchg_axcx(const uint8_t* pc) { return xchg_ax<CX>(pc); }
@@ -247,38 +252,49 @@ const uint8_t* i_xchg_axbp(const uint8_t* pc) { return xchg_ax<BP>(pc); }
 const uint8_t* i_xchg_axsi(const uint8_t* pc) { return xchg_ax<SI>(pc); }
 const uint8_t* i_xchg_axdi(const uint8_t* pc) { return xchg_ax<DI>(pc); }
 
+// A NOP ends only once the queue holds the byte after it: right after a
+// refill, before the second word has come, it takes two cycles or three (the
+// console's timing loops show it; other one-cycle instructions do not wait).
 // A NOP followed by a short jump back to it is an idle loop: the slice's
-// remaining cycles are cut down to what the loop would leave over.
+// remaining cycles are cut down to what the loop would leave over. A round is
+// the NOP and the jump, and the NOP's wait when it is odd.
 const uint8_t* i_nop(const uint8_t* pc) {
-  nec_ICount -= 1;
+  const uint16_t ip = ip_of(pc);
+  nec_ICount -= cycles::ALU_REG;
+  const int32_t nextByteDecoded = arrival_of(ip) - 1;
+  if (nec_ICount > nextByteDecoded) nec_ICount = nextByteDecoded;
   if (no_interrupt == 0 && nec_ICount > 0) {
-    const uint32_t a = seg_base(CS) + ip_of(pc);
-    if (read_byte(a) == 0xEB && read_byte(a + 1) == 0xFD) nec_ICount %= 15;
+    const uint32_t a = seg_base(CS) + ip;
+    if (read_byte(a) == 0xEB && read_byte(a + 1) == 0xFD) {
+      const bool oddNop = (ip & 1) == 0;
+      const int32_t round = cycles::ALU_REG + cycles::JMP_NEAR + (oddNop ? 2 : 0);
+      nec_ICount %= round;
+    }
   }
   return pc;
 }
 
 const uint8_t* i_cbw(const uint8_t* pc) {
   breg(AH) = (breg(AL) & 0x80) ? 0xFF : 0x00;
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 const uint8_t* i_cwd(const uint8_t* pc) {
   I.regs[DX] = (breg(AH) & 0x80) ? 0xFFFF : 0x0000;
-  nec_ICount -= 1;
+  nec_ICount -= cycles::ALU_REG;
   return pc;
 }
 
 const uint8_t* i_trans(const uint8_t* pc) {
   breg(AL) = read_byte(default_base(DS) + static_cast<uint16_t>(I.regs[BX] + breg(AL)));
-  nec_ICount -= 5;
+  nec_ICount -= cycles::XLAT;
   return pc;
 }
 
 
 const uint8_t* i_lahf(const uint8_t* pc) {
   breg(AH) = static_cast<uint8_t>(pack_flags());
-  nec_ICount -= 2;
+  nec_ICount -= cycles::LAHF;
   return pc;
 }
 // SAHF takes CF, PF, AF, ZF and SF from AH; bit 15 of the word it loads is
@@ -286,56 +302,58 @@ const uint8_t* i_lahf(const uint8_t* pc) {
 const uint8_t* i_sahf(const uint8_t* pc) {
   constexpr uint16_t FROM_AH = FLAG_CF | FLAG_PF | FLAG_AF | FLAG_ZF | FLAG_SF;
   unpack_flags(static_cast<uint16_t>((pack_flags() & 0xFF00) | (breg(AH) & FROM_AH)));
-  nec_ICount -= 4;
+  nec_ICount -= cycles::SAHF;
   return call_out(pc, [] { ws_int_check(); });
 }
 
 const uint8_t* i_di(const uint8_t* pc) {
   I.IF = 0;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return pc;
 }
 // An interrupt already pending is taken before the next instruction.
 const uint8_t* i_ei(const uint8_t* pc) {
   I.IF = 1;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return call_out(pc, [] { ws_int_check(); });
 }
 const uint8_t* i_cld(const uint8_t* pc) {
   I.DF = 0;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return pc;
 }
 const uint8_t* i_std(const uint8_t* pc) {
   I.DF = 1;
-  nec_ICount -= 4;
+  nec_ICount -= cycles::FLAG_OP;
   return pc;
 }
 
 const uint8_t* i_wait(const uint8_t* pc) {
-  zero_cost_step();
+  nec_ICount -= cycles::WAIT;
   return pc;
 }
-// LOCK is not a prefix here: the next opcode is a step of its own.
+// LOCK is not a prefix here: the next opcode is a step of its own. It costs
+// nothing, so a run of LOCK bytes counts as zero-cost steps.
 const uint8_t* i_lock(const uint8_t* pc) {
   no_interrupt = 1;
-  nec_ICount -= 1;
+  nec_ICount -= cycles::LOCK;
+  zero_cost_step();
   return pc;
 }
 const uint8_t* i_setalc(const uint8_t* pc) {
   breg(AL) = I.carry_value ? 0xFF : 0x00;
-  nec_ICount -= 3;
+  nec_ICount -= cycles::SALC;
   return pc;
 }
 // The escape opcodes skip exactly one byte; any displacement of their ModRM
 // byte is then run as opcodes.
 const uint8_t* i_fpo(const uint8_t* pc) {
   ++pc;
-  nec_ICount -= 3;
+  nec_ICount -= cycles::ESCAPE;
   return pc;
 }
 const uint8_t* i_invalid(const uint8_t* pc) {
-  nec_ICount -= UNDEFINED_FORM_CYCLES;
+  nec_ICount -= cycles::UNDEFINED;
   return pc;
 }
 
@@ -348,44 +366,44 @@ const uint8_t* i_ds(const uint8_t* pc) { return segment_override<DS>(pc); }
 // number within that space for words). Writes pass DX whole.
 const uint8_t* i_inal(const uint8_t* pc) {
   breg(AL) = in_port(fetch(pc));
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_IMM;
   return pc;
 }
 const uint8_t* i_inax(const uint8_t* pc) {
   const uint8_t p = fetch(pc);
   breg(AL) = in_port(p);
   breg(AH) = in_port(static_cast<uint8_t>(p + 1));
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_IMM;
   return pc;
 }
 // A port write may remap the banks the code is read from.
 const uint8_t* i_outal(const uint8_t* pc) {
   const uint8_t port = fetch(pc);
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_IMM;
   return call_out(pc, [port] { cpu_writeport(port, breg(AL)); });
 }
 const uint8_t* i_outax(const uint8_t* pc) {
   const uint8_t port = fetch(pc);
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_IMM;
   return call_out(pc, [port] { cpu_writeport2(port, I.regs[AX]); });
 }
 const uint8_t* i_inaldx(const uint8_t* pc) {
   breg(AL) = in_port(breg(DL));
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_DX;
   return pc;
 }
 const uint8_t* i_inaxdx(const uint8_t* pc) {
   breg(AL) = in_port(breg(DL));
   breg(AH) = in_port(static_cast<uint8_t>(breg(DL) + 1));
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_DX;
   return pc;
 }
 const uint8_t* i_outdxal(const uint8_t* pc) {
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_DX;
   return call_out(pc, [] { cpu_writeport(I.regs[DX], breg(AL)); });
 }
 const uint8_t* i_outdxax(const uint8_t* pc) {
-  nec_ICount -= 6;
+  nec_ICount -= cycles::IO_DX;
   return call_out(pc, [] {
     cpu_writeport(I.regs[DX], breg(AL));
     cpu_writeport(I.regs[DX] + 1u, breg(AH));

@@ -36,7 +36,19 @@ extern const std::array<EaRoutine, 192> GetEA;
 // Displacement bytes after each ModRM byte below 0xC0.
 extern const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES;
 
+// The forms with two address registers (r/m 0-3: BX+SI, BX+DI, BP+SI,
+// BP+DI) take longer to form the address.
+inline constexpr bool two_register_ea(uint8_t m) { return (m & 7) < 4; }
+
 inline uint32_t decode_ea(uint8_t m, const uint8_t*& pc) {
+  if (two_register_ea(m)) nec_ICount -= cycles::TWO_REGISTER_EA;
+  const uint32_t a = GetEA[m](pc);
+  pc += EA_DISPLACEMENT_BYTES[m];
+  return a;
+}
+// LEA, LES, LDS and POP m16 pay less for a two-register address.
+inline uint32_t decode_ea_address(uint8_t m, const uint8_t*& pc) {
+  if (two_register_ea(m)) nec_ICount -= cycles::TWO_REGISTER_EA_ADDRESS;
   const uint32_t a = GetEA[m](pc);
   pc += EA_DISPLACEMENT_BYTES[m];
   return a;

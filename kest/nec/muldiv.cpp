@@ -97,24 +97,28 @@ template <Group3Op op, unsigned W, bool reg>
 inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   auto charge = [](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
   auto store = [&](uint32_t r) { write_back<W, reg>(m, r); };
-  // A division is charged unless it ends in a divide error with a non-zero
-  // divisor.
-  auto charge_division = [&](Cost c, const Division& d) {
-    if (!d.error || v == 0) charge(c);
+  // A divide error costs its own figure up to the handler's first
+  // instruction, the attempt included.
+  auto charge_division = [&](Cost c, int32_t errorCycles, const Division& d) {
+    if (d.error) {
+      nec_ICount -= errorCycles;
+    } else {
+      charge(c);
+    }
   };
   auto raise_divide_error = [&] { pc = raise_interrupt(pc, DIVIDE_ERROR); };
   if constexpr (op == Group3Op::Test1 && reg) {
-    nec_ICount -= 1;
+    nec_ICount -= cycles::UNDEFINED;
   } else if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
     const uint32_t imm = W == 8 ? fetch(pc) : fetch_word(pc);
     flags_logic<W>(v & imm);
-    charge({2, 1});
+    charge({cycles::TEST_MEM_IMM, cycles::ALU_REG});
   } else if constexpr (op == Group3Op::Not) {  // no flags
     store(~v & VALUE_MASK<W>);
-    charge({3, 1});
+    charge({cycles::NOT_NEG_MEM, cycles::ALU_REG});
   } else if constexpr (op == Group3Op::Neg) {
     store(flags_neg<W>(v));
-    charge({3, 1});
+    charge({cycles::NOT_NEG_MEM, cycles::ALU_REG});
   } else if constexpr (op == Group3Op::Mul) {
     if constexpr (W == 8) {
       I.regs[AX] = static_cast<uint16_t>(breg(AL) * v);
@@ -125,7 +129,7 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
       I.regs[DX] = static_cast<uint16_t>(p >> 16);
       set_mul_flags<false>(I.regs[DX] != 0);
     }
-    charge({4, 3});
+    charge({cycles::MUL_MEM, cycles::MUL_REG});
   } else if constexpr (op == Group3Op::Imul) {
     // CF and OF: the product does not fit the signed low half.
     if constexpr (W == 8) {
@@ -138,13 +142,15 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
       I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
       set_mul_flags<true>(p != static_cast<int16_t>(p));
     }
-    charge({4, 3});
+    charge({cycles::MUL_MEM, cycles::MUL_REG});
   } else if constexpr (op == Group3Op::Div) {
-    constexpr Cost cost = W == 8 ? Cost{16, 15} : Cost{24, 23};
+    constexpr Cost cost = W == 8 ? Cost{cycles::DIV8_MEM, cycles::DIV8_REG}
+                                 : Cost{cycles::DIV16_MEM, cycles::DIV16_REG};
+    constexpr int32_t error = cycles::DIV_DIVIDE_ERROR;
     if constexpr (W == 8) {
       // The 8-bit divide hands back the multiplier's overflow bit as CF/OF.
       const Division d = divide_unsigned8(I.regs[AX], static_cast<uint8_t>(v));
-      charge_division(cost, d);
+      charge_division(cost, error, d);
       set_divide_flags(I.mul_overflow, !d.error && divide_zero_flag(d));
       if (d.error) {
         raise_divide_error();
@@ -155,7 +161,7 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
     } else {
       const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
       const Division d = divide_unsigned16(dividend, static_cast<uint16_t>(v));
-      charge_division(cost, d);
+      charge_division(cost, error, d);
       set_divide_flags(false, !d.error && divide_zero_flag(d));
       if (d.error) {
         raise_divide_error();
@@ -165,11 +171,13 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
       I.regs[AX] = static_cast<uint16_t>(d.quotient);
     }
   } else {
-    constexpr Cost cost = W == 8 ? Cost{18, 17} : Cost{25, 24};
+    constexpr Cost cost = W == 8 ? Cost{cycles::IDIV8_MEM, cycles::IDIV8_REG}
+                                 : Cost{cycles::IDIV16_MEM, cycles::IDIV16_REG};
+    constexpr int32_t error = cycles::IDIV_DIVIDE_ERROR;
     if constexpr (W == 8) {
       const Division d =
           divide_signed<8>(static_cast<int16_t>(I.regs[AX]), static_cast<int8_t>(v));
-      charge_division(cost, d);
+      charge_division(cost, error, d);
       if (d.error) {
         set_divide_flags(I.mul_overflow, false);
         raise_divide_error();
@@ -183,7 +191,7 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
       const int32_t dividend =
           static_cast<int32_t>((static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
       const Division d = divide_signed<16>(dividend, static_cast<int16_t>(v));
-      charge_division(cost, d);
+      charge_division(cost, error, d);
       set_divide_flags(false, !d.error && divide_zero_flag(d));
       if (d.error) {
         raise_divide_error();
@@ -241,7 +249,7 @@ const uint8_t* imul_immediate(const uint8_t* pc) {
   const int32_t p = a * b;
   reg_word(m) = static_cast<uint16_t>(p);
   set_mul_flags<true>(p != static_cast<int16_t>(p));
-  nec_ICount -= m >= 0xC0 ? 3 : 4;
+  nec_ICount -= m >= 0xC0 ? cycles::IMUL_IMM_REG : cycles::IMUL_IMM_MEM;
   return pc;
 }
 

@@ -9,8 +9,20 @@ enum NecRegId : int {
 };
 
 void nec_reset(void* unused = nullptr);
-// Runs instructions until the budget is spent; returns the cycles used.
+// Runs instructions until the budget is spent; returns the cycles used. An
+// instruction that ends past the budget makes the next call that much
+// shorter (no cycle is lost or invented between slices), as do the cycles of
+// an interrupt taken between slices.
 int nec_execute(int cycles);
+// Forgets any overrun of the last slice and takes the prefetch queue as
+// full: the next instruction then costs exactly its own cycles. For tools
+// and tests that time single instructions.
+void nec_drop_cycle_carry();
+// The cycles the last slice left over: below 0 by its overrun.
+int nec_cycles_left();
+// True while a repeated string instruction that the end of a slice cut short
+// waits to go on in the next one.
+bool nec_repeat_pending();
 // Maskable interrupt through the vector at vector_address; 0 when IF is clear.
 int nec_int(int vector_address);
 void nec_set_reg(int id, int value);

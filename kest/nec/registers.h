@@ -44,10 +44,12 @@ struct NecRegisters {
 };
 
 extern NecRegisters I;
-// Cycles left in the current slice. Kept in 32 bits so that a repeated string
-// instruction costing tens of thousands of cycles simply ends its slice.
+// Cycles left in the current slice; below 0 when the last instruction ran
+// past its end, and the next slice starts that much shorter.
 extern int32_t nec_ICount;
-extern int32_t clk_Stall;     // pipeline refill charged by the stalling transfers
+// Set while a repeated string instruction that a slice end cut short waits
+// to go on: its start-up cost is then not charged again.
+extern uint8_t nec_repeatResumes;
 extern int32_t no_interrupt;  // once set, the idle-loop shortcuts stay off until reset
 extern uint8_t parity_table[256];
 

@@ -12,7 +12,8 @@
 
 NecRegisters I;
 int32_t nec_ICount;
-int32_t clk_Stall = 8;
+NecFetch nec_fetch;
+uint8_t nec_repeatResumes;
 int32_t no_interrupt;
 uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
@@ -24,6 +25,9 @@ namespace {
 
 constexpr uint16_t RESET_CS = 0xFFFF;
 
+// The entry sequence itself; what it costs is charged by whoever raised the
+// interrupt. A repeated string instruction it interrupts starts afresh when
+// the handler returns to it.
 void interrupt_entry(uint32_t vector) {
   push(pack_flags());
   I.TF = 0;
@@ -32,9 +36,10 @@ void interrupt_entry(uint32_t vector) {
   const uint16_t cs = read_word(vector + 2);
   push(I.sregs[CS]);
   push(I.ip);
-  nec_ICount -= 2 + clk_Stall;
+  nec_repeatResumes = 0;
   set_cs(cs);
   I.ip = ip;
+  refill_queue_at(ip);
 }
 
 // The bytes of an instruction that is not read straight from the window.
@@ -45,9 +50,11 @@ uint8_t bounceBuffer[CODE_BYTES_AHEAD];
 const uint8_t* codeWindow;
 uint32_t windowFastEnd;
 
-// One instruction: the opcode byte at pc, then its handler.
+// One instruction: the opcode byte at pc once the queue has it, then its
+// handler.
 inline const uint8_t* step(const uint8_t* pc) {
   if (!in_fast_window(pc)) [[unlikely]] pc = nec_codeAhead(pc);
+  wait_for_fetch(ip_of(pc));
   const uint8_t op = *pc;
   return nec_instruction[op](pc + 1);
 }
@@ -128,6 +135,7 @@ void nec_interrupt(int number) {
 
 int nec_int(int vector_address) {
   if (!I.IF) return 0;
+  nec_ICount -= cycles::HARDWARE_INTERRUPT;
   interrupt_entry(static_cast<uint32_t>(vector_address));
   return 1;
 }
@@ -142,14 +150,22 @@ void nec_reset(void*) {
   I.zero_value = 1;
   I.parity_value = 1;
   no_interrupt = 0;
+  nec_ICount = 0;
+  nec_repeatResumes = 0;
+  refill_queue_at(I.ip);
   for (int n = 0; n < 256; ++n) {
     parity_table[n] = (std::popcount(static_cast<unsigned>(n)) & 1) ? 0 : 1;
   }
   nec_fill_modrm_tables();
 }
 
+// The slice's cycles are added to what the last one left: an instruction
+// that ran past the end of the last slice has already spent part of this
+// one, and one that ran past it entirely leaves this slice nothing to run.
 int nec_execute(int cycles) {
-  nec_ICount = cycles;
+  nec_ICount += cycles;
+  nec_fetch.count += cycles;
+  const int32_t start = nec_ICount;
   if (nec_ICount <= 0) return 0;
   nec_zeroCostSteps = 0;
   // The machine may have loaded a state or rebuilt its bank table since the
@@ -168,13 +184,25 @@ int nec_execute(int cycles) {
     } while (nec_ICount > 0);
   }
   I.ip = ip_of(pc);
-  return cycles - nec_ICount;
+  return start - nec_ICount;
+}
+
+int nec_cycles_left() { return nec_ICount; }
+bool nec_repeat_pending() { return nec_repeatResumes != 0; }
+
+void nec_drop_cycle_carry() {
+  nec_ICount = 0;
+  queue_full_at(I.ip);
 }
 
 void nec_set_reg(int id, int value) {
   const uint16_t v = static_cast<uint16_t>(value);
   switch (id) {
-    case NEC_IP: I.ip = v; break;
+    case NEC_IP:
+      I.ip = v;
+      nec_repeatResumes = 0;
+      refill_queue_at(v);
+      break;
     case NEC_AX: I.regs[AX] = v; break;
     case NEC_CX: I.regs[CX] = v; break;
     case NEC_DX: I.regs[DX] = v; break;

@@ -83,10 +83,10 @@ template <ShiftOp op, unsigned W, Count count, bool reg>
 inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   unsigned n = 1;
   if constexpr (count == Count::One) {
-    nec_ICount -= reg ? 1 : 3;
+    nec_ICount -= reg ? cycles::SHIFT1_REG : cycles::SHIFT1_MEM;
   } else {
     n = (count == Count::ByCl ? breg(CL) : fetch(pc)) & 0x1F;
-    nec_ICount -= reg ? 3 : 5;
+    nec_ICount -= reg ? cycles::SHIFT_COUNT_REG : cycles::SHIFT_COUNT_MEM;
   }
   if constexpr (op == ShiftOp::None) {
     // Field 6: with an immediate count the destination becomes 0 and no flag
@@ -97,7 +97,10 @@ inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
   } else {
     uint32_t r;
     if constexpr (op < ShiftOp::Shl) {
-      if constexpr (count == Count::ByCl) nec_ICount -= static_cast<int32_t>(n);
+      // Memory rotates by CL take the same time whatever the count.
+      if constexpr (count == Count::ByCl && reg) {
+        nec_ICount -= static_cast<int32_t>(n) * cycles::ROTATE_REG_PER_BIT;
+      }
       r = rotate<op, W>(v, n);
     } else {
       r = shift<op, W>(v, n);

@@ -9,7 +9,7 @@ namespace {
 template <WordReg r>
 inline const uint8_t* push_reg(const uint8_t* pc) {
   push(I.regs[r]);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::PUSH;
   return pc;
 }
 template <WordReg r>
@@ -17,7 +17,7 @@ inline const uint8_t* pop_reg(const uint8_t* pc) {
   // The popped word is stored after SP has moved, so POP SP loads SP with it.
   const uint16_t v = pop();
   I.regs[r] = v;
-  nec_ICount -= 1;
+  nec_ICount -= cycles::POP;
   return pc;
 }
 
@@ -31,7 +31,7 @@ const uint8_t* i_push_bx(const uint8_t* pc) { return push_reg<BX>(pc); }
 const uint8_t* i_push_sp(const uint8_t* pc) {
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
   stack_write(seg_base(SS) + I.regs[SP], I.regs[SP]);
-  nec_ICount -= 1;
+  nec_ICount -= cycles::PUSH;
   return pc;
 }
 const uint8_t* i_push_bp(const uint8_t* pc) { return push_reg<BP>(pc); }
@@ -47,41 +47,40 @@ const uint8_t* i_pop_bp(const uint8_t* pc) { return pop_reg<BP>(pc); }
 const uint8_t* i_pop_si(const uint8_t* pc) { return pop_reg<SI>(pc); }
 const uint8_t* i_pop_di(const uint8_t* pc) { return pop_reg<DI>(pc); }
 
-// PUSH ES and POP ES pay the pipeline stall; the other segment registers do not.
 const uint8_t* i_push_es(const uint8_t* pc) {
   push(I.sregs[ES]);
-  nec_ICount -= 2 + clk_Stall;
+  nec_ICount -= cycles::PUSH_SREG;
   return pc;
 }
 const uint8_t* i_pop_es(const uint8_t* pc) {
   I.sregs[ES] = pop();
-  nec_ICount -= 3 + clk_Stall;
+  nec_ICount -= cycles::POP_SREG;
   return pc;
 }
 const uint8_t* i_push_cs(const uint8_t* pc) {
   push(I.sregs[CS]);
-  nec_ICount -= 2;
+  nec_ICount -= cycles::PUSH_SREG;
   return pc;
 }
 const uint8_t* i_push_ss(const uint8_t* pc) {
   push(I.sregs[SS]);
-  nec_ICount -= 2;
+  nec_ICount -= cycles::PUSH_SREG;
   return pc;
 }
 const uint8_t* i_pop_ss(const uint8_t* pc) {
   I.sregs[SS] = pop();
   no_interrupt = 1;
-  nec_ICount -= 3;
+  nec_ICount -= cycles::POP_SREG;
   return pc;
 }
 const uint8_t* i_push_ds(const uint8_t* pc) {
   push(I.sregs[DS]);
-  nec_ICount -= 2;
+  nec_ICount -= cycles::PUSH_SREG;
   return pc;
 }
 const uint8_t* i_pop_ds(const uint8_t* pc) {
   I.sregs[DS] = pop();
-  nec_ICount -= 3;
+  nec_ICount -= cycles::POP_SREG;
   return pc;
 }
 
@@ -95,7 +94,7 @@ const uint8_t* i_pusha(const uint8_t* pc) {
   push(I.regs[BP]);
   push(I.regs[SI]);
   push(I.regs[DI]);
-  nec_ICount -= 9;
+  nec_ICount -= cycles::PUSHA;
   return pc;
 }
 
@@ -109,18 +108,18 @@ const uint8_t* i_popa(const uint8_t* pc) {
   I.regs[DX] = pop();
   I.regs[CX] = pop();
   I.regs[AX] = pop();
-  nec_ICount -= 8;
+  nec_ICount -= cycles::POPA;
   return pc;
 }
 
 const uint8_t* i_push_d16(const uint8_t* pc) {
   push(fetch_word(pc));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::PUSH;
   return pc;
 }
 const uint8_t* i_push_d8(const uint8_t* pc) {
   push(static_cast<uint16_t>(static_cast<int8_t>(fetch(pc))));
-  nec_ICount -= 1;
+  nec_ICount -= cycles::PUSH;
   return pc;
 }
 
@@ -129,26 +128,31 @@ const uint8_t* i_push_d8(const uint8_t* pc) {
 const uint8_t* i_popw(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   const uint16_t v = pop();
-  write_rm_word(m, v, pc);
-  nec_ICount -= m >= 0xC0 ? 1 : 3;
+  if (m >= 0xC0) {
+    rm_reg_word(m) = v;
+    nec_ICount -= cycles::POP;
+  } else {
+    write_word(decode_ea_address(m, pc), v);
+    nec_ICount -= cycles::POP_MEM;
+  }
   return pc;
 }
 
 const uint8_t* i_pushf(const uint8_t* pc) {
   push(pack_flags());
-  nec_ICount -= 2;
+  nec_ICount -= cycles::PUSHF;
   return pc;
 }
 const uint8_t* i_popf(const uint8_t* pc) {
   unpack_flags(pop());
-  nec_ICount -= 3;
+  nec_ICount -= cycles::POPF;
   return call_out(pc, [] { ws_int_check(); });
 }
 
 const uint8_t* i_enter(const uint8_t* pc) {
   const uint16_t size = fetch_word(pc);
   const uint8_t level = fetch(pc);
-  nec_ICount -= 19;
+  nec_ICount -= cycles::ENTER;
   push(I.regs[BP]);
   const uint16_t frame = I.regs[SP];
   I.regs[BP] = frame;
@@ -161,7 +165,7 @@ const uint8_t* i_enter(const uint8_t* pc) {
       I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
       const uint16_t offset = static_cast<uint16_t>(I.regs[BP] - 2 * i);
       stack_write(seg_base(SS) + I.regs[SP], read_word(base + offset));
-      nec_ICount -= 4;
+      nec_ICount -= cycles::ENTER_PER_LEVEL;
     }
   }
   if (level != 0) push(I.regs[BP]);
@@ -172,6 +176,6 @@ const uint8_t* i_leave(const uint8_t* pc) {
   const uint16_t oldBp = I.regs[BP];
   I.regs[SP] = static_cast<uint16_t>(oldBp + 2);
   I.regs[BP] = stack_read(seg_base(SS) + oldBp);
-  nec_ICount -= 2;
+  nec_ICount -= cycles::LEAVE;
   return pc;
 }

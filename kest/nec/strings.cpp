@@ -1,7 +1,7 @@
 // String instructions (INS, OUTS, MOVS, CMPS, STOS, LODS, SCAS) and the
 // four repeat prefixes REPNE, REP/REPE, REPNC and REPC. A repeated
-// instruction runs all its iterations inside one step of the run loop, as a
-// tight loop instantiated per opcode.
+// instruction runs its elements as a tight loop instantiated per opcode, as
+// many as the slice has cycles for.
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/modrm.h"
@@ -82,43 +82,17 @@ inline void string_once() {
   }
 }
 
-struct RepCost {
-  int32_t setup, perIteration;
-};
-
-// Each prefix has its own table.
-template <Rep K, Str op>
-constexpr RepCost rep_cost() {
-  if constexpr (K == Rep::Ne) {
-    switch (op) {
-      case Str::Ins: return {2, 6};
-      case Str::Outs: return {2, 7};
-      case Str::Movs: return {2, 5};
-      case Str::Cmps: return {5, 9};
-      case Str::Stos: return {2, 3};
-      case Str::Lods: return {2, 3};
-      case Str::Scas: return {5, 9};
-    }
-  } else if constexpr (K == Rep::E) {
-    switch (op) {
-      case Str::Ins: return {5, 12};
-      case Str::Outs: return {5, 13};
-      case Str::Movs: return {5, 12};
-      case Str::Cmps: return {5, 16};
-      case Str::Stos: return {5, 9};
-      case Str::Lods: return {5, 9};
-      case Str::Scas: return {5, 13};
-    }
-  } else {
-    switch (op) {
-      case Str::Ins: return {2, 6};
-      case Str::Outs: return {2, 7};
-      case Str::Movs: return {2, 5};
-      case Str::Cmps: return {2, 6};
-      case Str::Stos: return {2, 3};
-      case Str::Lods: return {2, 3};
-      case Str::Scas: return {2, 4};
-    }
+// The figures of each string instruction.
+template <Str op>
+constexpr cycles::StringCost string_cost() {
+  switch (op) {
+    case Str::Ins: return cycles::INS;
+    case Str::Outs: return cycles::OUTS;
+    case Str::Movs: return cycles::MOVS;
+    case Str::Cmps: return cycles::CMPS;
+    case Str::Stos: return cycles::STOS;
+    case Str::Lods: return cycles::LODS;
+    case Str::Scas: return cycles::SCAS;
   }
   return {0, 0};
 }
@@ -134,59 +108,76 @@ inline bool keep_repeating() {
   return flag_zf();
 }
 
+// Runs elements until CX runs out, the condition fails or the slice's cycles
+// are spent; true when the instruction is finished. An unfinished one is run
+// again from its first prefix byte in the next slice, where it goes on
+// without its start-up cost, so a long one spans lines element by element
+// and an interrupt can come between two elements.
 template <Rep K, Str op, unsigned W>
-void repeat() {
-  constexpr RepCost cost = rep_cost<K, op>();
-  nec_ICount -= cost.setup;
-  if (I.regs[CX] == 0) return;
-  do {
+bool repeat() {
+  constexpr cycles::StringCost cost = string_cost<op>();
+  if (!nec_repeatResumes) nec_ICount -= cycles::REP_SETUP;
+  nec_repeatResumes = 0;
+  while (I.regs[CX] != 0) {
     string_once<op, W>();
     --I.regs[CX];
-    nec_ICount -= cost.perIteration;
-  } while (I.regs[CX] != 0 && keep_repeating<K, op>());
+    nec_ICount -= cost.perElement;
+    if (I.regs[CX] == 0 || !keep_repeating<K, op>()) break;
+    if (nec_ICount <= 0) {
+      nec_repeatResumes = 1;
+      return false;
+    }
+  }
+  return true;
 }
 
 // INS and OUTS reach the ports, and a port write may remap the banks the
-// code is read from.
+// code is read from. startIp is the IP of the first prefix byte.
 constexpr bool uses_ports(Str op) { return op == Str::Ins || op == Str::Outs; }
 
 template <Rep K, Str op, unsigned W>
-inline const uint8_t* repeat_at(const uint8_t* pc) {
-  if constexpr (uses_ports(op)) return call_out(pc, [] { repeat<K, op, W>(); });
-  repeat<K, op, W>();
-  return pc;
+inline const uint8_t* repeat_at(const uint8_t* pc, uint16_t startIp) {
+  bool finished = true;
+  if constexpr (uses_ports(op)) {
+    pc = call_out(pc, [&finished] { finished = repeat<K, op, W>(); });
+  } else {
+    finished = repeat<K, op, W>();
+  }
+  return finished ? pc : code_at(startIp);
 }
 
-constexpr int32_t PREFIX_OVERRIDE_CYCLES = 2;
-
+// pc points after the repeat prefix; the prefixes that ran this one (each a
+// level of nec_prefixDepth) lie right before it.
 template <Rep K>
 const uint8_t* repeat_prefix(const uint8_t* pc) {
+  const uint16_t startIp = static_cast<uint16_t>(ip_of(pc) - 1 - nec_prefixDepth);
+  nec_ICount -= cycles::PREFIX;
   uint8_t op = *pc;
   switch (op) {
     case 0x26: case 0x2E: case 0x36: case 0x3E:  // ES: CS: SS: DS:
       prefix_base = seg_base((op >> 3) & 3);
       seg_prefix = 1;
-      nec_ICount -= PREFIX_OVERRIDE_CYCLES;
+      nec_ICount -= cycles::PREFIX;
       op = *++pc;
       break;
     default:
       break;
   }
   switch (op) {
-    case 0x6C: pc = repeat_at<K, Str::Ins, 8>(pc + 1); break;
-    case 0x6D: pc = repeat_at<K, Str::Ins, 16>(pc + 1); break;
-    case 0x6E: pc = repeat_at<K, Str::Outs, 8>(pc + 1); break;
-    case 0x6F: pc = repeat_at<K, Str::Outs, 16>(pc + 1); break;
-    case 0xA4: pc = repeat_at<K, Str::Movs, 8>(pc + 1); break;
-    case 0xA5: pc = repeat_at<K, Str::Movs, 16>(pc + 1); break;
-    case 0xA6: pc = repeat_at<K, Str::Cmps, 8>(pc + 1); break;
-    case 0xA7: pc = repeat_at<K, Str::Cmps, 16>(pc + 1); break;
-    case 0xAA: pc = repeat_at<K, Str::Stos, 8>(pc + 1); break;
-    case 0xAB: pc = repeat_at<K, Str::Stos, 16>(pc + 1); break;
-    case 0xAC: pc = repeat_at<K, Str::Lods, 8>(pc + 1); break;
-    case 0xAD: pc = repeat_at<K, Str::Lods, 16>(pc + 1); break;
-    case 0xAE: pc = repeat_at<K, Str::Scas, 8>(pc + 1); break;
-    case 0xAF: pc = repeat_at<K, Str::Scas, 16>(pc + 1); break;
+    case 0x6C: pc = repeat_at<K, Str::Ins, 8>(pc + 1, startIp); break;
+    case 0x6D: pc = repeat_at<K, Str::Ins, 16>(pc + 1, startIp); break;
+    case 0x6E: pc = repeat_at<K, Str::Outs, 8>(pc + 1, startIp); break;
+    case 0x6F: pc = repeat_at<K, Str::Outs, 16>(pc + 1, startIp); break;
+    case 0xA4: pc = repeat_at<K, Str::Movs, 8>(pc + 1, startIp); break;
+    case 0xA5: pc = repeat_at<K, Str::Movs, 16>(pc + 1, startIp); break;
+    case 0xA6: pc = repeat_at<K, Str::Cmps, 8>(pc + 1, startIp); break;
+    case 0xA7: pc = repeat_at<K, Str::Cmps, 16>(pc + 1, startIp); break;
+    case 0xAA: pc = repeat_at<K, Str::Stos, 8>(pc + 1, startIp); break;
+    case 0xAB: pc = repeat_at<K, Str::Stos, 16>(pc + 1, startIp); break;
+    case 0xAC: pc = repeat_at<K, Str::Lods, 8>(pc + 1, startIp); break;
+    case 0xAD: pc = repeat_at<K, Str::Lods, 16>(pc + 1, startIp); break;
+    case 0xAE: pc = repeat_at<K, Str::Scas, 8>(pc + 1, startIp); break;
+    case 0xAF: pc = repeat_at<K, Str::Scas, 16>(pc + 1, startIp); break;
     default:
       // Anything else runs once as an ordinary instruction.
       pc = run_prefixed(pc);
@@ -197,9 +188,9 @@ const uint8_t* repeat_prefix(const uint8_t* pc) {
   return pc;
 }
 
-template <Str op, unsigned W, int32_t cycles>
+template <Str op, unsigned W>
 inline const uint8_t* single(const uint8_t* pc) {
-  nec_ICount -= cycles;
+  nec_ICount -= string_cost<op>().single;
   if constexpr (uses_ports(op)) return call_out(pc, [] { string_once<op, W>(); });
   string_once<op, W>();
   return pc;
@@ -207,20 +198,20 @@ inline const uint8_t* single(const uint8_t* pc) {
 
 }  // namespace
 
-const uint8_t* i_insb(const uint8_t* pc) { return single<Str::Ins, 8, 6>(pc); }
-const uint8_t* i_insw(const uint8_t* pc) { return single<Str::Ins, 16, 6>(pc); }
-const uint8_t* i_outsb(const uint8_t* pc) { return single<Str::Outs, 8, 7>(pc); }
-const uint8_t* i_outsw(const uint8_t* pc) { return single<Str::Outs, 16, 7>(pc); }
-const uint8_t* i_movsb(const uint8_t* pc) { return single<Str::Movs, 8, 5>(pc); }
-const uint8_t* i_movsw(const uint8_t* pc) { return single<Str::Movs, 16, 5>(pc); }
-const uint8_t* i_cmpsb(const uint8_t* pc) { return single<Str::Cmps, 8, 6>(pc); }
-const uint8_t* i_cmpsw(const uint8_t* pc) { return single<Str::Cmps, 16, 6>(pc); }
-const uint8_t* i_stosb(const uint8_t* pc) { return single<Str::Stos, 8, 3>(pc); }
-const uint8_t* i_stosw(const uint8_t* pc) { return single<Str::Stos, 16, 3>(pc); }
-const uint8_t* i_lodsb(const uint8_t* pc) { return single<Str::Lods, 8, 3>(pc); }
-const uint8_t* i_lodsw(const uint8_t* pc) { return single<Str::Lods, 16, 3>(pc); }
-const uint8_t* i_scasb(const uint8_t* pc) { return single<Str::Scas, 8, 4>(pc); }
-const uint8_t* i_scasw(const uint8_t* pc) { return single<Str::Scas, 16, 4>(pc); }
+const uint8_t* i_insb(const uint8_t* pc) { return single<Str::Ins, 8>(pc); }
+const uint8_t* i_insw(const uint8_t* pc) { return single<Str::Ins, 16>(pc); }
+const uint8_t* i_outsb(const uint8_t* pc) { return single<Str::Outs, 8>(pc); }
+const uint8_t* i_outsw(const uint8_t* pc) { return single<Str::Outs, 16>(pc); }
+const uint8_t* i_movsb(const uint8_t* pc) { return single<Str::Movs, 8>(pc); }
+const uint8_t* i_movsw(const uint8_t* pc) { return single<Str::Movs, 16>(pc); }
+const uint8_t* i_cmpsb(const uint8_t* pc) { return single<Str::Cmps, 8>(pc); }
+const uint8_t* i_cmpsw(const uint8_t* pc) { return single<Str::Cmps, 16>(pc); }
+const uint8_t* i_stosb(const uint8_t* pc) { return single<Str::Stos, 8>(pc); }
+const uint8_t* i_stosw(const uint8_t* pc) { return single<Str::Stos, 16>(pc); }
+const uint8_t* i_lodsb(const uint8_t* pc) { return single<Str::Lods, 8>(pc); }
+const uint8_t* i_lodsw(const uint8_t* pc) { return single<Str::Lods, 16>(pc); }
+const uint8_t* i_scasb(const uint8_t* pc) { return single<Str::Scas, 8>(pc); }
+const uint8_t* i_scasw(const uint8_t* pc) { return single<Str::Scas, 16>(pc); }
 
 const uint8_t* i_repne(const uint8_t* pc) { return repeat_prefix<Rep::Ne>(pc); }
 const uint8_t* i_repe(const uint8_t* pc) { return repeat_prefix<Rep::E>(pc); }

@@ -31,10 +31,20 @@ class CpuTest : public ::testing::Test {
   // Copies a program to CODE_SEGMENT:0000 and points CS:IP at it.
   void load(std::initializer_list<uint8_t> code);
   void load(const std::vector<uint8_t>& code);
-  // Runs one slice; returns the cycles nec_execute reports.
-  int run(int budget) { return nec_execute(budget); }
+  // Runs one slice, from a full prefetch queue and without the last slice's
+  // overrun; returns the cycles nec_execute reports.
+  int run(int budget) {
+    nec_drop_cycle_carry();
+    return nec_execute(budget);
+  }
   // Runs exactly one instruction costing at least 1 cycle; returns its cost.
-  int step() { return nec_execute(1); }
+  // A repeated string instruction goes on over as many one-cycle slices as
+  // it needs, each resuming it where the last one stopped.
+  int step() {
+    int cycles = run(1);
+    while (nec_repeat_pending()) cycles += nec_execute(1 - nec_cycles_left());
+    return cycles;
+  }
 
   int reg(int id) const { return nec_get_reg(id); }
   void set(int id, int value) { nec_set_reg(id, value); }

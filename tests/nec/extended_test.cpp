@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ExtendedLength, ::testing::ValuesIn(LENGTHS),
 TEST_F(CpuTest, EscapeSkipsOneByteAndRunsTheRestAsCode) {
   load({0xD8, 0x06, 0x34, 0x12});  // ESC, then XOR AL, 0x12
   set(NEC_AX, 0x0F);
-  EXPECT_EQ(step(), 3);
+  EXPECT_EQ(step(), 1);
   EXPECT_EQ(step(), 1);
   EXPECT_EQ(reg(NEC_AX), 0x1D);
   EXPECT_EQ(reg(NEC_IP), 4);

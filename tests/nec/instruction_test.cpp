@@ -161,13 +161,13 @@ const InstructionCase MULTIPLY_DIVIDE[] = {
      {{NEC_AX, 0}, {NEC_DX, 7}}, 0, 0, 25},
     {"daa_9a", {0x27}, {{NEC_AX, 0x9A}}, {{NEC_AX, 0x00}}, ARITH, C | A | Z | P, 10},
     {"das_after_borrow", {0x2F}, {{NEC_AX, 0xFF}, {F, C | A}}, {{NEC_AX, 0x99}}, ARITH,
-     C | A | S | P, 10},
+     C | A | S | P, 11},  // DAS takes one more than DAA
     // AAA/AAS: a fixed pattern, AF CF ZF PF with an adjustment, SF PF without.
     {"aaa_adjusts", {0x37}, {{NEC_AX, 0x010B}}, {{NEC_AX, 0x0201}}, ARITH, C | A | Z | P, 9},
     {"aas_without_adjust_clears", {0x3F}, {{NEC_AX, 0x0135}, {F, C}}, {{NEC_AX, 0x0105}}, ARITH,
      S | P, 9},
     // AAM and AAD use their immediate byte as the base.
-    {"aam_uses_its_base", {0xD4, 0x10}, {{NEC_AX, 0x23}}, {{NEC_AX, 0x0203}}, ARITH, P, 17},
+    {"aam_uses_its_base", {0xD4, 0x10}, {{NEC_AX, 0x23}}, {{NEC_AX, 0x0203}}, ARITH, P, 16},
     {"aad_uses_its_base", {0xD5, 0x10}, {{NEC_AX, 0x0305}}, {{NEC_AX, 0x0035}}, ARITH, P, 6},
 };
 INSTANTIATE_TEST_SUITE_P(MultiplyDivide, Instruction, ::testing::ValuesIn(MULTIPLY_DIVIDE),
@@ -194,18 +194,18 @@ INSTANTIATE_TEST_SUITE_P(Extended, Instruction, ::testing::ValuesIn(EXTENDED),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const InstructionCase CONTROL[] = {
-    {"jz_taken", {0x74, 0x10}, {{F, Z}}, {}, 0, 0, 11, 0x12},
+    {"jz_taken", {0x74, 0x10}, {{F, Z}}, {}, 0, 0, 4, 0x12},
     {"jz_not_taken", {0x74, 0x10}, {}, {}, 0, 0, 1},
     // 0x8000 + 0x8000 leaves ZF, OF set and SF clear: JL tests SF and OF only.
-    {"jl_ignores_zf", {0x7C, 0x10}, {{F, Z | O}}, {}, 0, 0, 11, 0x12},
+    {"jl_ignores_zf", {0x7C, 0x10}, {{F, Z | O}}, {}, 0, 0, 4, 0x12},
     {"jnl_ignores_zf", {0x7D, 0x10}, {{F, Z | O}}, {}, 0, 0, 1},
-    {"jle_sf_differs_from_of", {0x7E, 0x10}, {{F, S}}, {}, 0, 0, 11, 0x12},
+    {"jle_sf_differs_from_of", {0x7E, 0x10}, {{F, S}}, {}, 0, 0, 4, 0x12},
     {"jnle_zf_blocks", {0x7F, 0x10}, {{F, Z}}, {}, 0, 0, 1},
-    {"jbe_carry", {0x76, 0xFE}, {{F, C}}, {}, 0, 0, 11, 0},
-    {"jp_parity", {0x7A, 0x02}, {{F, P}}, {}, 0, 0, 11, 4},
+    {"jbe_carry", {0x76, 0xFE}, {{F, C}}, {}, 0, 0, 4, 0},
+    {"jp_parity", {0x7A, 0x02}, {{F, P}}, {}, 0, 0, 4, 4},
     {"loop_cx_1_falls_through", {0xE2, 0x10}, {{NEC_CX, 1}}, {{NEC_CX, 0}}, 0, 0, 2},
     {"loop_cx_0_wraps_and_jumps", {0xE2, 0x10}, {{NEC_CX, 0}}, {{NEC_CX, 0xFFFF}}, 0, 0, 5, 0x12},
-    {"loope_taken_stalls", {0xE1, 0x10}, {{NEC_CX, 2}, {F, Z}}, {{NEC_CX, 1}}, 0, 0, 14, 0x12},
+    {"loope_taken", {0xE1, 0x10}, {{NEC_CX, 2}, {F, Z}}, {{NEC_CX, 1}}, 0, 0, 6, 0x12},
     {"loopne_stops_on_zf", {0xE0, 0x10}, {{NEC_CX, 2}, {F, Z}}, {{NEC_CX, 1}}, 0, 0, 3},
     {"jcxz_keeps_cx", {0xE3, 0x10}, {{NEC_CX, 0}}, {{NEC_CX, 0}}, 0, 0, 4, 0x12},
     {"jmp_near", {0xE9, 0xFD, 0xFF}, {}, {}, 0, 0, 4, 0},
@@ -224,15 +224,16 @@ INSTANTIATE_TEST_SUITE_P(Control, Instruction, ::testing::ValuesIn(CONTROL),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const InstructionCase MOVES_AND_MISC[] = {
-    {"lea_memory", {0x8D, 0x40, 0xFF}, {{NEC_BX, 0x10}, {NEC_SI, 0x20}}, {{NEC_AX, 0x2F}}, 0, 0, 1},
+    // one more for the address from two registers
+    {"lea_memory", {0x8D, 0x40, 0xFF}, {{NEC_BX, 0x10}, {NEC_SI, 0x20}}, {{NEC_AX, 0x2F}}, 0, 0, 2},
     {"lea_register_form_keeps_register", {0x8D, 0xC3}, {{NEC_AX, 0x1111}}, {{NEC_AX, 0x1111}}, 0,
      0, 1},
     {"les_register_form_loads_nothing", {0xC4, 0xC3}, {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}},
-     {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}}, 0, 0, 6},
+     {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}}, 0, 0, 8},
     {"lds_register_form_loads_nothing", {0xC5, 0xC3}, {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}},
-     {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}}, 0, 0, 6},
+     {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}}, 0, 0, 8},
     {"bound_register_form_checks_nothing", {0x62, 0xC3}, {{NEC_AX, 0xFFFF}},
-     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 13},
+     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 14},
     // Register fields 4-7 of MOV r/m16, sreg name the segment registers again.
     {"mov_from_sreg_field_4_is_es", {0x8C, 0xE0}, {{NEC_ES, 0x1234}}, {{NEC_AX, 0x1234}}, 0, 0, 1},
     {"mov_from_sreg_field_7_is_ds", {0x8C, 0xF8}, {{NEC_DS, 0x4321}}, {{NEC_AX, 0x4321}}, 0, 0, 1},
@@ -245,7 +246,7 @@ const InstructionCase MOVES_AND_MISC[] = {
     {"xchg_ax_si", {0x96}, {{NEC_AX, 1}, {NEC_SI, 2}}, {{NEC_AX, 2}, {NEC_SI, 1}}, 0, 0, 3},
     {"cbw", {0x98}, {{NEC_AX, 0x0080}}, {{NEC_AX, 0xFF80}}, 0, 0, 1},
     {"cwd", {0x99}, {{NEC_AX, 0x8000}}, {{NEC_DX, 0xFFFF}}, 0, 0, 1},
-    {"salc_with_carry", {0xD6}, {{F, C}}, {{NEC_AX, 0x00FF}}, 0, 0, 3},
+    {"salc_with_carry", {0xD6}, {{F, C}}, {{NEC_AX, 0x00FF}}, 0, 0, 8},
     // Bit 1 of the flags word always reads 1, bits 3 and 5 always 0.
     {"lahf_bit_1_set_3_5_clear", {0x9F}, {{F, 0xFFFF}},
      {{NEC_AX, (C | 0x02 | P | A | Z | S) << 8}}, 0, 0, 2},
@@ -256,21 +257,23 @@ const InstructionCase MOVES_AND_MISC[] = {
     {"cli", {0xFA}, {{F, I}}, {}, I, 0, 4},
     {"std", {0xFD}, {}, {}, D, D, 4},
     {"mov_imm_to_ah", {0xB4, 0x12}, {{NEC_AX, 0x00FF}}, {{NEC_AX, 0x12FF}}, 0, 0, 1},
-    {"wait_then_nop", {0x9B, 0x90}, {}, {}, 0, 0, 1, 2},
+    {"wait_takes_ten", {0x9B, 0x90}, {}, {}, 0, 0, 10, 1},
     // F6/F7 /1 with a register: two bytes, no immediate, no change at all.
     {"f6_field_1_register_does_nothing", {0xF6, 0xC8}, {{NEC_AX, 0x80}, {F, C | Z}},
      {{NEC_AX, 0x80}}, ARITH, C | Z, 1},
     {"f7_field_1_register_does_nothing", {0xF7, 0xC8}, {{NEC_AX, 0x8000}}, {{NEC_AX, 0x8000}},
      ARITH, 0, 1},
-    {"fe_field_2_is_undefined", {0xFE, 0xD0}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 10},
-    {"ff_field_7_is_undefined", {0xFF, 0xF8}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 10},
-    {"ff_field_7_memory_consumes_displacement", {0xFF, 0xBF, 0x34, 0x12}, {}, {}, 0, 0, 10},
-    {"undefined_63", {0x63}, {}, {}, 0, 0, 10},
-    {"undefined_66", {0x66}, {}, {}, 0, 0, 10},
-    {"undefined_67", {0x67}, {}, {}, 0, 0, 10},
-    {"undefined_f1", {0xF1}, {}, {}, 0, 0, 10},
-    {"esc_skips_one_byte", {0xD8, 0x06}, {}, {}, 0, 0, 3},
-    {"lock_is_its_own_step", {0xF0, 0x40}, {{NEC_AX, 0}}, {{NEC_AX, 0}}, 0, 0, 1, 1},
+    {"fe_field_2_is_undefined", {0xFE, 0xD0}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 1},
+    {"ff_field_7_is_undefined", {0xFF, 0xF8}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 1},
+    {"ff_field_7_memory_consumes_displacement", {0xFF, 0xBF, 0x34, 0x12}, {}, {}, 0, 0, 1},
+    // the opcodes the chip runs as no-ops take one cycle
+    {"undefined_63", {0x63}, {}, {}, 0, 0, 1},
+    {"undefined_66", {0x66}, {}, {}, 0, 0, 1},
+    {"undefined_67", {0x67}, {}, {}, 0, 0, 1},
+    {"undefined_f1", {0xF1}, {}, {}, 0, 0, 1},
+    {"esc_skips_one_byte", {0xD8, 0x06}, {}, {}, 0, 0, 1},
+    // LOCK costs nothing: the slice of one cycle goes on to the INC
+    {"lock_costs_nothing", {0xF0, 0x40}, {{NEC_AX, 0}}, {{NEC_AX, 1}}, 0, 0, 1, 2},
 };
 INSTANTIATE_TEST_SUITE_P(MovesAndMisc, Instruction, ::testing::ValuesIn(MOVES_AND_MISC),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -47,17 +47,24 @@ TEST_F(RunLoop, ZeroBudgetRunsNothing) {
   EXPECT_EQ(reg(NEC_AX), 0);
 }
 
-TEST_F(RunLoop, OvershootIsReportedAndNotCarriedOver) {
-  std::vector<uint8_t> undefined(64, 0x63);  // 10 cycles each
-  load(undefined);
+// No cycle is lost or invented between slices: the next slice starts
+// shorter by the overrun of the last, and one overrun by more than a whole
+// slice leaves that slice nothing to run.
+TEST_F(RunLoop, OvershootIsCarriedIntoTheNextSlice) {
+  std::vector<uint8_t> waits(64, 0x9B);  // WAIT: 10 cycles each
+  load(waits);
   EXPECT_EQ(run(256), 260);
-  EXPECT_EQ(run(256), 260);  // a fresh 256, not 252
-  EXPECT_EQ(run(1), 10);
+  EXPECT_EQ(nec_cycles_left(), -4);
+  EXPECT_EQ(nec_execute(256), 260);  // 252 left for it: 26 more WAITs
+  EXPECT_EQ(nec_cycles_left(), -8);
+  EXPECT_EQ(reg(NEC_IP), 52);
+  EXPECT_EQ(nec_execute(8), 0);
+  EXPECT_EQ(reg(NEC_IP), 52);
 }
 
 TEST_F(RunLoop, SegmentOfZeroCostInstructionsEndsItsSlice) {
-  // WAIT costs nothing; a whole segment of it wraps IP round and round.
-  std::memset(pWS->ram, 0x9B, sizeof pWS->ram);
+  // LOCK costs nothing; a whole segment of it wraps IP round and round.
+  std::memset(pWS->ram, 0xF0, sizeof pWS->ram);
   set(NEC_CS, 0);
   set(NEC_IP, 0);
   EXPECT_EQ(run(256), 256);
@@ -110,7 +117,7 @@ TEST_F(RunLoop, EiTakesPendingInterruptBeforeNextInstruction) {
   load({0xFB, 0x40});  // STI; INC AX
   install_halting_handler(0x10 + INT_VECTOR_VBLANK);
   pend_interrupt(INT_VBLANK, 0x10);
-  EXPECT_EQ(step(), 4 + 2 + 8);
+  EXPECT_EQ(step(), 4 + 40);  // STI, then the entry of a requested interrupt
   EXPECT_TRUE(in_handler());
   EXPECT_EQ(ram_word(STACK_TOP - 6), 1);  // returns to the INC
   EXPECT_EQ(reg(NEC_AX), 0);
@@ -121,7 +128,7 @@ TEST_F(RunLoop, PopfSettingIfDeliversPendingInterrupt) {
   install_halting_handler(0x10 + INT_VECTOR_HTIMER);
   pend_interrupt(INT_HTIMER, 0x10);
   step();
-  EXPECT_EQ(step(), 3 + 2 + 8);
+  EXPECT_EQ(step(), 3 + 40);
   EXPECT_TRUE(in_handler());
   EXPECT_EQ(ram_word(STACK_TOP - 6), 4);
 }
@@ -147,7 +154,7 @@ TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
   set(NEC_IP, 0x80);
   install_halting_handler(0x10 + INT_VECTOR_VTIMER);
   pend_interrupt(INT_VTIMER, 0x10);
-  EXPECT_EQ(step(), 13 + 8 + 2 + 8);
+  EXPECT_EQ(step(), 10 + 40);
   EXPECT_TRUE(in_handler());
   EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0042);
   EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::Z);
@@ -190,24 +197,25 @@ TEST_P(SoftwareInterrupt, EntersItsVector) {
   EXPECT_EQ(reg(NEC_DX), dx);
 }
 
+// Each costs its whole figure up to the handler's first instruction.
 const SoftwareInterruptCase SOFTWARE_INTERRUPTS[] = {
-    {"int_imm", {0xCD, 0x21}, {}, 0x21, 10 + 10, 2},
-    {"int3", {0xCC}, {}, 3, 9 + 10, 1},
-    {"into_with_overflow", {0xCE}, {{NEC_FLAGS, fl::O}}, 4, 13 + 10, 1},
-    {"div_by_zero_charges_div_too", {0xF6, 0xF3}, {{NEC_AX, 0x0400}}, 0, 10 + 15, 2},
-    {"div_quotient_overflow", {0xF6, 0xF3}, {{NEC_AX, 0x0400}, {NEC_BX, 2}}, 0, 10, 2},
-    {"div_word_quotient_overflow", {0xF7, 0xF3}, {{NEC_DX, 0x10}, {NEC_BX, 0x10}}, 0, 10, 2},
-    {"idiv_byte_minus_32768_by_minus_1", {0xF6, 0xFB}, {{NEC_AX, 0x8000}, {NEC_BX, 0xFF}}, 0, 10,
+    {"int_imm", {0xCD, 0x21}, {}, 0x21, 42, 2},
+    {"int3", {0xCC}, {}, 3, 41, 1},
+    {"into_with_overflow", {0xCE}, {{NEC_FLAGS, fl::O}}, 4, 45, 1},
+    {"div_by_zero", {0xF6, 0xF3}, {{NEC_AX, 0x0400}}, 0, 49, 2},
+    {"div_quotient_overflow", {0xF6, 0xF3}, {{NEC_AX, 0x0400}, {NEC_BX, 2}}, 0, 49, 2},
+    {"div_word_quotient_overflow", {0xF7, 0xF3}, {{NEC_DX, 0x10}, {NEC_BX, 0x10}}, 0, 49, 2},
+    {"idiv_byte_minus_32768_by_minus_1", {0xF6, 0xFB}, {{NEC_AX, 0x8000}, {NEC_BX, 0xFF}}, 0, 52,
      2},
     {"idiv_word_80000000_by_ffff", {0xF7, 0xFB},
-     {{NEC_DX, 0x8000}, {NEC_AX, 0}, {NEC_BX, 0xFFFF}}, 0, 10, 2},
-    {"idiv_word_by_zero", {0xF7, 0xFB}, {{NEC_DX, 1}}, 0, 10 + 24, 2},
+     {{NEC_DX, 0x8000}, {NEC_AX, 0}, {NEC_BX, 0xFFFF}}, 0, 52, 2},
+    {"idiv_word_by_zero", {0xF7, 0xFB}, {{NEC_DX, 1}}, 0, 52, 2},
     // The bounds are the instruction's own bytes read as data: DS:0x1000
     // holds 62 07 (0x0762) and DS:0x1002 holds 90 90 (0x9090).
-    {"bound_below_range", {0x62, 0x07, 0x90, 0x90}, {{NEC_BX, 0x1000}, {NEC_AX, 0x0700}}, 5,
-     20 + 10, 2},
-    {"bound_above_range", {0x62, 0x07, 0x90, 0x90}, {{NEC_BX, 0x1000}, {NEC_AX, 0x9091}}, 5,
-     20 + 10, 2},
+    {"bound_below_range", {0x62, 0x07, 0x90, 0x90}, {{NEC_BX, 0x1000}, {NEC_AX, 0x0700}}, 5, 53,
+     2},
+    {"bound_above_range", {0x62, 0x07, 0x90, 0x90}, {{NEC_BX, 0x1000}, {NEC_AX, 0x9091}}, 5, 53,
+     2},
 };
 INSTANTIATE_TEST_SUITE_P(Vectors, SoftwareInterrupt, ::testing::ValuesIn(SOFTWARE_INTERRUPTS),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -228,7 +236,7 @@ TEST_F(RunLoop, BoundInRangeGoesOn) {
   load({0x62, 0x07, 0x90, 0x90});
   set(NEC_BX, 0x1000);
   set(NEC_AX, 0x9090);
-  EXPECT_EQ(step(), 13);
+  EXPECT_EQ(step(), 14);
   EXPECT_EQ(reg(NEC_CS), CODE_SEGMENT);
   EXPECT_EQ(reg(NEC_IP), 2);
 }

@@ -34,14 +34,14 @@ TEST_F(Stack, PushaPopaRestoresAllButTheSavedSp) {
     if (ids[i] != NEC_SP) set(ids[i], 0);
   }
   set_ram_word(STACK_TOP - 10, 0xDEAD);  // the saved SP is skipped
-  EXPECT_EQ(step(), 8);
+  EXPECT_EQ(step(), 9);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(reg(ids[i]), values[i]) << i;
 }
 
 TEST_F(Stack, EnterWithoutLevelsIsPushBpMovSub) {
   load({0xC8, 0x04, 0x00, 0x00});
   set(NEC_BP, 0xABCD);
-  EXPECT_EQ(step(), 19);
+  EXPECT_EQ(step(), 8);
   EXPECT_EQ(ram_word(0x1FFE), 0xABCD);
   EXPECT_EQ(reg(NEC_BP), 0x1FFE);
   EXPECT_EQ(reg(NEC_SP), 0x1FFA);
@@ -54,7 +54,7 @@ TEST_F(Stack, EnterLevel3CopiesTwoWordsBelowTheLocals) {
   set(NEC_BP, 0x1800);
   set_ram_word(0x1FFC, 0x1111);
   set_ram_word(0x1FFA, 0x2222);
-  EXPECT_EQ(step(), 19 + 2 * 4);
+  EXPECT_EQ(step(), 8 + 2 * 4);
   EXPECT_EQ(ram_word(0x1FFE), 0x1800);
   EXPECT_EQ(reg(NEC_BP), 0x1FFE);
   EXPECT_EQ(ram_word(0x1FF8), 0x1111);
@@ -67,7 +67,7 @@ TEST_F(Stack, LeaveUndoesEnter) {
   load({0xC8, 0x10, 0x00, 0x00, 0xC9});
   set(NEC_BP, 0x4321);
   step();
-  EXPECT_EQ(step(), 2);
+  EXPECT_EQ(step(), 3);
   EXPECT_EQ(reg(NEC_BP), 0x4321);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
 }
@@ -75,11 +75,11 @@ TEST_F(Stack, LeaveUndoesEnter) {
 TEST_F(Stack, FarCallPushesCsThenIpAndRetfPopsIpThenCs) {
   load({0x9A, 0x10, 0x00, 0x00, 0x01});  // CALL 0100:0010
   ram(CODE_SEGMENT * 16u + 0x10) = 0xCB;    // RETF
-  EXPECT_EQ(step(), 10 + 8);
+  EXPECT_EQ(step(), 10);  // no refill charge of its own
   EXPECT_EQ(ram_word(0x1FFE), CODE_SEGMENT);
   EXPECT_EQ(ram_word(0x1FFC), 5);
   EXPECT_EQ(reg(NEC_IP), 0x10);
-  EXPECT_EQ(step(), 8 + 8);
+  EXPECT_EQ(step(), 8);
   EXPECT_EQ(reg(NEC_IP), 5);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
 }
@@ -88,7 +88,7 @@ TEST_F(Stack, RetWithImmediateDropsArguments) {
   set_ram_word(0x1FF0, 0x0042);
   set(NEC_SP, 0x1FF0);
   load({0xC2, 0x04, 0x00});
-  EXPECT_EQ(step(), 6 + 8);
+  EXPECT_EQ(step(), 6);
   EXPECT_EQ(reg(NEC_IP), 0x42);
   EXPECT_EQ(reg(NEC_SP), 0x1FF6);
 }
@@ -105,19 +105,20 @@ TEST_F(Stack, NearCallAndIndirectCalls) {
   load({0xFF, 0x1F});
   set(NEC_BX, 0x0500);
   set(NEC_SP, STACK_TOP);
-  EXPECT_EQ(step(), 12);
+  EXPECT_EQ(step(), 14);
   EXPECT_EQ(reg(NEC_CS), 0x2345);
   EXPECT_EQ(reg(NEC_IP), 0x0010);
   EXPECT_EQ(ram_word(0x1FFE), CODE_SEGMENT);
   EXPECT_EQ(ram_word(0x1FFC), 2);
 }
 
-TEST_F(Stack, SegmentPushesAndPopsAndTheirStalls) {
+// PUSH of a segment register costs 2 and POP 3, ES as the others.
+TEST_F(Stack, SegmentPushesAndPops) {
   load({0x06, 0x07, 0x1E, 0x1F, 0x0E, 0x16, 0x17});
   set(NEC_ES, 0x1234);
   set(NEC_DS, 0x5678);
-  EXPECT_EQ(step(), 2 + 8);
-  EXPECT_EQ(step(), 3 + 8);
+  EXPECT_EQ(step(), 2);
+  EXPECT_EQ(step(), 3);
   EXPECT_EQ(step(), 2);
   EXPECT_EQ(step(), 3);
   EXPECT_EQ(step(), 2);

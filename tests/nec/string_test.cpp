@@ -47,39 +47,44 @@ TEST_P(RepeatCost, ChargesSetupAndIterations) {
 
 using namespace fl;
 
+// A repetition costs 5, then each element its own figure: MOVS 7, CMPS 10,
+// SCAS 9, LODS, STOS, INS and OUTS 6; prefixes cost nothing, and REPNE
+// repeats the instructions that compare nothing as REP does.
 const RepeatCase REPEAT_COSTS[] = {
     {"rep_movsb_cx_0", {0xF3, 0xA4}, 0, 0, 5, 0},
-    {"rep_movsb_cx_3", {0xF3, 0xA4}, 3, 0, 5 + 36, 0},
-    {"repne_movsb_cx_3", {0xF2, 0xA4}, 3, 0, 2 + 15, 0},
-    {"repc_stosb_carry_clear_runs_once", {0x65, 0xAA}, 5, 0, 2 + 3, 4},
-    {"repc_stosb_carry_set_runs_out", {0x65, 0xAA}, 5, C, 2 + 15, 0},
-    {"repnc_lodsw_carry_set_runs_once", {0x64, 0xAD}, 5, C, 2 + 3, 4},
-    {"cs_override_inside_rep", {0xF3, 0x2E, 0xA4}, 4, 0, 2 + 5 + 48, 0},
+    {"rep_movsb_cx_3", {0xF3, 0xA4}, 3, 0, 5 + 3 * 7, 0},
+    {"repne_movsb_cx_3", {0xF2, 0xA4}, 3, 0, 5 + 3 * 7, 0},
+    {"repc_stosb_carry_clear_runs_once", {0x65, 0xAA}, 5, 0, 5 + 6, 4},
+    {"repc_stosb_carry_set_runs_out", {0x65, 0xAA}, 5, C, 5 + 5 * 6, 0},
+    {"repnc_lodsw_carry_set_runs_once", {0x64, 0xAD}, 5, C, 5 + 6, 4},
+    {"cs_override_inside_rep", {0xF3, 0x2E, 0xA4}, 4, 0, 5 + 4 * 7, 0},
     {"rep_before_nop_runs_it_once", {0xF3, 0x90}, 7, 0, 1, 7},
-    {"repe_cmpsw_equal_runs_out", {0xF3, 0xA7}, 2, 0, 5 + 32, 0},
-    {"repne_cmpsb_equal_stops_at_once", {0xF2, 0xA6}, 4, 0, 5 + 9, 3},
-    {"repc_cmpsb", {0x65, 0xA6}, 4, 0, 2 + 6, 3},
-    {"repe_scasb_equal_runs_out", {0xF3, 0xAE}, 4, 0, 5 + 52, 0},
+    {"repe_cmpsw_equal_runs_out", {0xF3, 0xA7}, 2, 0, 5 + 2 * 10, 0},
+    {"repne_cmpsb_equal_stops_at_once", {0xF2, 0xA6}, 4, 0, 5 + 10, 3},
+    {"repc_cmpsb", {0x65, 0xA6}, 4, 0, 5 + 10, 3},
+    {"repe_scasb_equal_runs_out", {0xF3, 0xAE}, 4, 0, 5 + 4 * 9, 0},
     {"repne_scasw_equal_stops_at_once", {0xF2, 0xAF}, 3, 0, 5 + 9, 2},
-    {"repnc_scasb", {0x64, 0xAE}, 2, 0, 2 + 8, 0},
-    {"rep_stosw", {0xF3, 0xAB}, 2, 0, 5 + 18, 0},
-    {"rep_lodsb", {0xF3, 0xAC}, 2, 0, 5 + 18, 0},
-    {"repne_insb", {0xF2, 0x6C}, 2, 0, 2 + 12, 0},
-    {"rep_insw", {0xF3, 0x6D}, 2, 0, 5 + 24, 0},
-    {"repne_outsb", {0xF2, 0x6E}, 2, 0, 2 + 14, 0},
-    {"rep_outsw", {0xF3, 0x6F}, 2, 0, 5 + 26, 0},
-    {"repc_outsb", {0x65, 0x6E}, 2, C, 2 + 14, 0},
+    {"repnc_scasb", {0x64, 0xAE}, 2, 0, 5 + 2 * 9, 0},
+    {"rep_stosw", {0xF3, 0xAB}, 2, 0, 5 + 2 * 6, 0},
+    {"rep_lodsb", {0xF3, 0xAC}, 2, 0, 5 + 2 * 6, 0},
+    {"repne_insb", {0xF2, 0x6C}, 2, 0, 5 + 2 * 6, 0},
+    {"rep_insw", {0xF3, 0x6D}, 2, 0, 5 + 2 * 6, 0},
+    {"repne_outsb", {0xF2, 0x6E}, 2, 0, 5 + 2 * 6, 0},
+    {"rep_outsw", {0xF3, 0x6F}, 2, 0, 5 + 2 * 6, 0},
+    {"repc_outsb", {0x65, 0x6E}, 2, C, 5 + 2 * 6, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Prefixes, RepeatCost, ::testing::ValuesIn(REPEAT_COSTS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Strings, SingleInstructionCosts) {
-  const std::pair<uint8_t, int> costs[] = {{0x6C, 6}, {0x6D, 6}, {0x6E, 7}, {0x6F, 7},
+  const std::pair<uint8_t, int> costs[] = {{0x6C, 5}, {0x6D, 5}, {0x6E, 5}, {0x6F, 5},
                                            {0xA4, 5}, {0xA5, 5}, {0xA6, 6}, {0xA7, 6},
                                            {0xAA, 3}, {0xAB, 3}, {0xAC, 3}, {0xAD, 3},
                                            {0xAE, 4}, {0xAF, 4}};
   for (auto [op, cycles] : costs) {
     load({op});
+    set(NEC_SI, 0);  // even: a word at an odd address would cost one more
+    set(NEC_DI, 0);
     EXPECT_EQ(step(), cycles) << std::hex << int(op);
   }
 }
@@ -138,7 +143,7 @@ TEST_F(Strings, OverrideMovesLodsSourceButNotStosDestination) {
   load({0x2E, 0xAA});  // CS: STOSB
   set(NEC_DI, 1);
   set(NEC_AX, 0x55);
-  EXPECT_EQ(step(), 1 + 3);
+  EXPECT_EQ(step(), 3);  // the prefix costs nothing
   EXPECT_EQ(destination()[1], 0x55);
 }
 
@@ -146,14 +151,14 @@ TEST_F(Strings, OverrideBeforeOrInsideRepeatAppliesToTheWholeRepetition) {
   load({0xF3, 0x2E, 0xA4, 'w', 'o', 'n', 'd'});  // REP CS: MOVSB
   set(NEC_SI, 3);
   set(NEC_CX, 4);
-  EXPECT_EQ(step(), 2 + 5 + 48);
+  EXPECT_EQ(step(), 5 + 4 * 7);
   EXPECT_EQ(std::memcmp(destination(), "wond", 4), 0);
 
   load({0x2E, 0xF3, 0xA4, 'k', 'e', 's', 't'});  // CS: REP MOVSB
   set(NEC_SI, 3);
   set(NEC_DI, 0);
   set(NEC_CX, 4);
-  EXPECT_EQ(step(), 1 + 5 + 48);
+  EXPECT_EQ(step(), 5 + 4 * 7);
   EXPECT_EQ(std::memcmp(destination(), "kest", 4), 0);
   // The prefix ended with the instruction.
   load({0xAC});
@@ -183,19 +188,44 @@ TEST_F(Strings, WordsAtSegmentEnd) {
   EXPECT_EQ(ram(0x0000), 0x2A);
 }
 
-TEST_F(Strings, LongRepetitionEndsItsSlice) {
-  load({0xF3, 0xAB, 0x40});
+// A repetition longer than the slice stops after the element that spends
+// the slice and goes on in the next one from its first prefix byte, without
+// its start-up cost again; the overrun of each slice is taken from the next.
+TEST_F(Strings, LongRepetitionSpansSlicesElementByElement) {
+  load({0x2E, 0xF3, 0xAB});  // CS: REP STOSW
   set(NEC_CX, 0x1000);
-  EXPECT_EQ(run(256), 5 + 9 * 4096);
+  EXPECT_EQ(run(256), 5 + 42 * 6);  // 251 left after the start-up: 42 elements
+  EXPECT_EQ(reg(NEC_CX), 0x1000 - 42);
+  EXPECT_EQ(reg(NEC_IP), 0);
+  EXPECT_EQ(nec_execute(256), 43 * 6);  // 255 after the overrun of 1
+  EXPECT_EQ(reg(NEC_CX), 0x1000 - 85);
+  while (reg(NEC_IP) == 0) nec_execute(256);
   EXPECT_EQ(reg(NEC_CX), 0);
   EXPECT_EQ(reg(NEC_DI), 0x2000);
-  EXPECT_EQ(reg(NEC_AX), 0);  // the INC after it waits for the next slice
+}
+
+// An interrupt taken between two slices of a repetition returns to its
+// first prefix byte, and the repetition then starts afresh with what is left.
+TEST_F(Strings, InterruptedRepetitionResumesFromItsFirstPrefix) {
+  load({0x26, 0xF3, 0xA4});  // ES: REP MOVSB
+  set_vector(0x20, CODE_SEGMENT, 0x80);
+  ram(CODE_SEGMENT * 16u + 0x80) = 0xCF;  // IRET
+  set(NEC_CX, 100);
+  set(NEC_FLAGS, fl::I);
+  EXPECT_EQ(run(50), 5 + 7 * 7);  // the seventh element spends the slice
+  EXPECT_EQ(reg(NEC_CX), 93);
+  EXPECT_EQ(nec_int(0x20 * 4), 1);  // 40 cycles, taken from the next slice
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 0);  // the pushed IP: the ES prefix
+  // IRET, then the whole start-up again and the 93 elements left
+  EXPECT_EQ(nec_execute(4 + 40 + 10 + 5 + 93 * 7), 10 + 5 + 93 * 7);
+  EXPECT_EQ(reg(NEC_CX), 0);
+  EXPECT_EQ(reg(NEC_IP), 3);
 }
 
 TEST_F(Strings, InAxReadsPortAndNextWithinPortSpace) {
   pWS->ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
   load({0xE5, 0xFF});
-  EXPECT_EQ(step(), 6);
+  EXPECT_EQ(step(), 7);
   EXPECT_EQ(reg(NEC_AX), 0x2AD1);
 }
 

@@ -73,11 +73,11 @@ TEST_F(Trace, JumpToItselfShortcut) {
   load({0xEB, 0xFE});
   EXPECT_EQ(traced_slice(256).size(), 1u);
   load({0xEB, 0xFE});
-  const auto lines = traced_slice(100);  // 96 mod 12 = 0 too: one jump
+  const auto lines = traced_slice(100);  // 96 mod 4 = 0 too: one jump
   EXPECT_EQ(lines.size(), 1u);
   load({0xEB, 0xFE});
-  // 106 mod 12 = 10 left: three more jumps run it out (6, 2, -2).
-  EXPECT_EQ(traced_slice(110).size(), 4u);
+  // 106 mod 4 = 2 left: one more jump runs it out.
+  EXPECT_EQ(traced_slice(110).size(), 2u);
 }
 
 TEST_F(Trace, ShortcutsStayOffOnceInterruptsWereBlocked) {
@@ -95,7 +95,7 @@ TEST_F(Trace, ShortcutsStayOffOnceInterruptsWereBlocked) {
     load(code);
     // The blocking instructions, then the loop for the whole slice.
     const auto lines = traced_slice(256);
-    EXPECT_GT(lines.size(), 90u) << "blocker of " << blocker.size() << " bytes";
+    EXPECT_GT(lines.size(), 60u) << "blocker of " << blocker.size() << " bytes";
     EXPECT_EQ(reg(NEC_IP) == loop || reg(NEC_IP) == loop + 1, true);
   }
   nec_reset();  // reset clears the block

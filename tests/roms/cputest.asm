@@ -26,9 +26,10 @@
 ;
 ; Cycle checks time a piece of code against the current line port: HLT
 ; ends the processor's slice, so the next instruction starts a fresh line
-; of 256 cycles; a sled of k NOPs after the timed code is searched for the
-; smallest k that moves the final IN LINE_CUR onto the next line, which
-; gives the exact cost of the timed code (see measure below).
+; of 256 cycles; a sled of NOPs after the timed code is searched for the
+; shortest delay that moves the final IN LINE_CUR onto the next line, which
+; gives the exact cost of the timed code (see measure below). The timed code
+; starts with a full prefetch queue, as instruction timings are given.
 %define ROM_BANKS 8
 %include "ws.inc"
 
@@ -111,11 +112,14 @@ SRAM_DONE   equ 0x0008
 SRAM_RECORDS equ 0x0010
 
 ; Timing constants: cycles from the start of the line to the final IN,
-; without the timed code and the sled: IN (6) + SS: MOV [t0],AL (2) +
-; SS: MOV AL,[m_al] (2) + SS: JMP [m] (6) into the timed code + SS: JMP [m]
-; (6) into the sled.
-TIMING_FIXED equ 22
+; without the timed code and the sled's delay: IN (7) + SS: MOV [t0],AL (1)
+; + SS: MOV AL,[m_al] (1) + SS: JMP [m] (6) into the timed code + two WAITs
+; (20) that fill the prefetch queue + SS: JMP [m] (6) into the sled.
+TIMING_FIXED equ 41
 SLED_LEN    equ 256
+; The search range of the sled's delay.
+DELAY_MIN   equ 3
+DELAY_MAX   equ 258
 
 ; ---------------------------------------------------------------------------
 ; Check macros. The last argument of each is the check's name; the program
@@ -175,6 +179,8 @@ SLED_LEN    equ 256
 %macro TIMED 0
         ret
 %$body:
+        wait
+        wait
 %endmacro
 
 %macro TIMING_END 0
@@ -420,8 +426,8 @@ int_common:
 bare_iret:
         iret
 
-; Acknowledges the line match: PUSH 1 + MOV 1 + OUT 6 + POP 1 + IRET 21 =
-; 30 cycles, counted by the timing of STI and POPF with a pending interrupt.
+; Acknowledges the line match: PUSH 1 + MOV 1 + OUT 7 + POP 1 + IRET 10 =
+; 20 cycles, counted by the timing of STI and POPF with a pending interrupt.
 line_match_handler:
         push ax
         mov al, INT_LINE_MATCH
@@ -468,15 +474,21 @@ int_clear:
         ret
 
 ; ---------------------------------------------------------------------------
-; Timing. measure finds the smallest number k of NOPs after the timed code
-; that moves the final IN LINE_CUR onto the next line. The timed run starts
-; right after a HLT, at the first cycle of a line; the final IN starts at
-; cycle TIMING_FIXED + c + k, so it reads the next line exactly when that is
-; 256 or more: c = 256 - TIMING_FIXED - k. Only NOPs (1 cycle) run around
-; the line boundary, so no instruction overruns it.
+; Timing. measure finds the shortest delay d after the timed code that
+; moves the final IN LINE_CUR onto the next line. The timed run starts right
+; after a HLT, at the first cycle of a line; the final IN starts at cycle
+; TIMING_FIXED + c + d, so it reads the next line exactly when that is 256 or
+; more: c = 256 - TIMING_FIXED - d. The delay is a run of NOPs entered by a
+; jump: after the jump the queue fetches one word every two cycles and a NOP
+; waits for the byte after it, so k NOPs entered at an even address take
+; k + 1 cycles and at an odd one k + 2 (k of 2 or more). Two sleds, one
+; ending at an even and one at an odd address, give every delay: an odd d
+; from the first (k = d - 1 from an even address), an even d from the second
+; (k = d - 2 from an odd address). Only NOPs run around the line boundary, so
+; no instruction overruns it.
 measure:
-        mov word [ss:m_lo], 0
-        mov word [ss:m_hi], SLED_LEN
+        mov word [ss:m_lo], DELAY_MIN
+        mov word [ss:m_hi], DELAY_MAX
 .search:
         mov ax, [ss:m_lo]
         cmp ax, [ss:m_hi]
@@ -504,21 +516,37 @@ measure:
         ret
 
 trial:
-        mov ax, sled_end
-        sub ax, [ss:m_k]
-        mov [ss:sled_target], ax
+        mov ax, [ss:m_k]
+        test ax, 1
+        jz .even_delay
+        mov bx, sled_even_end + 1
+        jmp .target
+.even_delay:
+        mov bx, sled_odd_end + 2
+.target:
+        sub bx, ax
+        mov [ss:sled_target], bx
         mov [ss:m_sp], sp
         call word [ss:m_setup]
         mov [ss:m_al], al
         hlt
-        in al, LINE_CUR                 ; 6, first cycle of the line
-        mov [ss:t0], al                 ; 2
-        mov al, [ss:m_al]               ; 2, the setup's AL back
+        in al, LINE_CUR                 ; 7, first cycle of the line
+        mov [ss:t0], al                 ; 1
+        mov al, [ss:m_al]               ; 1, the setup's AL back
         jmp word [ss:m_body]            ; 6; the timed code ends with jmp [sled_target]
-sled:
+        align 2
+sled_even:
         times SLED_LEN nop
-sled_end:
+sled_even_end:
         in al, LINE_CUR
+        jmp trial_end
+        align 2
+        nop
+sled_odd:
+        times SLED_LEN nop
+sled_odd_end:
+        in al, LINE_CUR
+trial_end:
         mov sp, [ss:m_sp]
         cli
         cld

@@ -79,6 +79,10 @@ TEST_F(Interrupts, PendingCausesWaitForTheFlagAndComeHighestBitFirst) {
   cpu_writeport2(port::VTMR_RELOAD_L, 1);
   cpu_writeport(port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);
   cpu_writeport(port::INT_ENABLE, INT_LINE_MATCH | INT_VTIMER | INT_VBLANK | INT_HTIMER);
+  // A handler takes about 80 cycles with the interrupt entry's 40: three
+  // start in what is left of line 158, the last at the start of the next
+  // frame.
+  ws_executeLine(0);
   ws_executeLine(0);
   const std::vector<Delivery> expected = {{INT_VECTOR_HTIMER, 158},
                                           {INT_VECTOR_VBLANK, 158},
