@@ -364,6 +364,10 @@ TEST_P(FailedWrite, EndsTheRunWithStatusOne) {
   const WriteFailCase& c = GetParam();
   TempDir dir;
   copy_rom(dir, c.rom, "game.ws");
+  // Buttons that change on every frame, for a recording that grows.
+  std::string changes;
+  for (int frame = 0; frame < 300; ++frame) changes += std::to_string(frame) + (frame % 2 ? " -\n" : " A+B\n");
+  write_file(dir.file("changes.txt"), {changes.begin(), changes.end()});
   std::vector<std::string> args = {"game.ws", "--headless", "--frames", "300"};
   args.insert(args.end(), c.options.begin(), c.options.end());
   const std::string save = game_save(dir);
@@ -385,6 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "kest: cannot write missing/ram.bin: No such file or directory"},
         WriteFailCase{"Wav", TONE_ROM, {"--wav", "tone.wav"}, 64 * 1024, "kest: WAV recording to tone.wav stopped"},
         WriteFailCase{"Trace", TONE_ROM, {"--trace", "trace.txt"}, 64 * 1024, "kest: the trace file was not fully written"},
+        // Room for the 1 KiB internal EEPROM file, not for 300 recorded lines.
+        WriteFailCase{"Recording", TONE_ROM, {"--play-input", "changes.txt", "--record-input", "rec.txt"}, 1024,
+                      "kest: the input recording was not fully written"},
         WriteFailCase{"CartridgeSave", SAVES_ROM, {}, 4096, "kest: cannot write save file @save: File too large"}),
     [](const testing::TestParamInfo<WriteFailCase>& info) { return std::string(info.param.name); });
 
