@@ -1,10 +1,6 @@
 // kest: the whole life of one run. Banner, command line, platform set-up,
 // image loading, the machine, the frame loop until the player quits, the run
 // report, and the shut-down that writes the save files.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +9,7 @@
 #include "kest/common/home_folders.h"
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
+#include "kest/common/standard_descriptors.h"
 #include "kest/common/save_files.h"
 #include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
@@ -40,22 +37,6 @@ constexpr int EXIT_BAD_IMAGE = 1;
 constexpr int EXIT_USAGE = 2;
 // A save, or a file the run was asked to write, could not be written.
 constexpr int EXIT_NOT_WRITTEN = 1;
-
-// A run started with standard input, output or error closed would hand that
-// number to the first file it opens, and the notices meant for the terminal
-// would be written into the WAV file or the input recording. Each closed one
-// is opened on /dev/null before anything else is opened.
-void open_missing_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    // The lowest free number is the closed one itself.
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
 
 // The files of the host options, opened before anything is set up so that
 // a bad one ends the run at once; each failure has printed its line.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kest/common/standard_descriptors.h"
 #include "launcher/drawing.h"
 #include "launcher/handover.h"
 #include "launcher/rom_list.h"
@@ -53,6 +54,7 @@ void hold_pass(Uint32 start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_missing_standard_descriptors();
   std::string error;
   switch (parse_command_line(argc, argv, error)) {
     case CommandLine::Help: print_usage(); return 0;
