@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint64_t MS_PER_SECOND = 1000;
 constexpr int PICTURE_W = 224;
 constexpr int PICTURE_H = 144;
 // Where the renderer puts the picture in the 320 x 240 screen: centred when
