@@ -7,6 +7,7 @@
 
 #include "kest/common/atomic_write.h"
 #include "kest/common/home_folders.h"
+#include "kest/config/settings.h"
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
 #include "kest/common/standard_descriptors.h"
@@ -24,6 +25,7 @@
 #include "kest/platform/gp2x.h"
 #include "kest/run_report.h"
 #include "kest/ws/frame_loop.h"
+#include "kest/ws/keys.h"
 #include "kest/ws/machine.h"
 #include "kest/ws/state.h"
 
@@ -56,6 +58,29 @@ void apply_owner_data(const KestOptions& o) {
   owner_data_apply(hasName ? name : nullptr, hasBirthday ? birthday : nullptr);
 }
 
+// The config file: --config FILE (which must exist), else kest.ini in the
+// config folder (portable: beside the binary), which need not.
+bool read_config(const KestOptions& o) {
+  if (o.configPath) return settings_load(o.configPath, true);
+  return settings_load(home_config_file(home_folders_find(o.portable)).c_str(), false);
+}
+
+int write_config(const char* path) {
+  std::string file;
+  if (path) {
+    file = path;
+  } else {
+    const HomeFolders folders = home_folders_find(false);
+    if (folders.config.empty()) {
+      std::fprintf(stderr, "kest: no home folder (HOME unset); name the file: --write-config FILE\n");
+      return EXIT_USAGE;
+    }
+    if (!home_make_folder(folders.config)) return EXIT_NOT_WRITTEN;
+    file = home_config_file(folders);
+  }
+  return settings_write_defaults(file.c_str()) ? 0 : EXIT_NOT_WRITTEN;
+}
+
 void write_outputs(const KestOptions& o) {
   if (platform_options.screenshotPath) platform_save_screenshot(platform_options.screenshotPath);
   if (o.dumpRamPath && pWS) write_file_atomically(o.dumpRamPath, pWS->ram, sizeof pWS->ram);
@@ -75,7 +100,13 @@ int main(int argc, char** argv) {
     print_usage(argv[0]);
     return 0;
   }
+  if (wants_config_written(argc, argv)) return write_config(argc == 3 ? argv[2] : nullptr);
   KestOptions o;
+  // The config file gives the options' starting values; the command line
+  // then overrides them.
+  find_config_options(argc, argv, &o);
+  if (!read_config(o)) return EXIT_USAGE;
+  apply_settings(&o);
   if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
   if (!outputs_are_separate(o)) return EXIT_USAGE;
   if (o.scheme >= 0) scheme = o.scheme;
@@ -89,6 +120,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
   if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
+  // The player's starting volume, stepped from there by the volume keys.
+  volume = settings().volume;
+  gp2x_sound_volume(volume, volume);
 
   std::printf("Speed: %d Mhz, Frameskip: %d\n", o.speed, o.frameSkip);
   FrameSkip = o.frameSkip;

@@ -10,6 +10,7 @@
 
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
+#include "kest/config/settings.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
 
@@ -67,6 +68,32 @@ bool wants_help(int argc, char** argv) {
   return argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
 }
 
+bool wants_config_written(int argc, char** argv) {
+  return argc >= 2 && argc <= 3 && same(argv[1], "--write-config");
+}
+
+void find_config_options(int argc, char** argv, KestOptions* o) {
+  for (int i = 2; i < argc; ++i) {
+    if (same(argv[i], "--portable")) o->portable = true;
+    if (same(argv[i], "--config") && i + 1 < argc) o->configPath = argv[++i];
+  }
+}
+
+void apply_settings(KestOptions* o) {
+  const KestSettings& s = settings();
+  o->portable = o->portable || s.portable;
+  o->scheme = s.scheme;
+  if (!s.ownerName.empty()) o->ownerName = s.ownerName.c_str();
+  if (!s.ownerBirthday.empty()) o->ownerBirthday = s.ownerBirthday.c_str();
+  platform_options.scale = s.scale;
+  platform_options.fullscreen = s.fullscreen;
+  platform_options.ghosting = s.ghosting;
+  platform_options.audioLatencyMs = s.audioLatencyMs;
+  platform_options.rotation = s.rotation == Rotation::Horizontal ? PLATFORM_ROTATION_HORIZONTAL
+                              : s.rotation == Rotation::Vertical ? PLATFORM_ROTATION_VERTICAL
+                                                                 : PLATFORM_ROTATION_AUTO;
+}
+
 bool parse_options(int argc, char** argv, KestOptions* o) {
   o->image = argv[1];
   for (int i = 2; i < argc; ++i) {
@@ -91,7 +118,7 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
     static constexpr const char* VALUED[] = {
         "--speed", "--fskip", "--color", "--frames", "--scale", "--wav", "--screenshot",
         "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input",
-        "--load-state", "--save-state", "--owner-name", "--owner-birthday"};
+        "--load-state", "--save-state", "--owner-name", "--owner-birthday", "--config"};
     bool valued = false;
     for (const char* v : VALUED) valued = valued || same(name, v);
     // Unknown, or no value left: skipped, as the launcher's callers expect,
@@ -143,6 +170,7 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
       else if (same(name, "--play-input")) o->playInputPath = value;
       else if (same(name, "--load-state")) o->loadStatePath = value;
       else if (same(name, "--save-state")) o->saveStatePath = value;
+      else if (same(name, "--config")) o->configPath = value;
       else o->recordInputPath = value;
     }
   }
@@ -177,7 +205,11 @@ void print_usage(const char* program) {
       "  --ghosting           blend each shown frame with the previous one, like an LCD\n"
       "  --portable           keep the config, saves, states and screenshots beside\n"
       "                       the kest binary (also when a kest.ini sits there)\n"
+      "  --config FILE        read the settings from FILE instead of kest.ini\n"
       "  -h, --help           show this help (as the only argument)\n"
+      "\n"
+      "%s --write-config [FILE] writes the default settings, with comments, to FILE\n"
+      "(default: kest.ini in the config folder), unless a file is there.\n"
       "\n"
       "Input files hold lines \"FRAME BUTTONS\": the frame from which the buttons are\n"
       "held, then \"-\", names joined by '+' (\"120 START\", \"300 RIGHT+A+Y1\") or the\n"
@@ -189,12 +221,18 @@ void print_usage(const char* program) {
       "without extension, CRC the image's CRC-32 in hexadecimal.\n"
       "\n"
       "Keys:\n",
-      program);
-  for (const KeyBinding& b : KEY_BINDINGS)
-    if (b.key) std::printf("  %-14s %s\n", b.key, b.meaning);
-  std::printf("Game controller:\n");
-  for (const PadBinding& b : PAD_BINDINGS)
-    if (b.meaning) std::printf("  %s\n", b.meaning);
-  std::printf("  right stick: Y pad\n");
-  std::printf("  Y: fast-forward while held\n");
+      program, program);
+  HelpLine lines[INPUT_CONTROL_COUNT + 1];
+  const int count = input_help_lines(lines, INPUT_CONTROL_COUNT + 1);
+  for (int i = 0; i < count; ++i) std::printf("  %-22s %s\n", lines[i].key, lines[i].meaning);
+  std::printf("Game controller (SDL button names):\n");
+  for (const InputControl& c : INPUT_CONTROLS) {
+    char buttons[64];
+    input_binding_text(c.name, true, buttons, sizeof buttons);
+    if (buttons[0]) std::printf("  %-22s %s\n", buttons, c.meaning);
+  }
+  std::printf("  %-22s X pad\n", "left stick");
+  std::printf("  %-22s Y pad\n", "right stick");
+  std::printf("  %-22s quit\n", "both shoulders");
+  std::printf("The keys and buttons are set in the config file (see --write-config).\n");
 }

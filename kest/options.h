@@ -20,7 +20,16 @@ struct KestOptions {
   const char* ownerName = nullptr;       // --owner-name: checked by the parser
   const char* ownerBirthday = nullptr;   // --owner-birthday YYYY-MM-DD: checked by the parser
   bool portable = false;                 // --portable: every file beside the binary
+  const char* configPath = nullptr;      // --config FILE: instead of the default kest.ini
 };
+
+// The settings of the config file as the options' starting values: the
+// command line read after them overrides them.
+void apply_settings(KestOptions* options);
+
+// Where "--config" and "--portable" point, read before anything else: the
+// config file decides the other options' starting values.
+void find_config_options(int argc, char** argv, KestOptions* options);
 
 // Reads argv[1] (the image) and the options after it; host options also go
 // into platform_options. Names are compared without regard to case; unknown
@@ -30,6 +39,8 @@ bool parse_options(int argc, char** argv, KestOptions* options);
 
 // True when the command line is only "-h" or "--help".
 bool wants_help(int argc, char** argv);
+// True when the command line is "--write-config [FILE]".
+bool wants_config_written(int argc, char** argv);
 void print_usage(const char* program);
 
 // "--speed" and "--fskip" values: like strtol in base 10 (leading blanks and a

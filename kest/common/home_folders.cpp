@@ -175,6 +175,17 @@ bool home_folders_use(const HomeFolders& folders) {
   return false;
 }
 
+bool home_make_folder(const std::string& path) {
+  int err = 0;
+  if (make_folders(path, &err)) return true;
+  std::fprintf(stderr, "kest: cannot make the folder %s: %s\n", printable(path.c_str()).c_str(), std::strerror(err));
+  return false;
+}
+
+std::string home_config_file(const HomeFolders& folders) {
+  return folders.config.empty() ? std::string(CONFIG_FILE_NAME) : folders.config + CONFIG_FILE_NAME;
+}
+
 void home_folders_reset() {
   dataFolder.clear();
   gameStem.clear();

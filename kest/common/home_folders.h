@@ -35,6 +35,13 @@ HomeFolders home_folders_find(bool portable);
 // the save files stay in the working directory, as before. Returns false then.
 bool home_folders_use(const HomeFolders& folders);
 
+// Makes a folder and its parents (mode 0700); false with one line when it
+// cannot.
+bool home_make_folder(const std::string& path);
+// The config file of this run: FILE of --config, else kest.ini in the
+// config folder.
+std::string home_config_file(const HomeFolders& folders);
+
 // Back to no folders and no cartridge: the save files in the working
 // directory, as code that never calls home_folders_use has them.
 void home_folders_reset();

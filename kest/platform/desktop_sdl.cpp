@@ -208,7 +208,9 @@ void on_key(const SDL_KeyboardEvent& key) {
     if (down && !key.repeat) toggle_fullscreen();
     return;
   }
-  for (const KeyBinding& b : KEY_BINDINGS) {
+  const KeyBinding* bindings = key_bindings();
+  for (int i = 0; i < key_binding_count(); ++i) {
+    const KeyBinding& b = bindings[i];
     if (b.scancode != key.keysym.scancode) continue;
     switch (b.action) {
       case KeyAction::Hold:
@@ -223,6 +225,9 @@ void on_key(const SDL_KeyboardEvent& key) {
       case KeyAction::Screenshot:
         if (down && !key.repeat) screenshotWanted = true;
         break;
+      case KeyAction::Fullscreen:
+        if (down && !key.repeat) toggle_fullscreen();
+        break;
       default:
         player_key(b, down, key.repeat != 0, (key.keysym.mod & KMOD_SHIFT) != 0);
         break;
@@ -230,10 +235,35 @@ void on_key(const SDL_KeyboardEvent& key) {
   }
 }
 
+// Held controls (console buttons, fast-forward) are read from the
+// controllers' state on every pass; the others act on the press.
 void on_controller_button(const SDL_ControllerButtonEvent& e) {
-  if (e.state != SDL_PRESSED) return;
-  for (const PadBinding& b : PAD_BINDINGS)
-    if (b.button == e.button && b.bit == 0) platform_request_quit();
+  const bool down = e.state == SDL_PRESSED;
+  const KeyBinding* bindings = pad_bindings();
+  for (int i = 0; i < pad_binding_count(); ++i) {
+    const KeyBinding& b = bindings[i];
+    if (b.button != e.button) continue;
+    switch (b.action) {
+      case KeyAction::Hold:
+      case KeyAction::FastForward:
+        break;
+      case KeyAction::Pulse:
+        if (down) pulsedKeys |= b.bit;
+        break;
+      case KeyAction::Quit:
+        if (down) platform_request_quit();
+        break;
+      case KeyAction::Screenshot:
+        if (down) screenshotWanted = true;
+        break;
+      case KeyAction::Fullscreen:
+        if (down) toggle_fullscreen();
+        break;
+      default:
+        player_key(b, down, false, false);
+        break;
+    }
+  }
 }
 
 void pump_events() {
@@ -257,6 +287,7 @@ void pump_events() {
         close_controller(e.cdevice.which);
         break;
       case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
         on_controller_button(e.cbutton);
         break;
       default:
@@ -271,19 +302,50 @@ void pump_events() {
   }
 }
 
+// The stick that drives a pad, and the pad's bits for its two axes.
+struct StickAxes {
+  SDL_GameControllerAxis x, y;
+};
+bool stick_axes(StickChoice choice, StickAxes* axes) {
+  if (choice == StickChoice::None) return false;
+  const bool left = choice == StickChoice::Left;
+  *axes = {left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX,
+           left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY};
+  return true;
+}
+
+uint32_t stick_bits(SDL_GameController* pad, StickChoice choice, uint32_t up, uint32_t right, uint32_t down,
+                    uint32_t left) {
+  StickAxes axes;
+  if (!stick_axes(choice, &axes)) return 0;
+  uint32_t bits = 0;
+  const int x = SDL_GameControllerGetAxis(pad, axes.x);
+  const int y = SDL_GameControllerGetAxis(pad, axes.y);
+  if (x < -PAD_AXIS_THRESHOLD) bits |= left;
+  if (x > PAD_AXIS_THRESHOLD) bits |= right;
+  if (y < -PAD_AXIS_THRESHOLD) bits |= up;
+  if (y > PAD_AXIS_THRESHOLD) bits |= down;
+  return bits;
+}
+
 uint32_t controller_buttons() {
   uint32_t bits = 0;
   bool fastForward = false;
+  const KeyBinding* bindings = pad_bindings();
+  const StickSettings& sticks = stick_settings();
   for (SDL_GameController* pad : controllers) {
     if (!pad) continue;
-    fastForward = fastForward || SDL_GameControllerGetButton(pad, PAD_FAST_FORWARD);
-    for (const PadBinding& b : PAD_BINDINGS)
-      if (b.bit && SDL_GameControllerGetButton(pad, b.button)) bits |= b.bit;
-    for (const AxisBinding& a : AXIS_BINDINGS) {
-      const int value = SDL_GameControllerGetAxis(pad, a.axis);
-      if (value < -PAD_AXIS_THRESHOLD) bits |= a.negative;
-      if (value > PAD_AXIS_THRESHOLD) bits |= a.positive;
+    for (int i = 0; i < pad_binding_count(); ++i) {
+      const KeyBinding& b = bindings[i];
+      if (!SDL_GameControllerGetButton(pad, b.button)) continue;
+      if (b.action == KeyAction::Hold) bits |= b.bit;
+      if (b.action == KeyAction::FastForward) fastForward = true;
     }
+    bits |= stick_bits(pad, sticks.xPad, GP2X_UP, GP2X_RIGHT, GP2X_DOWN, GP2X_LEFT);
+    bits |= stick_bits(pad, sticks.yPad, HOST_Y1, HOST_Y2, HOST_Y3, HOST_Y4);
+    // The handheld's shoulder buttons: both held together quit.
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER)) bits |= GP2X_L;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) bits |= GP2X_R;
   }
   player_set_pad_fast_forward(fastForward);
   return bits;

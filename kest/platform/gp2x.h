@@ -49,6 +49,10 @@ void gp2x_video_RGB_setpalette();
 void gp2x_video_RGB_flip(int layer);
 
 // Host settings, filled from the command line before gp2x_init.
+inline constexpr int PLATFORM_ROTATION_AUTO = 0;
+inline constexpr int PLATFORM_ROTATION_HORIZONTAL = 1;
+inline constexpr int PLATFORM_ROTATION_VERTICAL = 2;
+
 struct PlatformOptions {
   bool headless = false;      // --headless, or no display could be opened
   bool fullscreen = false;    // --full
@@ -57,6 +61,10 @@ struct PlatformOptions {
   const char* screenshotPath = nullptr;  // --screenshot FILE: last shown frame at the end
   int frameLimit = -1;        // --frames N: quit once N frames are emulated (-1: no limit)
   bool ghosting = false;      // --ghosting: the window blends each frame with the previous one
+  // The window's view: as the cartridge asks, always level or always turned
+  // (R turns it from there).
+  int rotation = PLATFORM_ROTATION_AUTO;
+  int audioLatencyMs = 40;    // the most sound the desktop keeps queued
 };
 extern PlatformOptions platform_options;
 

@@ -170,8 +170,11 @@ int draw_help_line(uint32_t* out, int width, int height, int y, const char* key,
 // catch-up, or a device that starts late, drains away instead of staying as
 // lag. Below two frames (27 ms), once sound is flowing, the clock runs 1/8
 // fast, so a device a little faster than the host clock never runs dry.
-constexpr int CLOCK_HOLD_FILL = 3 * 588;
-constexpr int CLOCK_HURRY_FILL = 2 * 588;
+// The hold level is the player's audio latency (40 ms, three frames, by
+// default) and the hurry level two thirds of it.
+constexpr int SAMPLES_PER_MS_TIMES_10 = 441;
+int clock_hold_fill() { return platform_options.audioLatencyMs * SAMPLES_PER_MS_TIMES_10 / 10; }
+int clock_hurry_fill() { return clock_hold_fill() * 2 / 3; }
 constexpr uint64_t CLOCK_HURRY_DIVISOR = 8;
 bool soundDeviceOpen = false;
 bool soundFlowing = false;
@@ -181,8 +184,8 @@ uint64_t follow_sound_device(uint64_t elapsed) {
   if (!soundDeviceOpen) return elapsed;
   const int fill = sndBufLen();
   if (fill > 0) soundFlowing = true;
-  if (fill > CLOCK_HOLD_FILL) return 0;
-  if (soundFlowing && fill < CLOCK_HURRY_FILL) {
+  if (fill > clock_hold_fill()) return 0;
+  if (soundFlowing && fill < clock_hurry_fill()) {
     hurryRemainder += elapsed;
     const uint64_t extra = hurryRemainder / CLOCK_HURRY_DIVISOR;
     hurryRemainder %= CLOCK_HURRY_DIVISOR;
@@ -303,7 +306,9 @@ bool player_ghosting() { return ghosting; }
 bool player_help_shown() { return helpShown; }
 
 bool player_view_turned() {
-  const bool vertical = pWC && pWC->verticalOrientation != 0;
+  const bool vertical = platform_options.rotation == PLATFORM_ROTATION_AUTO
+                            ? pWC && pWC->verticalOrientation != 0
+                            : platform_options.rotation == PLATFORM_ROTATION_VERTICAL;
   return vertical != rotated;
 }
 
@@ -368,10 +373,21 @@ void player_draw_help(uint32_t* out, int width, int height) {
   int y = MARGIN;
   draw_text(out, width, height, MARGIN, y, "KEST KEYS (F1 CLOSES)");
   y += CELL_H + CELL_H / 2;
-  for (const KeyBinding& b : KEY_BINDINGS) {
-    // The keypad's copies say nothing new.
-    if (!b.key || std::strncmp(b.key, "Keypad", 6) == 0) continue;
-    y = draw_help_line(out, width, height, y, b.key, b.meaning);
+  HelpLine lines[INPUT_CONTROL_COUNT + 1];
+  const int count = input_help_lines(lines, INPUT_CONTROL_COUNT + 1);
+  for (int i = 0; i < count; ++i) {
+    // The first key only: the others (the keypad's copies) say nothing new
+    // and would not fit the key column.
+    char* comma = std::strstr(lines[i].key, ", ");
+    if (comma) *comma = '\0';
+    y = draw_help_line(out, width, height, y, lines[i].key, lines[i].meaning);
   }
-  draw_help_line(out, width, height, y, "Pad Y", "fast-forward while held");
+  const KeyBinding* pads = pad_bindings();
+  for (int i = 0; i < pad_binding_count(); ++i) {
+    if (pads[i].action != KeyAction::FastForward) continue;
+    char key[40];
+    std::snprintf(key, sizeof key, "Pad %s", pads[i].key);
+    draw_help_line(out, width, height, y, key, "fast-forward while held");
+    break;
+  }
 }
