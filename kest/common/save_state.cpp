@@ -15,6 +15,7 @@
 #include "kest/common/regular_file.h"
 #include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
+#include "kest/nec/address_interlock.h"
 #include "kest/nec/fetch.h"
 #include "kest/nec/modrm.h"
 #include "kest/nec/nec.h"
@@ -44,12 +45,14 @@ bool cartridgeKnown = false;
 template <class Visit>
 void for_each_field(Visit&& visit) {
   // Processor: registers and lazy flags, the cycles the last slice overran,
-  // the prefetch queue's refill point, a repeated string instruction cut
+  // the prefetch queue's refill point, where the last two instructions
+  // started (for the address interlock), a repeated string instruction cut
   // short by the slice end, the idle-loop switch, and the last effective
   // address, which some register-operand forms read back.
   visit(&I, sizeof I);
   visit(&nec_ICount, sizeof nec_ICount);
   visit(&nec_fetch, sizeof nec_fetch);
+  visit(&nec_decode, sizeof nec_decode);
   visit(&nec_repeatResumes, sizeof nec_repeatResumes);
   visit(&no_interrupt, sizeof no_interrupt);
   visit(&EA, sizeof EA);
@@ -165,6 +168,8 @@ void machine_state_restore(const uint8_t* in) {
     nec_fetch.count = nec_ICount;
   }
   nec_repeatResumes &= 1;
+  if (nec_decode.previous > NO_INSTRUCTION) nec_decode.previous = NO_INSTRUCTION;
+  if (nec_decode.current > NO_INSTRUCTION) nec_decode.current = NO_INSTRUCTION;
 
   const uint8_t* P = pWS->ioPorts;
   pWsRomMap[0] = pWS->ram;

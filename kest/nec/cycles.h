@@ -151,7 +151,11 @@ inline constexpr int32_t IO_DX = 5;              // IN/OUT through DX
 // LDS and POP m16 only one. A displacement costs nothing.
 inline constexpr int32_t TWO_REGISTER_EA = 2;
 inline constexpr int32_t TWO_REGISTER_EA_ADDRESS = 1;
-// A word at an odd address is moved as two byte accesses.
-inline constexpr int32_t ODD_WORD = 1;
+// A one-register address whose register the instruction just before wrote
+// (ADD SI,2 then MOV AL,[SI]); not for LEA nor two-register addresses.
+inline constexpr int32_t ADDRESS_INTERLOCK = 1;
+// A word at an odd address is moved as two byte accesses, but that costs
+// nothing the console shows: CALL FAR [m] reading its pointer from an odd
+// address takes its 14 cycles all the same. No extra is charged for it.
 
 }  // namespace cycles

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kest/nec/address_interlock.h"
 #include "kest/nec/cycles.h"
 #include "kest/nec/fetch.h"
 #include "kest/nec/registers.h"
@@ -17,9 +18,7 @@
 inline uint8_t read_byte(uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
 // A word is two byte reads; when both bytes lie in one bank (all but offset
 // 0xFFFF) they come from one bank pointer.
-// A word at an odd address costs the instruction one more cycle.
 inline uint16_t read_word(uint32_t a) {
-  nec_ICount -= static_cast<int32_t>(a & 1) * cycles::ODD_WORD;
   const uint32_t offset = a & 0xFFFF;
   if (offset != 0xFFFF) [[likely]] {
     uint16_t v;
@@ -34,7 +33,6 @@ inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a, v); }
 // through the machine's write path byte by byte, out of line.
 void write_word_bytes(uint32_t a, uint16_t v);
 inline void write_word(uint32_t a, uint16_t v) {
-  nec_ICount -= static_cast<int32_t>(a & 1) * cycles::ODD_WORD;
   if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
     std::memcpy(pWS->ram + a, &v, sizeof v);
     return;
@@ -99,6 +97,7 @@ inline void set_cs(uint16_t v) {
 // the prefetch queue starts again there.
 inline const uint8_t* jump_to(uint16_t ip) {
   refill_queue_at(ip);
+  forget_previous_instruction();
   return code_at(ip);
 }
 // A far transfer: the pointer to CS:ip in the new segment.
@@ -129,7 +128,6 @@ inline const uint8_t* raise_interrupt(const uint8_t* pc, int number) {
 // path instead, so the RAM buffer is never overrun.
 inline uint16_t stack_read(uint32_t a) {
   if (a < 0xFFFF) {
-    nec_ICount -= static_cast<int32_t>(a & 1) * cycles::ODD_WORD;
     uint16_t v;
     std::memcpy(&v, pWsRomMap[0] + a, sizeof v);
     return v;
@@ -138,7 +136,6 @@ inline uint16_t stack_read(uint32_t a) {
 }
 inline void stack_write(uint32_t a, uint16_t v) {
   if (a < 0xFFFF) {
-    nec_ICount -= static_cast<int32_t>(a & 1) * cycles::ODD_WORD;
     std::memcpy(pWsRomMap[0] + a, &v, sizeof v);
     return;
   }

@@ -84,11 +84,11 @@ constexpr std::array<uint8_t, 192> buildDisplacementBytes() {
 constinit const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES = buildDisplacementBytes();
 
 uint8_t read_ea_byte(uint8_t m, const uint8_t* pc) {
-  if (two_register_ea(m)) nec_ICount -= cycles::TWO_REGISTER_EA;
+  charge_address(m);
   return read_byte(GetEA[m](pc));
 }
 uint16_t read_ea_word(uint8_t m, const uint8_t* pc) {
-  if (two_register_ea(m)) nec_ICount -= cycles::TWO_REGISTER_EA;
+  charge_address(m);
   return read_word(GetEA[m](pc));
 }
 

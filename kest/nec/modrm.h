@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "kest/nec/address_interlock.h"
 #include "kest/nec/memory_access.h"
 #include "kest/nec/registers.h"
 
@@ -40,8 +41,18 @@ extern const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES;
 // BP+DI) take longer to form the address.
 inline constexpr bool two_register_ea(uint8_t m) { return (m & 7) < 4; }
 
+// What forming the address of an operand costs the instruction.
+inline void charge_address(uint8_t m) {
+  if (two_register_ea(m)) {
+    nec_ICount -= cycles::TWO_REGISTER_EA;
+  } else if (one_register_ea(m) && previous_instruction_wrote(ONE_REGISTER_EA_BASE[m & 3]))
+      [[unlikely]] {
+    nec_ICount -= cycles::ADDRESS_INTERLOCK;
+  }
+}
+
 inline uint32_t decode_ea(uint8_t m, const uint8_t*& pc) {
-  if (two_register_ea(m)) nec_ICount -= cycles::TWO_REGISTER_EA;
+  charge_address(m);
   const uint32_t a = GetEA[m](pc);
   pc += EA_DISPLACEMENT_BYTES[m];
   return a;

@@ -2,6 +2,7 @@
 // register access the machine uses.
 #include <cstring>
 
+#include "kest/nec/address_interlock.h"
 #include "kest/nec/memory_access.h"
 #include "kest/nec/modrm.h"
 #include "kest/nec/nec.h"
@@ -27,7 +28,10 @@ constexpr uint16_t RESET_CS = 0xFFFF;
 
 // The entry sequence itself; what it costs is charged by whoever raised the
 // interrupt. A repeated string instruction it interrupts starts afresh when
-// the handler returns to it.
+// the handler returns to it. The vector is read early in the entry's forty
+// or so cycles, and the queue is full of the handler's code by its end (a
+// handler of five three-byte and one-byte instructions runs them at one
+// cycle each).
 void interrupt_entry(uint32_t vector) {
   push(pack_flags());
   I.TF = 0;
@@ -39,7 +43,8 @@ void interrupt_entry(uint32_t vector) {
   nec_repeatResumes = 0;
   set_cs(cs);
   I.ip = ip;
-  refill_queue_at(ip);
+  queue_full_at(ip);
+  forget_previous_instruction();
 }
 
 // The bytes of an instruction that is not read straight from the window.
@@ -54,7 +59,9 @@ uint32_t windowFastEnd;
 // handler.
 inline const uint8_t* step(const uint8_t* pc) {
   if (!in_fast_window(pc)) [[unlikely]] pc = nec_codeAhead(pc);
-  wait_for_fetch(ip_of(pc));
+  const uint16_t ip = ip_of(pc);
+  wait_for_fetch(ip);
+  note_instruction_start(ip);
   const uint8_t op = *pc;
   return nec_instruction[op](pc + 1);
 }
@@ -153,6 +160,7 @@ void nec_reset(void*) {
   nec_ICount = 0;
   nec_repeatResumes = 0;
   refill_queue_at(I.ip);
+  forget_previous_instruction();
   for (int n = 0; n < 256; ++n) {
     parity_table[n] = (std::popcount(static_cast<unsigned>(n)) & 1) ? 0 : 1;
   }
@@ -193,6 +201,7 @@ bool nec_repeat_pending() { return nec_repeatResumes != 0; }
 void nec_drop_cycle_carry() {
   nec_ICount = 0;
   queue_full_at(I.ip);
+  forget_previous_instruction();
 }
 
 void nec_set_reg(int id, int value) {
@@ -202,6 +211,7 @@ void nec_set_reg(int id, int value) {
       I.ip = v;
       nec_repeatResumes = 0;
       refill_queue_at(v);
+      forget_previous_instruction();
       break;
     case NEC_AX: I.regs[AX] = v; break;
     case NEC_CX: I.regs[CX] = v; break;

@@ -83,7 +83,7 @@ TEST_F(Strings, SingleInstructionCosts) {
                                            {0xAE, 4}, {0xAF, 4}};
   for (auto [op, cycles] : costs) {
     load({op});
-    set(NEC_SI, 0);  // even: a word at an odd address would cost one more
+    set(NEC_SI, 0);
     set(NEC_DI, 0);
     EXPECT_EQ(step(), cycles) << std::hex << int(op);
   }

@@ -1,0 +1,37 @@
+// The address interlock: a memory operand addressed through one base or
+// index register ([SI], [DI], [BX], [BP] with or without a displacement)
+// takes a cycle more when the instruction just before wrote that register
+// (ADD SI,2 then MOV AL,[SI]: the MOV takes 2). Two-register addresses and
+// LEA show no such wait.
+//
+// The run loop notes where each instruction starts; the check decodes the
+// instruction before, which only happens for such operands.
+#pragma once
+#include <cstdint>
+
+struct NecDecode {
+  uint32_t previous;  // IP of the instruction before this one, or NO_INSTRUCTION
+  uint32_t current;   // IP of this one
+};
+extern NecDecode nec_decode;
+inline constexpr uint32_t NO_INSTRUCTION = 0x10000;
+
+// The run loop, before each instruction.
+inline void note_instruction_start(uint16_t ip) {
+  nec_decode.previous = nec_decode.current;
+  nec_decode.current = ip;
+}
+// After a transfer of control the instruction before the target is the
+// transfer, which writes no address register.
+inline void forget_previous_instruction() { nec_decode.current = NO_INSTRUCTION; }
+
+// True when the instruction before this one wrote 16-bit register reg (or a
+// byte of it).
+bool previous_instruction_wrote(int reg);
+
+// The ModRM forms with one address register (r/m 4-7; mode 0 r/m 6 is a
+// plain displacement), and that register.
+inline constexpr bool one_register_ea(uint8_t m) {
+  return (m & 7) >= 4 && !(m < 0x40 && (m & 7) == 6);
+}
+inline constexpr int ONE_REGISTER_EA_BASE[4] = {6 /* SI */, 7 /* DI */, 5 /* BP */, 3 /* BX */};
