@@ -46,3 +46,8 @@ void ws_gpu_invalidateCaches();
 void ws_gpu_paletteRamChanged(uint16_t offset);
 // Monochrome palette refresh before palette p is drawn.
 void ws_gpu_refreshMonoPalette(int p);
+// Monochrome mode: the colour index of the background, the shade-table entry
+// in the low three bits of port 0x01, with that entry's colour brought up to
+// date (colours 8-15 of palette 0, which no monochrome tile uses, hold the
+// eight entries).
+uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor);

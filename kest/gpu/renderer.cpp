@@ -484,7 +484,8 @@ void drawLine(int render) {
                          : frame + (PICTURE_TOP + line) * SCREEN_WIDTH + PICTURE_LEFT;
   const uint8_t* P = pWS->ioPorts;
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
-  const uint8_t background = pWS->videoMode == 0 ? 0 : P[port::BACK_COLOR];
+  const uint8_t background =
+      pWS->videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
 
   if (ctrl & DISPLAY_SCR1_ENABLE)
     draw_screen1(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],

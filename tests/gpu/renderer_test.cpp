@@ -54,7 +54,10 @@ TEST_F(RendererTest, WithoutScreenOneTheLineIsBackground) {
   out(port::DISPLAY_CTRL, 0);
   out(port::BACK_COLOR, 0x35);
   draw(0);
-  EXPECT_EQ(line(0), std::vector<uint8_t>(224, 0x00));  // mode 0: always index 0
+  // Monochrome: shade-table entry 5 (0x01's low three bits), shown through
+  // palette 0's colour 8 + 5.
+  EXPECT_EQ(line(0), std::vector<uint8_t>(224, 8 + 5));
+  EXPECT_EQ(std::memcmp(pWC->paletteRgb[8 + 5], pWC->shadeRgb[5], 3), 0);
   out(port::DISP_MODE, 0xC0);
   draw(143);
   EXPECT_EQ(line(143), std::vector<uint8_t>(224, 0x35));
@@ -99,7 +102,7 @@ TEST_F(RendererTest, ColourZeroIsOpaqueOrBackgroundByModeAndPalette) {
   };
   const Case cases[] = {
       {0x00, 2, 32},    // mode 0, palette without bit 2: opaque
-      {0x00, 5, 0},     // bit 2: the background, index 0 in mode 0
+      {0x00, 5, 8 + 5}, // bit 2: the background, shade entry 0x35 & 7 in mode 0
       {0x80, 3, 48},    // colour 2 bpp
       {0x80, 12, 0x35}, // colour modes: the background port
       {0xC0, 2, 0x35},  // 4 bpp: colour 0 always transparent
