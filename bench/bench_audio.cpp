@@ -31,7 +31,7 @@ void set_up_channels(uint8_t control) {
   }
   cpu_writeport(port::SND_SWEEP_VALUE, 1);
   cpu_writeport(port::SND_SWEEP_TIME, 0x1F);
-  cpu_writeport(port::SND_NOISE, SND_NOISE_RESET | 5);
+  cpu_writeport(port::SND_NOISE, SND_NOISE_ENABLE | SND_NOISE_RESET | 5);
   cpu_writeport(port::SND_CTRL, control);
 }
 

@@ -1,48 +1,105 @@
-// Channel 4 in noise mode: a shift register clocked at 3000 + 512 x k steps a
-// second (k = port 0x8E bits 0-2), its bit 19 fed back, played as +/-500
-// times the volume nibbles.
+// Channel 4 in noise mode: a 15-bit shift register stepped once per channel
+// period (2048 - f cycles) while the channel is on in noise mode with the
+// noise enable set. Each step shifts in the inverted XOR of bit 7 and the
+// tap the mode selects, so the cleared register is a valid state and the
+// sequence after a reset starts 0, 1, 3, 7. The bit shifted in last is heard
+// as sample 15 or 0. A reset also starts a new period (our choice: no
+// source tells whether it does).
 #include "kest/audio/sound.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/state.h"
 
 namespace {
-constexpr int32_t NOISE_BASE_RATE = 3000;
-constexpr int32_t NOISE_STEP_THRESHOLD = 44099;
-constexpr uint32_t NOISE_OUTPUT_BIT = 0x80000;  // bit 19
-constexpr uint32_t NOISE_FEEDBACK = 4;
-constexpr int32_t NOISE_AMPLITUDE = 500;
+
+constexpr uint32_t NOISE_REGISTER_MASK = 0x7FFF;
+constexpr int NOISE_FIXED_TAP = 7;
+// The second tap per mode; the sequences repeat after 32767, 1953, 254,
+// 217, 73, 63, 42 and 28 steps.
+constexpr int NOISE_TAPS[8] = {14, 10, 13, 4, 8, 6, 9, 11};
+constexpr int32_t NOISE_HIGH = 15;
+constexpr uint8_t NOISE_PLAYING = SND_CH4_ON | SND_CH4_NOISE;
+constexpr int32_t PERIOD_BASE = 2048;
+constexpr uint8_t PITCH_HIGH_SHIFT = 8;
+
+int32_t noise_period() {
+  const uint8_t* const P = pWS->ioPorts;
+  return PERIOD_BASE - (P[port::SND_CH4_PITCH_L] |
+                        (P[port::SND_CH4_PITCH_H] & SND_PITCH_H_MASK) << PITCH_HIGH_SHIFT);
+}
+
+bool noise_clocked() {
+  const uint8_t* const P = pWS->ioPorts;
+  return (P[port::SND_CTRL] & NOISE_PLAYING) == NOISE_PLAYING &&
+         (P[port::SND_NOISE] & SND_NOISE_ENABLE);
+}
+
 }  // namespace
+
+uint32_t noise_next(uint32_t lfsr, int mode) {
+  const uint32_t feedback =
+      1 ^ (((lfsr >> NOISE_FIXED_TAP) ^ (lfsr >> NOISE_TAPS[mode & SND_NOISE_MODE_MASK])) & 1);
+  return ((lfsr << 1) | feedback) & NOISE_REGISTER_MASK;
+}
+
+void noise_restart() {
+  pWS->noise_lfsr = 0;
+  pWS->noise_countdown = noise_period();
+}
+
+void noise_advance_to(int32_t cycle) {
+  WsState* const ws = pWS;
+  const int32_t elapsed = cycle - ws->noise_clock;
+  if (elapsed <= 0) return;
+  ws->noise_clock = cycle;
+  if (!noise_clocked()) return;
+  int32_t countdown = ws->noise_countdown - elapsed;
+  if (countdown > 0) {
+    ws->noise_countdown = countdown;
+    return;
+  }
+  const int32_t period = noise_period();
+  const int mode = ws->ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;
+  uint32_t lfsr = ws->noise_lfsr;
+  do {
+    lfsr = noise_next(lfsr, mode);
+    countdown += period;
+  } while (countdown <= 0);
+  ws->noise_lfsr = lfsr;
+  ws->noise_countdown = countdown;
+}
 
 void mixer_noise(int c, int end) {
   WsState* const ws = pWS;
+  const int start = halSnd.chanPos[c];
+  if (start >= end) return;
+  // The register as it stands at the first sample's cycle, then stepped
+  // through the samples here (as noise_advance_to would, without leaving
+  // the loop).
+  noise_advance_to(sound_cycle_of(start));
   const uint8_t volume = ws->ioPorts[port::SND_CH1_VOL + c];
-  const int32_t left = volume_left(volume);
-  const int32_t right = volume_right(volume);
-  // Wide enough that values from a saved state cannot overflow; the fields
-  // this program writes stay far inside 32 bits.
-  const int64_t addend = int64_t{ws->noise_rate} + NOISE_BASE_RATE;
-
-  int64_t counter = ws->noise_counter;
+  const int32_t left = volume_left(volume) * NOISE_HIGH * CHANNEL_OUTPUT_SCALE;
+  const int32_t right = volume_right(volume) * NOISE_HIGH * CHANNEL_OUTPUT_SCALE;
+  const bool clocked = noise_clocked();
+  const int32_t period = noise_period();
+  const int mode = ws->ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;
   uint32_t lfsr = ws->noise_lfsr;
-  int32_t level = ws->noise_level;
-  for (int i = halSnd.chanPos[c]; i < end; ++i) {
-    counter += addend;
-    if (counter > NOISE_STEP_THRESHOLD) {
-      // The register is 32 bits wide; bits above 19 shift out unused.
-      if (lfsr & NOISE_OUTPUT_BIT) {
-        lfsr = ((lfsr ^ NOISE_FEEDBACK) << 1) + 1;
-        level = 1;
-      } else {
-        lfsr <<= 1;
-        level = 0;
+  int32_t countdown = ws->noise_countdown;
+  int32_t clock = ws->noise_clock;
+  for (int i = start; i < end; ++i) {
+    const int32_t cycle = sound_cycle_of(i);
+    if (clocked && cycle > clock) {
+      countdown -= cycle - clock;
+      while (countdown <= 0) {
+        lfsr = noise_next(lfsr, mode);
+        countdown += period;
       }
-      counter -= SOUND_SAMPLE_RATE;
     }
-    const int32_t n = level ? NOISE_AMPLITUDE : -NOISE_AMPLITUDE;
-    halSnd.mixLeft[i] += n * left;
-    halSnd.mixRight[i] += n * right;
+    if (cycle > clock) clock = cycle;
+    const int32_t bit = static_cast<int32_t>(lfsr & 1);
+    halSnd.mixLeft[i] += left * bit;
+    halSnd.mixRight[i] += right * bit;
   }
-  ws->noise_counter = static_cast<int32_t>(counter);
   ws->noise_lfsr = lfsr;
-  ws->noise_level = level;
+  ws->noise_countdown = countdown;
+  ws->noise_clock = clock;
 }

@@ -1,47 +1,68 @@
-// Channel 3 in sweep mode: one frequency step (time + 1) x 15 frames after
-// the sweep registers were latched, after which sweep mode switches itself
-// off and the channel plays its port frequency again.
+// Channel 3's hardware sweep: every (t + 1) x 8192 cycles (t = port 0x8D;
+// 32 lines per unit) the signed amount of port 0x8C is added to the
+// channel's frequency and stored back into 0x84/0x85, where the program
+// reads it. It steps for as long as the channel is on in sweep mode; the
+// step timer itself always runs, and a write of 0x8D restarts it.
 #include "kest/audio/sound.h"
 #include "kest/audio/wave.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/state.h"
 
 namespace {
-constexpr int32_t SWEEP_TIME_MASK = 0x1F;
-constexpr int32_t SWEEP_FRAMES_PER_UNIT = 15;
 
-// The fields may also come from a saved state, so every use below stays
-// within range whatever they hold; for values the latch wrote it changes
-// nothing.
-int32_t sweep_period(int32_t time) {
-  return (time & SWEEP_TIME_MASK) * SWEEP_FRAMES_PER_UNIT + SWEEP_FRAMES_PER_UNIT;
+constexpr int32_t SWEEP_PRESCALER = 8192;
+constexpr uint8_t SWEEP_ACTIVE = SND_CH3_ON | SND_CH3_SWEEP;
+
+int32_t sweep_period() {
+  const uint8_t* const P = pWS->ioPorts;
+  const int32_t units = (P[port::SND_SWEEP_TIME] & SND_SWEEP_TIME_MASK) + 1;
+  // The sound test port's fast sweep drops the prescaler.
+  return P[port::SND_TEST] & SND_TEST_FAST_SWEEP ? units : units * SWEEP_PRESCALER;
 }
+
+void store_frequency(int32_t f) {
+  uint8_t* const P = pWS->ioPorts;
+  P[port::SND_CH3_PITCH_L] = static_cast<uint8_t>(f);
+  P[port::SND_CH3_PITCH_H] = static_cast<uint8_t>(f >> 8);
+}
+
 }  // namespace
 
-void mixer_sweep(int c, int end) {
+void sweep_restart() { pWS->sweep_countdown = sweep_period(); }
+
+void sweep_advance_to(int32_t cycle) {
   WsState* const ws = pWS;
-  uint8_t* const P = ws->ioPorts;
-  if (ws->sweep_reload) {
-    // The latch takes the values the ports hold now; a write of 0x8C/0x8D
-    // reaches here during its own catch-up, before the new byte is stored.
-    ws->sweep_time = P[port::SND_SWEEP_TIME] & SWEEP_TIME_MASK;
-    ws->sweep_countdown = sweep_period(ws->sweep_time);
-    ws->sweep_step = static_cast<int8_t>(P[port::SND_SWEEP_VALUE]);
-    ws->sweep_freq = sound_port_frequency(c);
-    ws->sweep_reload = 0;
-  } else if (end == SAMPLES_PER_FRAME) {
-    // Counted on every render that reaches the frame's end: a catch-up during
-    // line 158 counts as well as the frame-end call.
-    if (ws->sweep_countdown <= 1) {
-      int64_t f = int64_t{ws->sweep_freq} + ws->sweep_step;
-      if (f < 0) f = 0;
-      if (f > FREQUENCY_MAX) f = FREQUENCY_MAX;
-      ws->sweep_freq = static_cast<int32_t>(f);
-      ws->sweep_countdown = sweep_period(ws->sweep_time);
-      P[port::SND_CTRL] &= static_cast<uint8_t>(~SND_CH3_SWEEP);
-    } else {
-      --ws->sweep_countdown;
-    }
+  const int32_t elapsed = cycle - ws->sweep_clock;
+  if (elapsed <= 0) return;
+  ws->sweep_clock = cycle;
+  if (elapsed < ws->sweep_countdown) {
+    ws->sweep_countdown -= elapsed;
+    return;
   }
-  render_wave(c, end, ws->sweep_freq);
+  const int32_t period = sweep_period();
+  const int32_t past = elapsed - ws->sweep_countdown;
+  const int32_t steps = 1 + past / period;
+  ws->sweep_countdown = period - past % period;
+  const uint8_t* const P = ws->ioPorts;
+  if ((P[port::SND_CTRL] & SWEEP_ACTIVE) != SWEEP_ACTIVE) return;
+  // Past either end the frequency stays at the end (the console's behaviour
+  // there is not known).
+  int32_t f = sound_port_frequency(2) + steps * static_cast<int8_t>(P[port::SND_SWEEP_VALUE]);
+  if (f < 0) f = 0;
+  if (f > FREQUENCY_MAX) f = FREQUENCY_MAX;
+  store_frequency(f);
+}
+
+void mixer_sweep(int c, int end) {
+  // Rendered in stretches between steps, each at the frequency the ports
+  // hold during it.
+  int pos = halSnd.chanPos[c];
+  while (pos < end) {
+    int stop = sound_sample_from(pWS->sweep_clock + pWS->sweep_countdown);
+    if (stop <= pos) stop = pos + 1;
+    if (stop > end) stop = end;
+    render_wave(c, pos, stop, sound_port_frequency(c));
+    pos = stop;
+    sweep_advance_to(sound_cycle_of(pos));
+  }
 }

@@ -1,8 +1,9 @@
-// The frame's mix: catching channels up to a sample position and handing
-// the finished frame to the sample ring.
+// The frame's mix: catching sources up to a sample position or a cycle, and
+// handing the finished frame through the output stage to the sample ring.
 #include "kest/audio/sound.h"
 #include "kest/common/sound_ring.h"
 #include "kest/ws/io_ports.h"
+#include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
 
 HalSnd halSnd;
@@ -12,39 +13,73 @@ namespace {
 
 using Renderer = void (*)(int c, int end);
 
-// Per channel: the port 0x90 bit that selects its special mode, and the
-// renderer for plain and special mode. Channel 1 has no special mode.
-struct ChannelMode {
-  uint8_t onBit;
-  uint8_t modeBit;
-  Renderer plain;
-  Renderer special;
-};
-constexpr ChannelMode CHANNEL_MODES[SOUND_CHANNELS] = {
-    {SND_CH1_ON, 0, mixer_psg, mixer_psg},
-    {SND_CH2_ON, SND_CH2_VOICE, mixer_psg, mixer_voice},
-    {SND_CH3_ON, SND_CH3_SWEEP, mixer_psg, mixer_sweep},
-    {SND_CH4_ON, SND_CH4_NOISE, mixer_psg, mixer_noise},
-};
+// The renderer source c plays with now, or none. Voice mode plays even with
+// channel 2's on bit clear; Hyper Voice plays while enabled.
+Renderer renderer_for(int c) {
+  const uint8_t* const P = pWS->ioPorts;
+  const uint8_t control = P[port::SND_CTRL];
+  switch (c) {
+    case 0:
+      return control & SND_CH1_ON ? mixer_psg : nullptr;
+    case 1:
+      if (control & SND_CH2_VOICE) return mixer_voice;
+      return control & SND_CH2_ON ? mixer_psg : nullptr;
+    case 2:
+      if (!(control & SND_CH3_ON)) return nullptr;
+      return control & SND_CH3_SWEEP ? mixer_sweep : mixer_psg;
+    case 3:
+      if (!(control & SND_CH4_ON)) return nullptr;
+      return control & SND_CH4_NOISE ? mixer_noise : mixer_psg;
+    default:
+      return P[port::HYPER_CTRL_LO] & HYPER_ENABLE ? mixer_hyper_voice : nullptr;
+  }
+}
+
+constexpr int SWEEP_CHANNEL = 2;
+constexpr int NOISE_CHANNEL = 3;
 
 }  // namespace
+
+int32_t sound_now() {
+  const int32_t cycle = ws_frameCycle();
+  return cycle < SOUND_FRAME_CYCLES ? cycle : SOUND_FRAME_CYCLES;
+}
 
 void render_update_sound(int first, int last, int pos) {
   if (!HAL_Sound()) return;
   for (int c = first; c < last; ++c) {
-    const ChannelMode& mode = CHANNEL_MODES[c];
-    // The mode bits are read per channel: the sweep may clear its own bit.
-    const uint8_t control = pWS->ioPorts[port::SND_CTRL];
-    if (control & mode.onBit) (control & mode.modeBit ? mode.special : mode.plain)(c, pos);
-    // An off channel still moves on: switching it on later does not
+    // The sound DMA's bytes of a line are placed at their own cycles, which
+    // may lie ahead of the processor's writes in that line: a source already
+    // past pos stays where it is.
+    if (pos <= halSnd.chanPos[c]) continue;
+    // A source that is off still moves on: switching it on later does not
     // back-fill the stretch it was silent.
+    if (const Renderer render = renderer_for(c)) render(c, pos);
     halSnd.chanPos[c] = pos;
   }
 }
 
+void sound_catch_up(int first, int last, int32_t cycle) {
+  render_update_sound(first, last, sound_sample_at(cycle));
+  // The sweep and the noise register also run between samples, as the
+  // program sees them in their ports.
+  if (first <= SWEEP_CHANNEL && SWEEP_CHANNEL < last) sweep_advance_to(cycle);
+  if (first <= NOISE_CHANNEL && NOISE_CHANNEL < last) noise_advance_to(cycle);
+}
+
 void RefreshSound() {
   if (!HAL_Sound()) return;
-  render_update_sound(0, SOUND_CHANNELS, SAMPLES_PER_FRAME);
+  sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
+  output_stage(SAMPLES_PER_FRAME);
   HAL_Sound_Proc32(halSnd.mixLeft, halSnd.mixRight, SAMPLES_PER_FRAME);
   for (int32_t& pos : halSnd.chanPos) pos = 0;
+  halSnd.outputPos = 0;
+  // The clocks count from the new frame's start.
+  WsState* const ws = pWS;
+  ws->noise_clock -= SOUND_FRAME_CYCLES;
+  ws->sweep_clock -= SOUND_FRAME_CYCLES;
+  // A transfer running at the frame's end is due from the new frame's start
+  // on; a stopped one's stamp is set afresh when it starts.
+  ws->sdma_next -= SOUND_FRAME_CYCLES;
+  if (ws->sdma_next < 0) ws->sdma_next = 0;
 }

@@ -1,17 +1,47 @@
-// The four sound channels, rendered lazily per register write and mixed per frame.
+// The console's sound: four wave channels (with voice, sweep and noise
+// modes), the Colour's Hyper Voice and the sound DMA, rendered lazily per
+// register write and mixed per frame through the headphone output stage.
 #pragma once
 #include <cstdint>
 
 inline constexpr int SAMPLES_PER_FRAME = 588;
 inline constexpr int SOUND_SAMPLE_RATE = 44100;
 inline constexpr int SOUND_CHANNELS = 4;
+// The four channels and Hyper Voice, each caught up on its own.
+inline constexpr int SOUND_SOURCES = 5;
+inline constexpr int HYPER_VOICE_SOURCE = 4;
+
+// A frame is 159 lines of 256 processor cycles; its 588 output samples are
+// spread evenly over them.
+inline constexpr int32_t SOUND_FRAME_CYCLES = 159 * 256;
+inline constexpr int32_t sound_sample_at(int32_t cycle) {
+  return cycle * SAMPLES_PER_FRAME / SOUND_FRAME_CYCLES;
+}
+inline constexpr int32_t sound_cycle_of(int32_t sample) {
+  return sample * SOUND_FRAME_CYCLES / SAMPLES_PER_FRAME;
+}
+// The first sample whose cycle is at or after the given one.
+inline constexpr int32_t sound_sample_from(int32_t cycle) {
+  return (cycle * SAMPLES_PER_FRAME + SOUND_FRAME_CYCLES - 1) / SOUND_FRAME_CYCLES;
+}
+
+// Levels in the mix. The channels add sample (0-15) x volume (0-15) per
+// side, the voice its byte, into the console's 10-bit sums (at most 930
+// with every documented setting); Hyper Voice adds its 16-bit sample. The
+// scales keep the two spans, 930 x 24 + 65536 / 8 = 30512, inside the
+// output's 32766 even after the DC blocker, whose output swings by at most
+// the span of its input.
+inline constexpr int32_t CHANNEL_OUTPUT_SCALE = 24;
+inline constexpr int HYPER_OUTPUT_SHIFT = 3;
 
 struct HalSnd {
-  int32_t chanPos[4];
+  int32_t chanPos[SOUND_SOURCES];
+  int32_t outputPos;  // samples already through the output stage
   int32_t mixLeft[2048];
   int32_t mixRight[2048];
 };
 extern HalSnd halSnd;
+// Each channel's 32 wave samples (0-15) times the output scale.
 extern int32_t waveTable[4][32];
 
 // A channel's volume byte: the low nibble scales the left output, the high
@@ -19,19 +49,47 @@ extern int32_t waveTable[4][32];
 inline constexpr int32_t volume_left(uint8_t v) { return v & 0x0F; }
 inline constexpr int32_t volume_right(uint8_t v) { return v >> 4; }
 
+// Brings sources first .. last - 1 up to sample pos (a source already there
+// is left alone).
 void render_update_sound(int first, int last, int pos);
+// Brings sources first .. last - 1 up to a cycle of the frame: their samples,
+// and the sweep and noise registers to that very cycle.
+void sound_catch_up(int first, int last, int32_t cycle);
 void RefreshSound();
-// Sample position of the current scanline.
-int ws_sound_position();
+// The processor's current cycle within the frame.
+int32_t sound_now();
 
-// Port writes of the sound registers 0x80-0x94: catch-up, store, effects.
+// Sound port writes and reads (0x64-0x6B and 0x80-0x9F): catch-up, store,
+// effects.
 void ws_sound_writePort(uint8_t port, uint8_t value);
-// Reads of 0x92 / 0x93.
 uint8_t ws_sound_readPort(uint8_t port);
+// Sound DMA ports 0x4A-0x53, and its bytes due during a line.
+void ws_soundDma_writePort(uint8_t port, uint8_t value);
+uint8_t ws_soundDma_readPort(uint8_t port);
+void ws_soundDmaLine(int line);
+// Called after a state was loaded: holds the sound fields to values the
+// console can have.
+void ws_sound_stateLoaded();
 
-// The renderers: add samples chanPos[c] .. end - 1 of channel c (0..3) into
-// the mix buffers. They leave chanPos to their caller.
+// The sweep and the noise register brought up to a cycle (never back).
+void sweep_advance_to(int32_t cycle);
+void noise_advance_to(int32_t cycle);
+// The sweep timer and the noise register started afresh (a write of 0x8D,
+// a noise reset).
+void sweep_restart();
+void noise_restart();
+// One step of the noise register in tap mode 0-7.
+uint32_t noise_next(uint32_t lfsr, int mode);
+// A byte for Hyper Voice (from the sound DMA), at a cycle of the frame.
+void hyper_voice_input(uint8_t byte, int32_t cycle);
+// The output stage on samples outputPos .. end - 1: the headphone switch and
+// the DC blocker, in place.
+void output_stage(int end);
+
+// The renderers: add samples start .. end - 1 of source c into the mix
+// buffers, start being chanPos[c]. They leave chanPos to their caller.
 void mixer_psg(int c, int end);
 void mixer_voice(int c, int end);
 void mixer_sweep(int c, int end);
 void mixer_noise(int c, int end);
+void mixer_hyper_voice(int c, int end);

@@ -1,93 +1,138 @@
 // The sound registers as the processor writes and reads them: each write
-// first brings the channels it affects up to the current scanline with the
-// old settings, then stores the byte.
+// first brings the sources it affects up to the current cycle with the old
+// settings, then stores the byte as far as the port keeps it.
 #include "kest/audio/sound.h"
 #include "kest/ws/io_ports.h"
-#include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
+
 
 namespace {
 
-constexpr int32_t SCANLINE_SAMPLES_NUM = 3722;  // 588 samples over 158 lines
-constexpr int32_t SCANLINE_SAMPLES_DEN = 1000;
-constexpr uint32_t NOISE_RESET_VALUE = 0x51F631E4;
-constexpr int32_t NOISE_RATE_UNIT = 0x200;
-constexpr uint8_t RANDOM_L_INCREMENT = 1;
-constexpr uint8_t RANDOM_H_INCREMENT = 3;
+constexpr int CH1 = 0, CH2 = 1, CH3 = 2, CH4 = 3;
+constexpr int BYTE_SHIFT = 8;
+constexpr int LEFT = 0, RIGHT = 1;
 
-void catch_up(int first, int last) { render_update_sound(first, last, ws_sound_position()); }
+void catch_up(int first, int last) { sound_catch_up(first, last, sound_now()); }
 
 }  // namespace
 
-int ws_sound_position() {
-  // Between frames the line counter reads one past the last line; positions
-  // never pass the frame's end.
-  int line = ws_scanline;
-  if (line < 0) line = 0;
-  const int pos = line * SCANLINE_SAMPLES_NUM / SCANLINE_SAMPLES_DEN;
-  return pos < SAMPLES_PER_FRAME ? pos : SAMPLES_PER_FRAME;
-}
-
 void ws_sound_writePort(uint8_t p, uint8_t value) {
   WsState* const ws = pWS;
+  uint8_t* const P = ws->ioPorts;
   switch (p) {
     case port::SND_CH1_PITCH_L:
-    case port::SND_CH1_PITCH_H:
     case port::SND_CH1_VOL:
-      catch_up(0, 1);
+      catch_up(CH1, CH1 + 1);
+      P[p] = value;
       break;
     case port::SND_CH2_PITCH_L:
-    case port::SND_CH2_PITCH_H:
     case port::SND_CH2_VOL:
-      catch_up(1, 2);
+    case port::SND_VOICE_CTRL:
+      catch_up(CH2, CH2 + 1);
+      P[p] = p == port::SND_VOICE_CTRL ? value & SND_VOICE_CTRL_MASK : value;
       break;
     case port::SND_CH3_PITCH_L:
-    case port::SND_CH3_PITCH_H:
     case port::SND_CH3_VOL:
-      catch_up(2, 3);
-      break;
     case port::SND_SWEEP_VALUE:
-    case port::SND_SWEEP_TIME:
-      // Set before the catch-up: a channel already sweeping latches during
-      // this very catch-up, still seeing the old byte.
-      ws->sweep_reload = 1;
-      catch_up(2, 3);
+      catch_up(CH3, CH3 + 1);
+      P[p] = value;
       break;
     case port::SND_CH4_PITCH_L:
-    case port::SND_CH4_PITCH_H:
     case port::SND_CH4_VOL:
+      catch_up(CH4, CH4 + 1);
+      P[p] = value;
+      break;
+    case port::SND_CH1_PITCH_H:
+    case port::SND_CH2_PITCH_H:
+    case port::SND_CH3_PITCH_H:
+    case port::SND_CH4_PITCH_H: {
+      const int c = (p - port::SND_CH1_PITCH_H) / 2;
+      catch_up(c, c + 1);
+      P[p] = value & SND_PITCH_H_MASK;
+      break;
+    }
+    case port::SND_SWEEP_TIME:
+      catch_up(CH3, CH3 + 1);
+      P[p] = value & SND_SWEEP_TIME_MASK;
+      // Any write restarts the step timer.
+      sweep_restart();
+      break;
+    case port::SND_TEST: {
+      catch_up(CH3, CH3 + 1);
+      const bool sweepRateChanged = (P[p] ^ value) & SND_TEST_FAST_SWEEP;
+      P[p] = value;
+      if (sweepRateChanged) sweep_restart();
+      break;
+    }
     case port::SND_NOISE:
-      catch_up(3, 4);
+      catch_up(CH4, CH4 + 1);
+      // The reset bit acts at once and reads back 0.
+      P[p] = value & SND_NOISE_MASK;
+      if (value & SND_NOISE_RESET) noise_restart();
       break;
     case port::SND_CTRL:
-    case port::SND_VOICE_CTRL:
       catch_up(0, SOUND_CHANNELS);
+      P[p] = value & SND_CTRL_MASK;
+      break;
+    case port::SND_OUTPUT: {
+      // The headphone switch acts from this sample on.
+      const int32_t now = sound_now();
+      sound_catch_up(0, SOUND_SOURCES, now);
+      output_stage(sound_sample_at(now));
+      P[p] = (value & SND_OUTPUT_WRITABLE) | SND_OUTPUT_ALWAYS_SET;
+      break;
+    }
+    case port::SND_SPEAKER_VOL:
+      // The speaker's volume; the speaker is cut off by the headphones.
+      P[p] = value & SND_SPEAKER_VOL_MASK;
+      break;
+    case port::HYPER_CTRL_LO:
+      catch_up(HYPER_VOICE_SOURCE, HYPER_VOICE_SOURCE + 1);
+      P[p] = value;
+      break;
+    case port::HYPER_CTRL_HI:
+      catch_up(HYPER_VOICE_SOURCE, HYPER_VOICE_SOURCE + 1);
+      P[p] = value & HYPER_CTRL_HI_MASK;
+      if (value & HYPER_RESET) {
+        ws->hyper_out[LEFT] = 0;
+        ws->hyper_out[RIGHT] = 0;
+        ws->hyper_next_side = LEFT;
+      }
+      break;
+    case port::SND_WAVE_BASE:
+      // Heard from each channel's next catch-up, like wave RAM itself.
+      P[p] = value;
       break;
     default:
+      // The noise register, the test sums, the Hyper Voice outputs and its
+      // undocumented input pair, and 0x9F keep nothing written.
       break;
-  }
-
-  if (p == port::SND_OUTPUT) {
-    ws->ioPorts[p] = value | SND_OUTPUT_ALWAYS_SET;
-    return;
-  }
-  ws->ioPorts[p] = value;
-  if (p == port::SND_NOISE) {
-    ws->noise_rate = (value & SND_NOISE_RATE_MASK) * NOISE_RATE_UNIT;
-    if (value & SND_NOISE_RESET) {
-      ws->noise_lfsr = NOISE_RESET_VALUE;
-      ws->noise_level = 0;
-      ws->noise_counter = 0;
-    }
   }
 }
 
 uint8_t ws_sound_readPort(uint8_t p) {
-  uint8_t* const P = pWS->ioPorts;
-  // Free-running bytes while channel 4 plays; they are not the noise register.
-  if (P[port::SND_CTRL] & SND_CH4_ON) {
-    if (p == port::SND_RANDOM_L) P[p] = static_cast<uint8_t>(P[p] + RANDOM_L_INCREMENT);
-    if (p == port::SND_RANDOM_H) P[p] = static_cast<uint8_t>(P[p] + RANDOM_H_INCREMENT);
+  WsState* const ws = pWS;
+  const uint8_t* const P = ws->ioPorts;
+  switch (p) {
+    case port::SND_CH3_PITCH_L:
+    case port::SND_CH3_PITCH_H:
+      // The sweep's steps show up to this very cycle.
+      catch_up(CH3, CH3 + 1);
+      return P[p];
+    case port::SND_RANDOM_L:
+    case port::SND_RANDOM_H:
+      catch_up(CH4, CH4 + 1);
+      return static_cast<uint8_t>(p == port::SND_RANDOM_L ? ws->noise_lfsr
+                                                           : ws->noise_lfsr >> BYTE_SHIFT);
+    case port::HYPER_OUT_L_LO:
+    case port::HYPER_OUT_L_HI:
+    case port::HYPER_OUT_R_LO:
+    case port::HYPER_OUT_R_HI: {
+      const int side = p >= port::HYPER_OUT_R_LO ? RIGHT : LEFT;
+      const uint16_t sample = static_cast<uint16_t>(ws->hyper_out[side]);
+      return static_cast<uint8_t>((p - port::HYPER_OUT_L_LO) % 2 ? sample >> BYTE_SHIFT : sample);
+    }
+    default:
+      return P[p];
   }
-  return P[p];
 }

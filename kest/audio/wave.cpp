@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t WAVE_BASE_UNIT = 64;     // port 0x8F counts in 64-byte units
 constexpr uint32_t WAVE_BYTES = 16;         // 32 four-bit steps per channel
-constexpr int32_t WAVE_NIBBLE_CENTRE = 8;
 constexpr uint8_t LOW_NIBBLE = 0x0F;
 constexpr int HIGH_NIBBLE_SHIFT = 4;
 
@@ -32,19 +31,20 @@ void unpack_wave(int c) {
   int32_t* const table = waveTable[c];
   for (uint32_t i = 0; i < WAVE_BYTES; ++i) {
     const uint8_t b = src[i];
-    table[2 * i] = (b & LOW_NIBBLE) - WAVE_NIBBLE_CENTRE;
-    table[2 * i + 1] = (b >> HIGH_NIBBLE_SHIFT) - WAVE_NIBBLE_CENTRE;
+    // Kept at the output scale, so that a sample costs one multiply a side.
+    table[2 * i] = (b & LOW_NIBBLE) * CHANNEL_OUTPUT_SCALE;
+    table[2 * i + 1] = (b >> HIGH_NIBBLE_SHIFT) * CHANNEL_OUTPUT_SCALE;
   }
 }
 
 }  // namespace
 
-void render_wave(int c, int end, int32_t frequency) {
+void render_wave(int c, int start, int end, int32_t frequency) {
   unpack_wave(c);
   const uint32_t step = wave_step(frequency);
   const uint8_t volume = pWS->ioPorts[port::SND_CH1_VOL + c];
-  const int32_t left = volume_left(volume) * WAVE_LEVEL_SCALE;
-  const int32_t right = volume_right(volume) * WAVE_LEVEL_SCALE;
+  const int32_t left = volume_left(volume);
+  const int32_t right = volume_right(volume);
 
   const int32_t* const table = waveTable[c];
   uint32_t index = static_cast<uint32_t>(pWS->wave_index[c]);
@@ -63,7 +63,7 @@ void render_wave(int c, int end, int32_t frequency) {
   const uint32_t fraction = step - wholeSteps * WAVE_PHASE_ONE;
   int32_t* const mixLeft = halSnd.mixLeft;
   int32_t* const mixRight = halSnd.mixRight;
-  for (int i = halSnd.chanPos[c]; i < end; ++i) {
+  for (int i = start; i < end; ++i) {
     const int32_t s = table[index & (WAVE_STEPS - 1)];
     mixLeft[i] += s * left;
     mixRight[i] += s * right;

@@ -8,7 +8,6 @@
 inline constexpr uint32_t WAVE_PHASE_ONE = 441000;
 inline constexpr uint32_t WAVE_CLOCK_SCALED = 30720000;  // 3072000 x 10
 inline constexpr uint32_t WAVE_STEPS = 32;
-inline constexpr int32_t WAVE_LEVEL_SCALE = 120;
 inline constexpr int32_t FREQUENCY_MAX = 0x7FF;
 
 // Phase steps per output sample for an 11-bit frequency value: 15000 at 0,
@@ -37,7 +36,7 @@ inline constexpr uint32_t phase_quotient(uint32_t p) {
 // Channel c's 11-bit frequency from its two pitch ports.
 int32_t sound_port_frequency(int c);
 
-// Renders channel c from chanPos[c] to end at the given frequency value,
+// Renders channel c from sample start to end at the given frequency value,
 // first unpacking its wave from internal RAM (so wave RAM written during the
 // frame is heard from this catch-up point on).
-void render_wave(int c, int end, int32_t frequency);
+void render_wave(int c, int start, int end, int32_t frequency);

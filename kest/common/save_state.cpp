@@ -185,6 +185,7 @@ void machine_state_restore(const uint8_t* in) {
   // abandoned timeline; moving the write index back onto the read index
   // drops it without touching the sound thread's side.
   std::memset(&halSnd, 0, sizeof halSnd);
+  ws_sound_stateLoaded();
   snd_wr.store(snd_rd.load(std::memory_order_acquire), std::memory_order_release);
 
   // One frame due on the next pass, as at the start of a run, rather than a

@@ -48,12 +48,24 @@ inline constexpr uint8_t GDMA_CTRL = 0x48;
 // Sound DMA
 inline constexpr uint8_t SDMA_SRC_L = 0x4A;
 inline constexpr uint8_t SDMA_SRC_M = 0x4B;
-inline constexpr uint8_t SDMA_SRC_H = 0x4C;
+inline constexpr uint8_t SDMA_SRC_H = 0x4C;     // source bits 16-19
 inline constexpr uint8_t SDMA_LEN_L = 0x4E;
-inline constexpr uint8_t SDMA_LEN_H = 0x4F;
+inline constexpr uint8_t SDMA_LEN_M = 0x4F;
+inline constexpr uint8_t SDMA_LEN_H = 0x50;     // length bits 16-19
 inline constexpr uint8_t SDMA_CTRL = 0x52;
+inline constexpr uint8_t SDMA_LAST = 0x53;      // 0x4D, 0x51 and 0x53 hold nothing
 
 inline constexpr uint8_t DISP_MODE = 0x60;       // bits 7-5: display mode
+
+// Hyper Voice (WonderSwan Color)
+inline constexpr uint8_t HYPER_OUT_L_LO = 0x64;  // left output sample, 16 bits
+inline constexpr uint8_t HYPER_OUT_L_HI = 0x65;
+inline constexpr uint8_t HYPER_OUT_R_LO = 0x66;  // right output sample, 16 bits
+inline constexpr uint8_t HYPER_OUT_R_HI = 0x67;
+inline constexpr uint8_t HYPER_INPUT_LO = 0x68;  // undocumented; writes do not read back
+inline constexpr uint8_t HYPER_INPUT_HI = 0x69;
+inline constexpr uint8_t HYPER_CTRL_LO = 0x6A;   // shift, format, rate, enable
+inline constexpr uint8_t HYPER_CTRL_HI = 0x6B;   // reset, channel target
 
 // Sound
 inline constexpr uint8_t SND_CH1_PITCH_L = 0x80;
@@ -74,9 +86,14 @@ inline constexpr uint8_t SND_NOISE = 0x8E;
 inline constexpr uint8_t SND_WAVE_BASE = 0x8F;
 inline constexpr uint8_t SND_CTRL = 0x90;
 inline constexpr uint8_t SND_OUTPUT = 0x91;
-inline constexpr uint8_t SND_RANDOM_L = 0x92;
-inline constexpr uint8_t SND_RANDOM_H = 0x93;
-inline constexpr uint8_t SND_VOICE_CTRL = 0x94;
+inline constexpr uint8_t SND_RANDOM_L = 0x92;     // noise shift register, bits 0-7
+inline constexpr uint8_t SND_RANDOM_H = 0x93;     // bits 8-14
+inline constexpr uint8_t SND_VOICE_CTRL = 0x94;   // channel 2 voice volume per side
+inline constexpr uint8_t SND_TEST = 0x95;
+inline constexpr uint8_t SND_SUM_RIGHT_L = 0x96;  // 0x96-0x9D: read-only test sums
+inline constexpr uint8_t SND_SUM_LAST = 0x9D;
+inline constexpr uint8_t SND_SPEAKER_VOL = 0x9E;  // Color: speaker (master) volume 0-3
+inline constexpr uint8_t SND_LAST = 0x9F;
 
 // System, timers, interrupts
 inline constexpr uint8_t HW_FLAGS = 0xA0;        // system control 1
@@ -169,16 +186,52 @@ inline constexpr uint8_t SND_CH4_ON = 0x08;
 inline constexpr uint8_t SND_CH2_VOICE = 0x20;
 inline constexpr uint8_t SND_CH3_SWEEP = 0x40;
 inline constexpr uint8_t SND_CH4_NOISE = 0x80;
-// SND_NOISE bits
-inline constexpr uint8_t SND_NOISE_RATE_MASK = 0x07;
-inline constexpr uint8_t SND_NOISE_RESET = 0x10;
-// SND_OUTPUT: bit 7 always reads set
+inline constexpr uint8_t SND_CTRL_MASK = 0xEF;  // bit 4 reads 0
+// Frequency high bytes: bits 8-10 of the 11-bit value
+inline constexpr uint8_t SND_PITCH_H_MASK = 0x07;
+// SND_SWEEP_TIME: bits 0-4
+inline constexpr uint8_t SND_SWEEP_TIME_MASK = 0x1F;
+// SND_NOISE bits: the tap mode, the reset (reads 0) and the enable
+inline constexpr uint8_t SND_NOISE_MODE_MASK = 0x07;
+inline constexpr uint8_t SND_NOISE_RESET = 0x08;
+inline constexpr uint8_t SND_NOISE_ENABLE = 0x10;
+inline constexpr uint8_t SND_NOISE_MASK = SND_NOISE_MODE_MASK | SND_NOISE_ENABLE;
+// SND_OUTPUT: speaker on, speaker shift, headphone output on; bit 7 is the
+// headphone jack, which this console always has plugged
+inline constexpr uint8_t SND_OUTPUT_SPEAKER = 0x01;
+inline constexpr uint8_t SND_OUTPUT_HEADPHONES = 0x08;
+inline constexpr uint8_t SND_OUTPUT_WRITABLE = 0x0F;
 inline constexpr uint8_t SND_OUTPUT_ALWAYS_SET = 0x80;
+// SND_VOICE_CTRL: two bits per side, right in bits 0-1, left in bits 2-3
+inline constexpr uint8_t SND_VOICE_CTRL_MASK = 0x0F;
+inline constexpr int SND_VOICE_LEFT_SHIFT = 2;
+inline constexpr uint8_t SND_VOICE_SIDE_MASK = 0x03;
+// SND_TEST: bit 1 steps the sweep every cycle instead of every 8192
+inline constexpr uint8_t SND_TEST_FAST_SWEEP = 0x02;
+inline constexpr uint8_t SND_SPEAKER_VOL_MASK = 0x03;
+
+// HYPER_CTRL_LO bits
+inline constexpr uint8_t HYPER_SHIFT_MASK = 0x03;
+inline constexpr uint8_t HYPER_FORMAT_MASK = 0x0C;
+inline constexpr int HYPER_FORMAT_SHIFT = 2;
+inline constexpr uint8_t HYPER_ENABLE = 0x80;
+// HYPER_CTRL_HI bits: bit 4 resets (reads 0), bits 5-6 choose the sides
+inline constexpr uint8_t HYPER_CTRL_HI_MASK = 0x6F;
+inline constexpr uint8_t HYPER_RESET = 0x10;
+inline constexpr uint8_t HYPER_TARGET_MASK = 0x60;
+inline constexpr int HYPER_TARGET_SHIFT = 5;
 
 // GDMA_CTRL / SDMA_CTRL
 inline constexpr uint8_t GDMA_START = 0x80;
 inline constexpr uint8_t GDMA_DECREMENT = 0x40;
 inline constexpr uint8_t SDMA_ENABLE = 0x80;
+inline constexpr uint8_t SDMA_DECREMENT = 0x40;
+inline constexpr uint8_t SDMA_TO_HYPER_VOICE = 0x10;
+inline constexpr uint8_t SDMA_REPEAT = 0x08;
+inline constexpr uint8_t SDMA_HOLD = 0x04;
+inline constexpr uint8_t SDMA_RATE_MASK = 0x03;
+inline constexpr uint8_t SDMA_CTRL_WRITABLE = 0xDF;  // bit 5 reads 0
+inline constexpr uint8_t SDMA_HIGH_MASK = 0x0F;      // SDMA_SRC_H, SDMA_LEN_H
 
 // KEYPAD: bits 4-6 select the rows (stored), bits 0-3 read the keys of the
 // selected rows; bit 7 reads 0

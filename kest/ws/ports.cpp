@@ -114,8 +114,10 @@ uint8_t cpu_readport(uint32_t portNumber) {
       return ws_irq_readBase();
     case port::KEYPAD:
       return ws_keypadRead();
-    case port::SND_RANDOM_L:
-    case port::SND_RANDOM_H:
+    case port::SDMA_SRC_L ... port::SDMA_LAST:
+      return ws_soundDma_readPort(p);
+    case port::HYPER_OUT_L_LO ... port::HYPER_CTRL_HI:
+    case port::SND_CH1_PITCH_L ... port::SND_LAST:
       return ws_sound_readPort(p);
     case port::IEEP_DATA_L ... port::IEEP_CMD:
     case port::CEEP_DATA_L ... port::CEEP_CMD:
@@ -147,11 +149,8 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       storeBits(p, value);
       if (ports[p] & GDMA_START) runGeneralDma();
       break;
-    case port::SDMA_CTRL:
-      // The voice channel is brought up to now before the DMA changes it.
-      render_update_sound(0, 4, ws_sound_position());
-      ports[p] = value;
-      if (value & SDMA_ENABLE) ws_soundDmaStep();
+    case port::SDMA_SRC_L ... port::SDMA_LAST:
+      ws_soundDma_writePort(p, value);
       break;
     case port::DISP_MODE: {
       ports[p] = value;
@@ -163,15 +162,11 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       ws_gpu_invalidateCaches();
       break;
     }
-    case port::SND_CH1_PITCH_L ... port::SND_NOISE:
-    case port::SND_CTRL:
-    case port::SND_VOICE_CTRL:
-      // The sound brings its channels up to now with the old values, then
-      // stores the byte and applies its own effects.
+    case port::HYPER_OUT_L_LO ... port::HYPER_CTRL_HI:
+    case port::SND_CH1_PITCH_L ... port::SND_LAST:
+      // The sound brings its sources up to now with the old values, then
+      // stores the byte as far as the port keeps it.
       ws_sound_writePort(p, value);
-      break;
-    case port::SND_OUTPUT:
-      ports[p] = value | SND_OUTPUT_ALWAYS_SET;
       break;
     case port::HTMR_RELOAD_L ... port::VTMR_RELOAD_H:
       ws_timers_writeReload(p, value);

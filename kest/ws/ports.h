@@ -15,5 +15,3 @@ void cpu_writeport2(uint32_t port, uint16_t value);
 // ports then only store their value.
 extern bool ws_portResetPass;
 
-// One byte of sound DMA (run once per line and on a 0x52 write with bit 7).
-void ws_soundDmaStep();

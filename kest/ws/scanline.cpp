@@ -8,6 +8,7 @@
 #include "kest/gpu/gpu.h"
 #include "kest/nec/nec.h"
 #include "kest/ws/interrupts.h"
+#include "kest/nec/registers.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
 #include "kest/ws/port_bits.h"
@@ -19,6 +20,8 @@
 int ws_scanline = 0;
 
 namespace {
+
+bool lineRunning = false;  // the processor is inside a line's slice
 
 constexpr int VBLANK_LINE = 144;
 constexpr int SPRITE_LATCH_LINE = 143;
@@ -56,14 +59,26 @@ void ws_executeLine(int render) {
     ws_serial_line();
     ws_irq_updateLevels();
 
-    if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaStep();
+    if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(line);
 
     ws_int_check();
     drawLine(render);
+    lineRunning = true;
     nec_execute(WS_CYCLES_PER_LINE);
+    lineRunning = false;
 
     if (line == SPRITE_LATCH_LINE) latchSprites();
   }
   ws_scanline = WS_LINES_PER_FRAME;
   RefreshSound();
+}
+
+int ws_frameCycle() {
+  int inLine = 0;
+  if (lineRunning) {
+    inLine = WS_CYCLES_PER_LINE - nec_ICount;
+    if (inLine < 0) inLine = 0;
+    if (inLine >= WS_CYCLES_PER_LINE) inLine = WS_CYCLES_PER_LINE - 1;
+  }
+  return ws_scanline * WS_CYCLES_PER_LINE + inLine;
 }

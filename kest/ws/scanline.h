@@ -12,3 +12,6 @@ extern int ws_scanline;  // the line being run, 0..158
 
 // Runs one frame; render non-zero draws the visible lines.
 void ws_executeLine(int render);
+// The processor's cycle within the frame: the line's start plus the cycles
+// its slice has used so far (the line's start between slices).
+int ws_frameCycle();

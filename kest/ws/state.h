@@ -19,18 +19,21 @@ struct WsState {
   uint8_t videoMode;  // 0 in the monochrome modes, else 4, 6 or 7
   uint8_t keypadSample;     // the selected rows' keys seen at the last vertical blank
   uint8_t serialSendLines;  // lines until the serial send buffer is empty again
-  // sound channel state (see audio/sound.h)
-  int32_t noise_counter;
-  uint32_t noise_lfsr;
-  int32_t noise_level;
-  int32_t noise_rate;
-  int32_t sweep_freq;
-  int32_t sweep_time;
-  int32_t sweep_step;
-  int32_t sweep_reload;
-  int32_t sweep_countdown;
+  // Sound (kest/audio). Clocks are processor cycles since the start of the
+  // current frame; the frame end moves them back by a frame.
+  uint32_t noise_lfsr;        // the 15-bit shift register read at 0x92/0x93
+  int32_t noise_clock;        // cycle the register has been brought up to
+  int32_t noise_countdown;    // cycles until its next step
+  int32_t sweep_clock;        // cycle the sweep has been brought up to
+  int32_t sweep_countdown;    // cycles until its next step
   int32_t wave_index[4];
   uint32_t wave_phase[4];
+  int32_t hyper_out[2];       // Hyper Voice output samples, left and right
+  int32_t hyper_next_side;    // stereo input: 0 while the next byte is the left one
+  int32_t dc_level[2];        // the output stage's DC estimate per side, fixed point
+  int32_t sdma_next;          // cycle of the sound DMA's next byte
+  uint32_t sdma_start_source;  // source and length as the processor wrote them,
+  uint32_t sdma_start_length;  // restored when a repeating transfer ends
   uint8_t cartEeprom[WS_CART_EEPROM_SIZE];
   uint8_t sram[WS_SRAM_SIZE];
 };

@@ -1,5 +1,5 @@
-// The wave, voice and noise channels as heard at the ring's output, and the
-// catch-up rules that decide which settings each stretch of a frame uses.
+// The wave and voice channels as the console sums them, and the catch-up
+// rules that decide which settings each stretch of a frame uses.
 #include <gtest/gtest.h>
 
 #include "kest/audio/sound.h"
@@ -10,15 +10,17 @@
 
 namespace {
 
-// Scanline -> sample position: lines 40, 70, 79, 80, 100, 120 start at these.
-constexpr int POS_LINE_40 = 148;
-constexpr int POS_LINE_70 = 260;
-constexpr int POS_LINE_79 = 294;
-constexpr int POS_LINE_80 = 297;
-constexpr int POS_LINE_120 = 446;
+// Scanline -> sample position, 588 samples over 159 lines of 256 cycles:
+// lines 40, 70, 79, 80 and 120 start at these.
+constexpr int POS_LINE_40 = 147;
+constexpr int POS_LINE_70 = 258;
+constexpr int POS_LINE_79 = 292;
+constexpr int POS_LINE_80 = 295;
+constexpr int POS_LINE_120 = 443;
 
-constexpr int WAVE_HIGH = 7 * 120;   // nibble 15 at volume 1
-constexpr int WAVE_LOW = -8 * 120;   // nibble 0 at volume 1
+// A channel adds sample x volume: nibble 15 at volume 1 is 15, nibble 0 is 0.
+constexpr int WAVE_HIGH = 15;
+constexpr int WAVE_LOW = 0;
 
 class ChannelTest : public SoundTest {};
 
@@ -52,13 +54,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, WaveClockTest,
                                            ClockCase{0x400, 147, 10, 0}));
 
 TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery940Point8Samples) {
-  // First half of the wave at +7, second half at -8.
+  // First half of the wave at 15, second half at 0.
   set_wave(0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
   out(port::SND_CH1_VOL, 0x21);
   out(port::SND_CTRL, SND_CH1_ON);
-  std::vector<StereoFrame> played;
+  std::vector<StereoSum> played;
   for (int i = 0; i < 4; ++i) {
-    const auto f = frame();
+    const auto f = sums();
     played.insert(played.end(), f.begin(), f.end());
   }
   // Half-wave edges at 470.4, 940.8, 1411.2 and 1881.6 samples: the sample
@@ -68,81 +70,49 @@ TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery940Point8Samples) {
     if ((played[i][0] > 0) != (played[i - 1][0] > 0)) edges.push_back(static_cast<int>(i));
   }
   EXPECT_EQ(edges, (std::vector<int>{471, 941, 1412, 1882}));
-  EXPECT_EQ(played[0], (StereoFrame{WAVE_HIGH, 2 * WAVE_HIGH}));
-  EXPECT_EQ(played[471], (StereoFrame{WAVE_LOW, 2 * WAVE_LOW}));
+  EXPECT_EQ(played[0], (StereoSum{WAVE_HIGH, 2 * WAVE_HIGH}));
+  EXPECT_EQ(played[471], (StereoSum{WAVE_LOW, 2 * WAVE_LOW}));
 }
 
-TEST_F(ChannelTest, VoiceHoldsEachSampleUntilTheNextOnBothSidesWithoutVolume) {
-  out(port::SND_CTRL, SND_CH2_ON | SND_CH2_VOICE);
+TEST_F(ChannelTest, VoiceHoldsEachSampleUntilTheNextAtItsVolumePerSide) {
+  // Voice mode plays even with channel 2's on bit clear.
+  out(port::SND_CTRL, SND_CH2_VOICE);
   struct Write {
     int line, from;
     uint8_t value;
-    int16_t level;
+    uint8_t volumes;  // port 0x94: left in bits 2-3, right in bits 0-1
+    StereoSum level;
   };
-  const Write writes[] = {{0, 0, 0x00, -16256},
-                          {40, POS_LINE_40, 0x7F, 0},
-                          {80, POS_LINE_80, 0xFF, 16384},
-                          {120, POS_LINE_120, 0x80, 128}};
-  for (const Write& w : writes) out(port::SND_CH2_VOL, w.value, w.line);
-  const auto played = frame();
+  // WSHWTest: with 0x94 = 0x0F a byte of 0x11 sums to exactly 0x11.
+  const Write writes[] = {{0, 0, 0x11, 0x0F, {0x11, 0x11}},
+                          {40, POS_LINE_40, 0xFF, 0x0E, {0xFF, 0x7F}},
+                          {80, POS_LINE_80, 0xFF, 0x0D, {0xFF, 0x3F}},
+                          {120, POS_LINE_120, 0x80, 0x03, {0, 0x80}}};
+  for (const Write& w : writes) {
+    out(port::SND_VOICE_CTRL, w.volumes, w.line);
+    out(port::SND_CH2_VOL, w.value, w.line);
+  }
+  const auto played = sums();
   for (size_t k = 0; k < std::size(writes); ++k) {
     const int to = k + 1 < std::size(writes) ? writes[k + 1].from : SAMPLES_PER_FRAME;
     for (int i = writes[k].from; i < to; ++i) {
-      ASSERT_EQ(played[i], (StereoFrame{writes[k].level, writes[k].level}))
-          << "sample " << i << " after writing " << int(writes[k].value);
+      ASSERT_EQ(played[i], writes[k].level) << "sample " << i << " after writing " << int(writes[k].value);
     }
   }
-}
-
-struct NoiseCase {
-  uint8_t control;
-  int firstHigh;  // the sample where the level first turns to 1
-};
-
-class NoiseResetTest : public SoundTest, public ::testing::WithParamInterface<NoiseCase> {};
-
-TEST_P(NoiseResetTest, RestartsFromTheSeedWithLevelZero) {
-  const NoiseCase& k = GetParam();
-  out(port::SND_NOISE, k.control);
-  out(port::SND_CH4_VOL, 0x21);
-  out(port::SND_CTRL, SND_CH4_ON | SND_CH4_NOISE);
-  const auto first = frame();
-  // The seed 0x51F631E4 has bit 19 clear: its first step keeps level 0, the
-  // second brings a 1 out.
-  for (int i = 0; i < k.firstHigh; ++i) ASSERT_EQ(first[i], (StereoFrame{-500, -1000})) << i;
-  EXPECT_EQ(first[k.firstHigh], (StereoFrame{500, 1000}));
-
-  // A reset later on, after the generator has run, gives the same frame again.
-  frames(3);
-  out(port::SND_NOISE, k.control);
-  EXPECT_EQ(frame(), first);
-}
-
-// Rate 0 steps the generator every 14.7 samples, rate 7 every 6.7.
-INSTANTIATE_TEST_SUITE_P(Rates, NoiseResetTest,
-                         ::testing::Values(NoiseCase{SND_NOISE_RESET, 29},
-                                           NoiseCase{SND_NOISE_RESET | 7, 13}));
-
-TEST_F(ChannelTest, NoiseWithoutAResetPlaysAConstantLowLevel) {
-  // The register starts at 0 and shifting keeps it there.
-  out(port::SND_CH4_VOL, 0x31);
-  out(port::SND_CTRL, SND_CH4_ON | SND_CH4_NOISE);
-  const auto played = frames(3);
-  for (const StereoFrame& s : played) ASSERT_EQ(s, (StereoFrame{-500, -1500}));
 }
 
 TEST_F(ChannelTest, AChannelSwitchedOnLateDoesNotBackFill) {
   fill_wave(0, 0xFF);
   out(port::SND_CH1_VOL, 0x11);
   out(port::SND_CTRL, SND_CH1_ON, 79);
-  const auto played = frame();
-  for (int i = 0; i < POS_LINE_79; ++i) ASSERT_EQ(played[i], (StereoFrame{0, 0})) << i;
+  const auto played = sums();
+  for (int i = 0; i < POS_LINE_79; ++i) ASSERT_EQ(played[i], (StereoSum{0, 0})) << i;
   for (int i = POS_LINE_79; i < SAMPLES_PER_FRAME; ++i) {
-    ASSERT_EQ(played[i], (StereoFrame{WAVE_HIGH, WAVE_HIGH})) << i;
+    ASSERT_EQ(played[i], (StereoSum{WAVE_HIGH, WAVE_HIGH})) << i;
   }
-  // The wave only moved while on: 294 samples at 15000 are exactly 10 steps.
+  // The wave only moved while on: 296 samples at 15000 are 10 steps and 30000.
   EXPECT_EQ(pWS->wave_index[0], 10);
-  EXPECT_EQ(pWS->wave_phase[0], 0u);
+  EXPECT_EQ(pWS->wave_phase[0], 30000u);
 }
 
 enum class WaveChange { RamBytes, WaveBase };
@@ -163,7 +133,7 @@ TEST_P(WaveChangeTest, NewWaveIsHeardFromTheLastCatchUpPoint) {
     pWS->ioPorts[port::SND_WAVE_BASE] = 0;
     out(port::SND_WAVE_BASE, 1, 70);
   }
-  const auto played = frame();
+  const auto played = sums();
   for (int i = 0; i < POS_LINE_40; ++i) ASSERT_EQ(played[i][0], WAVE_HIGH) << i;
   for (int i = POS_LINE_40; i < SAMPLES_PER_FRAME; ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
   static_assert(POS_LINE_70 > POS_LINE_40);
@@ -172,24 +142,9 @@ TEST_P(WaveChangeTest, NewWaveIsHeardFromTheLastCatchUpPoint) {
 INSTANTIATE_TEST_SUITE_P(Changes, WaveChangeTest,
                          ::testing::Values(WaveChange::RamBytes, WaveChange::WaveBase));
 
-TEST_F(ChannelTest, ChannelsSumBeforeTheRingClampsThem) {
-  // Voice at its top (16384) plus two wave channels at +7, volume 15 each
-  // (12600 each) exceeds the 16-bit range on the left; the right side
-  // (voice alone plus one channel at volume 1) stays inside it.
-  fill_wave(0, 0xFF);
-  fill_wave(2, 0xFF);
-  out(port::SND_CH1_VOL, 0x1F);
-  out(port::SND_CH3_VOL, 0x0F);
-  out(port::SND_CH2_VOL, 0xFF);
-  out(port::SND_CTRL, SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH2_VOICE);
-  const auto played = frame();
-  EXPECT_EQ(played[0], (StereoFrame{32766, 16384 + WAVE_HIGH}));
-  EXPECT_EQ(played[587], (StereoFrame{32766, 16384 + WAVE_HIGH}));
-}
-
 struct CatchUpCase {
   uint8_t port;
-  uint8_t channels;  // bit c: channel c + 1 is brought up to the write
+  uint8_t channels;  // bit c: source c is brought up to the write
 };
 
 class CatchUpTest : public SoundTest, public ::testing::WithParamInterface<CatchUpCase> {};
@@ -197,8 +152,8 @@ class CatchUpTest : public SoundTest, public ::testing::WithParamInterface<Catch
 TEST_P(CatchUpTest, AWriteBringsOnlyTheChannelsItAffectsUpToItsScanline) {
   const CatchUpCase& k = GetParam();
   out(k.port, 0, 80);
-  for (int c = 0; c < SOUND_CHANNELS; ++c) {
-    EXPECT_EQ(halSnd.chanPos[c], (k.channels >> c & 1) ? POS_LINE_80 : 0) << "channel " << c + 1;
+  for (int c = 0; c < SOUND_SOURCES; ++c) {
+    EXPECT_EQ(halSnd.chanPos[c], (k.channels >> c & 1) ? POS_LINE_80 : 0) << "source " << c;
   }
 }
 
@@ -213,9 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         CatchUpCase{port::SND_SWEEP_TIME, 0b0100}, CatchUpCase{port::SND_CH4_PITCH_L, 0b1000},
         CatchUpCase{port::SND_CH4_PITCH_H, 0b1000}, CatchUpCase{port::SND_CH4_VOL, 0b1000},
         CatchUpCase{port::SND_NOISE, 0b1000}, CatchUpCase{port::SND_CTRL, 0b1111},
-        CatchUpCase{port::SND_VOICE_CTRL, 0b1111}, CatchUpCase{port::SDMA_CTRL, 0b1111},
-        CatchUpCase{port::SND_WAVE_BASE, 0}, CatchUpCase{port::SND_OUTPUT, 0},
-        CatchUpCase{port::SND_RANDOM_L, 0}, CatchUpCase{port::SND_RANDOM_H, 0}));
+        CatchUpCase{port::SND_VOICE_CTRL, 0b0010}, CatchUpCase{port::SND_TEST, 0b0100},
+        CatchUpCase{port::SND_OUTPUT, 0b11111}, CatchUpCase{port::HYPER_CTRL_LO, 0b10000},
+        CatchUpCase{port::HYPER_CTRL_HI, 0b10000}, CatchUpCase{port::SND_WAVE_BASE, 0},
+        CatchUpCase{port::SND_RANDOM_L, 0}, CatchUpCase{port::SND_SPEAKER_VOL, 0}));
 
 TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
   // Every value the accumulator can reach: a phase below 441000 plus a step
@@ -224,32 +180,6 @@ TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
     if (phase_quotient(p) != p / WAVE_PHASE_ONE) FAIL() << "differs at " << p;
   }
 }
-
-struct ReadCase {
-  uint8_t port;
-  uint8_t stored;
-  uint8_t control;
-  uint8_t read;
-};
-
-class RandomPortTest : public SoundTest, public ::testing::WithParamInterface<ReadCase> {};
-
-TEST_P(RandomPortTest, ReadsMoveOnlyWhileChannelFourIsOn) {
-  const ReadCase& k = GetParam();
-  pWS->ioPorts[k.port] = k.stored;
-  out(port::SND_CTRL, k.control);
-  EXPECT_EQ(cpu_readport(k.port), k.read);
-  EXPECT_EQ(pWS->ioPorts[k.port], k.read);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Reads, RandomPortTest,
-    ::testing::Values(ReadCase{port::SND_RANDOM_L, 0x10, SND_CH4_ON, 0x11},
-                      ReadCase{port::SND_RANDOM_H, 0x10, SND_CH4_ON, 0x13},
-                      ReadCase{port::SND_RANDOM_L, 0xFF, SND_CH4_ON, 0x00},
-                      ReadCase{port::SND_RANDOM_H, 0xFE, SND_CH4_ON | SND_CH4_NOISE, 0x01},
-                      ReadCase{port::SND_RANDOM_L, 0x10, SND_CH1_ON, 0x10},
-                      ReadCase{port::SND_RANDOM_H, 0x10, 0, 0x10}));
 
 TEST_F(ChannelTest, OutputControlAlwaysReadsBitSevenSet) {
   out(port::SND_OUTPUT, 0x0F);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <regex>
-#include <set>
 #include <string>
 
 #include "support/files.h"
@@ -45,12 +44,15 @@ TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
   const double seconds = wav.left.size() / 44100.0;
   EXPECT_GT(seconds, 2.0);
   EXPECT_LT(seconds, 30.0);
-  std::set<int16_t> left(wav.left.begin(), wav.left.end());
-  std::set<int16_t> right(wav.right.begin(), wav.right.end());
-  left.erase(0);
-  right.erase(0);
-  EXPECT_EQ(left, (std::set<int16_t>{-14400, 12600}));
-  EXPECT_EQ(right, (std::set<int16_t>{-7500, 7500}));
+  // Each side swings by about 15 x 15 x 24 = 5400 once the DC blocker has
+  // settled (the start's step reaches 5400 from 0; the tone droops by about
+  // 310 per half-wave, the noise wanders further).
+  const Levels left = measure_levels(wav.left, 44100);
+  const Levels right = measure_levels(wav.right, 44100);
+  EXPECT_GT(left.highest - left.lowest, 5400);
+  EXPECT_LT(left.highest - left.lowest, 5800);
+  EXPECT_GT(right.highest - right.lowest, 5000);
+  EXPECT_LT(right.highest - right.lowest, 11000);
 }
 
 // No sound card: SDL finds no device (an audio driver that does not exist
@@ -75,8 +77,10 @@ TEST(DesktopSound, WithoutADeviceRunsSilentlyWithOneNoticeAndNothingDropped) {
   ASSERT_TRUE(wav.valid) << wav.problem;
   // 150 frames at 75 per second are two seconds of sound, all of it kept.
   EXPECT_EQ(wav.left.size(), 150u * 588u);
-  std::set<int16_t> left(wav.left.begin(), wav.left.end());
-  EXPECT_TRUE(left.count(12600)) << "the tone was recorded";
+  // The tone was recorded: 15 x 15 x 24 from bottom to top once settled.
+  const Levels left = measure_levels(wav.left, 44100);
+  EXPECT_GT(left.highest - left.lowest, 5400) << "the tone was recorded";
+  EXPECT_LT(left.highest - left.lowest, 5800);
 }
 
 }  // namespace

@@ -8,25 +8,29 @@
 
 namespace {
 constexpr uint8_t FIRST_SOUND_PORT = port::SND_CH1_PITCH_L;
-constexpr uint8_t LAST_SOUND_PORT = port::SND_VOICE_CTRL;
+constexpr uint8_t LAST_SOUND_PORT = port::SND_LAST;
 }  // namespace
 
 void SoundTest::SetUp() {
   savedState_ = pWS;
   state_ = std::make_unique<WsState>();  // zeroed, as machine creation leaves it
   pWS = state_.get();
+  // Bank 0 is internal RAM, where the sound DMA's sources lie here.
+  savedBank0_ = pWsRomMap[0];
+  pWsRomMap[0] = pWS->ram;
   halSnd = {};
   HAL_Sound_Init();
   // The power-on values, through the same path the reset uses.
   ws_scanline = 0;
-  for (int p = FIRST_SOUND_PORT; p <= LAST_SOUND_PORT; ++p) {
-    cpu_writeport(p, initialIoValue[p]);
-  }
+  for (int p = port::SDMA_SRC_L; p <= port::SDMA_LAST; ++p) cpu_writeport(p, initialIoValue[p]);
+  for (int p = port::HYPER_OUT_L_LO; p <= port::HYPER_CTRL_HI; ++p) cpu_writeport(p, initialIoValue[p]);
+  for (int p = FIRST_SOUND_PORT; p <= LAST_SOUND_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
 }
 
 void SoundTest::TearDown() {
   halSnd = {};
   pWS = savedState_;
+  pWsRomMap[0] = savedBank0_;
 }
 
 void SoundTest::out(uint8_t p, uint8_t value, int line) {
@@ -57,4 +61,32 @@ std::vector<StereoFrame> SoundTest::frames(int n) {
   std::vector<StereoFrame> last;
   for (int i = 0; i < n; ++i) last = frame();
   return last;
+}
+
+std::vector<StereoSum> SoundTest::raw_sums() {
+  ws_scanline = WS_LINES_PER_FRAME;
+  sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
+  std::vector<StereoSum> out(SAMPLES_PER_FRAME);
+  for (int i = 0; i < SAMPLES_PER_FRAME; ++i) out[i] = {halSnd.mixLeft[i], halSnd.mixRight[i]};
+  frame();
+  return out;
+}
+
+std::vector<StereoSum> SoundTest::sums() {
+  std::vector<StereoSum> out = raw_sums();
+  for (StereoSum& s : out) {
+    s[0] /= CHANNEL_OUTPUT_SCALE;
+    s[1] /= CHANNEL_OUTPUT_SCALE;
+  }
+  return out;
+}
+
+void SoundTest::colour_mode() {
+  pWS->ioPorts[port::DISP_MODE] = DISP_MODE_COLOUR_2BPP << DISP_MODE_SHIFT;
+  pWS->videoMode = DISP_MODE_COLOUR_2BPP;
+}
+
+void SoundTest::mono_mode() {
+  pWS->ioPorts[port::DISP_MODE] = 0;
+  pWS->videoMode = 0;
 }

@@ -13,6 +13,7 @@
 #include "kest/ws/state.h"
 
 using StereoFrame = std::array<int16_t, 2>;  // left, right
+using StereoSum = std::array<int32_t, 2>;    // left, right, before the output stage
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -28,8 +29,18 @@ class SoundTest : public ::testing::Test {
   static std::vector<StereoFrame> frame();
   // Runs n frames, keeping only the last.
   static std::vector<StereoFrame> frames(int n);
+  // Ends the frame and returns its 588 sums as the sources made them, before
+  // the output stage, divided by the channel scale: the console's own 10-bit
+  // sums for the wave channels and the voice.
+  static std::vector<StereoSum> sums();
+  // The frame's sums without any division.
+  static std::vector<StereoSum> raw_sums();
+  // Colour mode, which the sound DMA ports need, and monochrome mode.
+  static void colour_mode();
+  static void mono_mode();
 
  private:
   std::unique_ptr<WsState> state_;
   WsState* savedState_ = nullptr;
+  uint8_t* savedBank0_ = nullptr;
 };

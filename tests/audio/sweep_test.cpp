@@ -1,176 +1,130 @@
-// Channel 3's sweep: the latch of its registers, the countdown counted at the
-// frame's end, the one step it takes and its switching itself off.
+// Channel 3's sweep as the program sees it in the frequency ports: a step of
+// the signed amount every (time + 1) x 32 lines, for as long as the channel
+// is on in sweep mode, the timer restarted by every write of the time, and
+// the pitch the channel plays following the stored value.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "kest/audio/sound.h"
+#include "kest/audio/wave.h"
 #include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "kest/ws/scanline.h"
 #include "sound_fixture.h"
 
 namespace {
 
+constexpr int LINES_PER_UNIT = 32;  // 8192 cycles
+
 class SweepTest : public SoundTest {
  protected:
-  static void set_frequency(int f) {
-    out(port::SND_CH3_PITCH_L, f & 0xFF);
-    out(port::SND_CH3_PITCH_H, f >> 8);
+  static void set_frequency(int f, int line = 0) {
+    out(port::SND_CH3_PITCH_L, f & 0xFF, line);
+    out(port::SND_CH3_PITCH_H, f >> 8, line);
   }
-  static bool sweeping() { return pWS->ioPorts[port::SND_CTRL] & SND_CH3_SWEEP; }
+  // The frequency as the program reads it during a line, counted from the
+  // start of the run (frames are finished on the way).
+  static int frequency_at(int line) {
+    while (line >= WS_LINES_PER_FRAME) {
+      frame();
+      line -= WS_LINES_PER_FRAME;
+    }
+    ws_scanline = line;
+    return cpu_readport(port::SND_CH3_PITCH_L) | cpu_readport(port::SND_CH3_PITCH_H) << 8;
+  }
 };
 
 struct StepCase {
   int time;
-  int8_t step;
-  int frequency;
-  int stepped;
+  int8_t amount;
+  int start;
+  int line;  // a line at which the frequency is read, from the start
+  int expected;
 };
 
 class SweepStepTest : public SweepTest, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(SweepStepTest, StepsOnceAfterTimePlusOneTimesFifteenFramesThenSwitchesOff) {
+TEST_P(SweepStepTest, TheFrequencyPortsShowEveryStep) {
   const StepCase& k = GetParam();
-  fill_wave(2, 0xFF);
-  set_frequency(k.frequency);
-  out(port::SND_SWEEP_VALUE, static_cast<uint8_t>(k.step));
+  out(port::SND_SWEEP_VALUE, static_cast<uint8_t>(k.amount));
   out(port::SND_SWEEP_TIME, k.time);
-  out(port::SND_CH3_VOL, 0x11);
+  set_frequency(k.start);
   out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
-
-  frame();  // latches the registers, takes no step
-  const int period = (k.time + 1) * 15;
-  frames(period - 1);
-  EXPECT_EQ(pWS->sweep_freq, k.frequency);
-  EXPECT_TRUE(sweeping());
-
-  const auto stepFrame = frame();
-  EXPECT_EQ(pWS->sweep_freq, k.stepped);
-  EXPECT_FALSE(sweeping());
-  // The channel keeps playing, now at its port frequency again.
-  EXPECT_EQ(stepFrame[587][0], 7 * 120);
-  EXPECT_EQ(pWS->ioPorts[port::SND_CH3_PITCH_L] | (pWS->ioPorts[port::SND_CH3_PITCH_H] & 7) << 8,
-            k.frequency);
-  frames(period + 1);
-  EXPECT_EQ(pWS->sweep_freq, k.stepped);
+  EXPECT_EQ(frequency_at(k.line), k.expected);
 }
 
-// Frequencies clamp at 0 and 0x7FF; the time field keeps only bits 0-4.
-INSTANTIATE_TEST_SUITE_P(Steps, SweepStepTest,
-                         ::testing::Values(StepCase{0, 16, 0x100, 0x110},
-                                           StepCase{1, -128, 0x010, 0},
-                                           StepCase{2, 127, 0x7F0, 0x7FF},
-                                           StepCase{0x1F, 1, 0, 1},
-                                           StepCase{0, -1, 0x7FF, 0x7FE}));
+// WSHWTest measures 32, 64, 96, 128 and 256 lines between steps for times
+// 0, 1, 2, 3 and 7, and steps of +1, +16 and -1; past either end the
+// frequency stays there.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SweepStepTest,
+    ::testing::Values(StepCase{0, 1, 0x6C0, 31, 0x6C0}, StepCase{0, 1, 0x6C0, 32, 0x6C1},
+                      StepCase{0, 1, 0x6C0, 63, 0x6C1}, StepCase{0, 1, 0x6C0, 64, 0x6C2},
+                      StepCase{0, 1, 0x6C0, 159 * 3, 0x6C0 + 159 * 3 / 32},
+                      StepCase{1, 1, 0x6C0, 63, 0x6C0}, StepCase{1, 1, 0x6C0, 64, 0x6C1},
+                      StepCase{2, 1, 0x6C0, 96, 0x6C1}, StepCase{3, 1, 0x6C0, 127, 0x6C0},
+                      StepCase{3, 1, 0x6C0, 128, 0x6C1}, StepCase{7, 1, 0x6C0, 255, 0x6C0},
+                      StepCase{7, 1, 0x6C0, 256, 0x6C1}, StepCase{0, 16, 0x6C0, 96, 0x6F0},
+                      StepCase{0, -1, 0x6C0, 96, 0x6BD}, StepCase{31, -128, 0x100, 1024, 0x080},
+                      StepCase{0, 127, 0x700, 160, 0x7FF}, StepCase{0, -128, 0x100, 96, 0}));
 
-TEST_F(SweepTest, PlaysTheSweptFrequencyNotThePortFrequency) {
-  // Latched at 0x7FF, then the ports move to 0: the sweep keeps playing its
-  // own latched frequency (0x7FF: a whole number of waves per frame).
-  fill_wave(2, 0x0F);
-  set_frequency(0x7FF);
-  out(port::SND_SWEEP_TIME, 0x1F);
-  out(port::SND_CH3_VOL, 0x11);
-  out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
-  frame();
-  set_frequency(0);
-  frame();
-  EXPECT_EQ(pWS->wave_index[2], 0);
-  EXPECT_EQ(pWS->wave_phase[2], 0u);
-}
-
-struct LineCase {
-  int line;
-  int decrements;
+struct GateCase {
+  uint8_t control;
+  bool steps;
 };
 
-class SweepLineTest : public SweepTest, public ::testing::WithParamInterface<LineCase> {};
+class SweepGateTest : public SweepTest, public ::testing::WithParamInterface<GateCase> {};
 
-TEST_P(SweepLineTest, ACatchUpDuringTheLastLineCountsAsAFrameEnd) {
-  out(port::SND_SWEEP_TIME, 3);
-  out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
-  frame();  // latch: 60 frames to go
-  const int before = pWS->sweep_countdown;
-  out(port::SND_CH3_VOL, 0x11, GetParam().line);
-  frame();
-  EXPECT_EQ(before - pWS->sweep_countdown, GetParam().decrements);
+TEST_P(SweepGateTest, StepsOnlyWithTheChannelOnInSweepMode) {
+  const GateCase& k = GetParam();
+  out(port::SND_SWEEP_VALUE, 1);
+  out(port::SND_SWEEP_TIME, 0);
+  set_frequency(0x6C0);
+  out(port::SND_CTRL, k.control);
+  EXPECT_EQ(frequency_at(100), k.steps ? 0x6C3 : 0x6C0);
 }
 
-// Line 158 maps to sample 588, the frame's end; line 157 to 584.
-INSTANTIATE_TEST_SUITE_P(Lines, SweepLineTest,
-                         ::testing::Values(LineCase{157, 1}, LineCase{158, 2}));
+INSTANTIATE_TEST_SUITE_P(Control, SweepGateTest,
+                         ::testing::Values(GateCase{SND_CH3_ON | SND_CH3_SWEEP, true},
+                                           GateCase{SND_CH3_ON, false},
+                                           GateCase{SND_CH3_SWEEP, false},
+                                           GateCase{SND_CH1_ON | SND_CH2_ON | SND_CH4_ON, false}));
 
-TEST_F(SweepTest, AWriteWhileSweepingLatchesThePortsAsTheyWereBeforeIt) {
-  out(port::SND_SWEEP_VALUE, 16);
-  out(port::SND_SWEEP_TIME, 2);
+TEST_F(SweepTest, WritingTheTimeRestartsTheTimer) {
+  out(port::SND_SWEEP_VALUE, 1);
+  out(port::SND_SWEEP_TIME, 0);
+  set_frequency(0x6C0);
   out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
-  frames(3);  // latched at 45 frames, two counted since
-  ASSERT_EQ(pWS->sweep_step, 16);
-  ASSERT_EQ(pWS->sweep_countdown, 43);
-
-  // The catch-up of this write latches before the byte lands, and clears the
-  // request: the new step waits for another sweep-register write.
-  out(port::SND_SWEEP_VALUE, static_cast<uint8_t>(-16), 20);
-  EXPECT_EQ(pWS->sweep_step, 16);
-  EXPECT_EQ(pWS->sweep_reload, 0);
-  EXPECT_EQ(pWS->sweep_countdown, 45);
+  // Written every line for 64 lines: never 32 lines without a write.
+  for (int line = 1; line <= 64; ++line) out(port::SND_SWEEP_TIME, 0, line);
+  EXPECT_EQ(frequency_at(64), 0x6C0);
+  // The next step comes 32 lines after the last write.
+  EXPECT_EQ(frequency_at(64 + 31), 0x6C0);
+  EXPECT_EQ(frequency_at(64 + 32), 0x6C1);
 }
 
-TEST_F(SweepTest, AWriteWhileNotSweepingIsLatchedByTheNextSweepRender) {
-  out(port::SND_CTRL, SND_CH3_ON);
-  out(port::SND_SWEEP_VALUE, static_cast<uint8_t>(-16), 20);
-  out(port::SND_SWEEP_TIME, 2, 30);
-  frame();
-  EXPECT_EQ(pWS->sweep_reload, 1);
-
-  set_frequency(0x300);
+TEST_F(SweepTest, TheFastSweepTestBitStepsEveryCycle) {
+  out(port::SND_SWEEP_VALUE, 1);
+  out(port::SND_SWEEP_TIME, 0);
   out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
-  frame();
-  EXPECT_EQ(pWS->sweep_reload, 0);
-  EXPECT_EQ(pWS->sweep_step, -16);
-  EXPECT_EQ(pWS->sweep_time, 2);
-  EXPECT_EQ(pWS->sweep_freq, 0x300);
-  EXPECT_EQ(pWS->sweep_countdown, 45);
+  out(port::SND_TEST, SND_TEST_FAST_SWEEP);
+  set_frequency(0, 2);
+  EXPECT_EQ(frequency_at(3), WS_CYCLES_PER_LINE);
+  EXPECT_EQ(frequency_at(5), 3 * WS_CYCLES_PER_LINE);
 }
 
-}  // namespace
-
-namespace {
-
-// A saved state may hold anything in the sound fields: rendering from them
-// stays defined (the sanitizer build checks for overflow) and within the
-// channels' levels.
-class ForeignStateTest : public SoundTest, public ::testing::WithParamInterface<int32_t> {};
-
-TEST_P(ForeignStateTest, RenderingFromArbitrarySoundFieldsStaysInRange) {
-  const int32_t v = GetParam();
-  WsState* const ws = pWS;
-  ws->noise_counter = v;
-  ws->noise_rate = v;
-  ws->noise_lfsr = static_cast<uint32_t>(v);
-  ws->sweep_freq = v;
-  ws->sweep_step = v;
-  ws->sweep_time = v;
-  ws->sweep_countdown = v;
-  ws->sweep_reload = 0;
-  for (int c = 0; c < 4; ++c) {
-    ws->wave_index[c] = v;
-    ws->wave_phase[c] = static_cast<uint32_t>(v);
-  }
-  out(port::SND_CH1_VOL, 0x11);
+TEST_F(SweepTest, TheChannelPlaysTheSteppedFrequencyFromTheStepsSampleOn) {
   out(port::SND_CH3_VOL, 0x11);
-  out(port::SND_CH4_VOL, 0x11);
-  out(port::SND_CTRL, SND_CH1_ON | SND_CH3_ON | SND_CH4_ON | SND_CH3_SWEEP | SND_CH4_NOISE);
-  const auto played = frames(3);
-  // Two wave channels and the noise at volume 1 add up to this at most.
-  for (const StereoFrame& s : played) {
-    for (int16_t side : s) ASSERT_LE(std::abs(side), 2 * 960 + 500);
-  }
-  for (int c : {0, 2}) {
-    EXPECT_GE(ws->wave_index[c], 0);
-    EXPECT_LT(ws->wave_index[c], 32);
-  }
+  out(port::SND_SWEEP_VALUE, 0x40);
+  out(port::SND_SWEEP_TIME, 3);  // one step, 128 lines after this write at line 0
+  set_frequency(0x400);
+  out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
+  sums();
+  EXPECT_EQ(frequency_at(0), 0x440);
+  // Cycle 128 x 256 = 32768 falls in sample 473; 474 is the first at or after it.
+  const uint64_t walked = 474ull * wave_step(0x400) + (588ull - 474) * wave_step(0x440);
+  const uint64_t wave = uint64_t{WAVE_STEPS} * WAVE_PHASE_ONE;
+  EXPECT_EQ((uint64_t{uint32_t(pWS->wave_index[2])} * WAVE_PHASE_ONE + pWS->wave_phase[2]) % wave,
+            walked % wave);
 }
-
-INSTANTIATE_TEST_SUITE_P(Extremes, ForeignStateTest,
-                         ::testing::Values(INT32_MIN, -1, INT32_MAX));
 
 }  // namespace

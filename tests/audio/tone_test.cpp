@@ -3,7 +3,8 @@
 // kest records what its sound device plays and the recording is measured.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "support/files.h"
@@ -18,17 +19,16 @@ constexpr double RATE = 44100.0;
 // The cartridge sets its registers during the first frame; measure after it.
 constexpr size_t SETTLED = 2 * SAMPLES_PER_FRAME;
 
-// Channel 1 at volume 15 plays +7 x 15 x 120 and -8 x 15 x 120; the noise at
-// volume 15 plays +/-500 x 15.
-constexpr int16_t TONE_HIGH = 12600;
-constexpr int16_t TONE_LOW = -14400;
-constexpr int16_t NOISE_LEVEL = 7500;
+// Channel 1 at volume 15 plays samples 15 and 0 x 15 x the output scale 24:
+// 5400 from bottom to top, centred on 0 by the output stage's DC blocker
+// (which lets each half-wave droop by a few units). The noise at volume 15
+// swings by as much.
+constexpr int TONE_SPAN = 15 * 15 * 24;
 constexpr double TONE_HZ = 3072000.0 / (2048 - 1792) / 32;  // 375 Hz
-constexpr double NOISE_STEPS_PER_SECOND = 3000 + 3 * 512;
-
-std::set<int16_t> levels(const std::vector<int16_t>& s) {
-  return std::set<int16_t>(s.begin() + SETTLED, s.end());
-}
+// A step every 1024 cycles of the 159 x 256-cycle frame, 75 frames a second.
+constexpr double NOISE_STEPS_PER_SECOND = 159.0 * 256 * 75 / 1024;
+// Settled: the DC blocker has taken the first frames' step away.
+constexpr size_t DC_SETTLED = 75 * SAMPLES_PER_FRAME;
 
 class ToneCartridge : public ::testing::Test {
  protected:
@@ -61,15 +61,28 @@ TEST_F(ToneCartridge, RecordsOneFrameOfSamplesPerEmulatedFrame) {
   EXPECT_NE(result->err.find(" 0 dropped frames"), std::string::npos) << result->err;
 }
 
-TEST_F(ToneCartridge, EachChannelIsHeardOnlyOnItsOwnSideAtItsLevels) {
-  EXPECT_EQ(levels(wav->left), (std::set<int16_t>{TONE_LOW, TONE_HIGH}));
-  EXPECT_EQ(levels(wav->right), (std::set<int16_t>{-NOISE_LEVEL, NOISE_LEVEL}));
+TEST_F(ToneCartridge, EachChannelIsHeardOnlyOnItsOwnSideAtItsLevel) {
+  const Levels tone = measure_levels(wav->left, DC_SETTLED);
+  // The DC estimate wobbles by up to about 70 with each 64-sample block's mean.
+  EXPECT_NEAR(tone.highest - tone.lowest, TONE_SPAN, 200);
+  EXPECT_NEAR(tone.highest, TONE_SPAN / 2, 100);
+  const Levels noise = measure_levels(wav->right, DC_SETTLED);
+  EXPECT_GT(noise.highest - noise.lowest, TONE_SPAN - 100);
+  EXPECT_LT(noise.highest - noise.lowest, 2 * TONE_SPAN);
+  // Neither reaches the clamp.
+  EXPECT_LT(std::max<int>(-noise.lowest, noise.highest), 32766);
+}
+
+TEST_F(ToneCartridge, BothSidesSitAtZeroOnAverage) {
+  // Less than 0.1% of full scale.
+  EXPECT_LT(std::abs(measure_levels(wav->left, DC_SETTLED).mean), 32.8);
+  EXPECT_LT(std::abs(measure_levels(wav->right, DC_SETTLED).mean), 32.8);
 }
 
 TEST_F(ToneCartridge, TheSquareWaveHasTheFrequencyItsRegisterGives) {
   std::vector<size_t> rises;
   for (size_t i = SETTLED + 1; i < wav->left.size(); ++i) {
-    if (wav->left[i - 1] < 0 && wav->left[i] > 0) rises.push_back(i);
+    if (wav->left[i] - wav->left[i - 1] > TONE_SPAN / 2) rises.push_back(i);
   }
   ASSERT_GT(rises.size(), 100u);
   const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
@@ -84,12 +97,12 @@ TEST_F(ToneCartridge, TheSquareWaveHasTheFrequencyItsRegisterGives) {
 TEST_F(ToneCartridge, TheNoiseChangesLevelAtAboutHalfItsClockSteps) {
   const std::vector<int16_t>& r = wav->right;
   size_t high = 0, changes = 0;
-  for (size_t i = SETTLED; i < r.size(); ++i) {
+  for (size_t i = DC_SETTLED; i < r.size(); ++i) {
     high += r[i] > 0;
-    changes += i > SETTLED && r[i] != r[i - 1];
+    changes += i > DC_SETTLED && std::abs(r[i] - r[i - 1]) > TONE_SPAN / 2;
   }
-  const double seconds = double(r.size() - SETTLED) / RATE;
-  const double highShare = double(high) / double(r.size() - SETTLED);
+  const double seconds = double(r.size() - DC_SETTLED) / RATE;
+  const double highShare = double(high) / double(r.size() - DC_SETTLED);
   EXPECT_GT(highShare, 0.3);
   EXPECT_LT(highShare, 0.7);
   // A new bit comes out on every clock step; it differs from the last about

@@ -1,8 +1,12 @@
 // End to end through the real binary: the voice cartridge lets the sound DMA
-// feed a ramp of 256 bytes into channel 2, one per scanline; the recording
-// shows each byte as a voice level, held until the next one arrives.
+// feed a ramp of 256 bytes into channel 2 at 12 kHz, one every 256 cycles;
+// the recording shows each byte as one voice step up, held until the next
+// arrives. The output stage's DC blocker lets a held level sink by about a
+// 1024th of the output every sample; the test adds that back to see the
+// levels the console made.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,26 +17,10 @@
 namespace {
 
 constexpr int RAMP_BYTES = 256;
-constexpr int LAST_LINE = 158;
+// One voice unit at full volume, through the output scale.
+constexpr int VOICE_STEP = 24;
 
-struct LevelRun {
-  int16_t level;
-  size_t start, length;
-};
-
-std::vector<LevelRun> runs_of(const std::vector<int16_t>& s) {
-  std::vector<LevelRun> runs;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (runs.empty() || runs.back().level != s[i]) {
-      runs.push_back({s[i], i, 1});
-    } else {
-      ++runs.back().length;
-    }
-  }
-  return runs;
-}
-
-TEST(VoiceDma, EachByteIsHeardAsAVoiceLevelForItsScanline) {
+TEST(VoiceDma, EachByteIsHeardAsOneVoiceStepAtItsOwnTime) {
   TempDir dir;
   const RunResult r = run_kest(
       {rom_path("voice.wsc"), "--headless", "--frames", "4", "--wav", dir.file("voice.wav")},
@@ -40,29 +28,28 @@ TEST(VoiceDma, EachByteIsHeardAsAVoiceLevelForItsScanline) {
   ASSERT_EQ(r.status, 0) << r.err;
   const WavFile wav = read_wav(dir.file("voice.wav"));
   ASSERT_TRUE(wav.valid) << wav.problem;
-  EXPECT_EQ(wav.left, wav.right) << "voice ignores the volume nibbles and plays on both sides";
+  EXPECT_EQ(wav.left, wav.right) << "voice volume 0x0F plays both sides alike";
 
-  // Byte k arrives during line k of the first frame (byte 0 with the write
-  // that starts the transfer). The one arriving during the last line is held
-  // for no sample at all: that line's position is already the frame's end.
-  std::vector<int16_t> expected;
-  for (int k = 0; k < RAMP_BYTES; ++k) {
-    if (k != LAST_LINE) expected.push_back(static_cast<int16_t>((k - 127) * 128));
+  // Byte 0 matches the silence before it; bytes 1-255 are one step each.
+  std::vector<size_t> steps;
+  for (size_t i = 1; i < wav.left.size(); ++i) {
+    const double d = wav.left[i] - wav.left[i - 1] + wav.left[i - 1] / 1024.0;
+    if (d > VOICE_STEP / 2) {
+      EXPECT_NEAR(d, VOICE_STEP, 2) << "sample " << i;
+      steps.push_back(i);
+    } else {
+      ASSERT_LT(std::abs(d), 2) << "sample " << i;
+    }
   }
-  const std::vector<LevelRun> runs = runs_of(wav.left);
-  std::vector<int16_t> heard;
-  for (const LevelRun& run : runs) heard.push_back(run.level);
-  EXPECT_EQ(heard, expected);
-
-  ASSERT_FALSE(runs.empty());
-  EXPECT_EQ(runs.front().start, 0u);
-  // 588 samples over 158 lines: each byte lasts 3 or 4 samples; the last is
-  // held to the end once the transfer is over.
-  for (size_t i = 0; i + 1 < runs.size(); ++i) {
-    EXPECT_TRUE(runs[i].length == 3 || runs[i].length == 4)
-        << "level " << runs[i].level << " held " << runs[i].length << " samples";
+  ASSERT_EQ(steps.size(), size_t{RAMP_BYTES - 1});
+  // 256 cycles are 3.7 samples: every step 3 or 4 samples after the last.
+  for (size_t k = 1; k < steps.size(); ++k) {
+    const size_t gap = steps[k] - steps[k - 1];
+    ASSERT_TRUE(gap == 3 || gap == 4) << "step " << k << " after " << gap << " samples";
   }
-  EXPECT_EQ(runs.back().start + runs.back().length, wav.left.size());
+  // The first byte comes a line after the start, in the first frame's first
+  // lines: byte 1 two lines in.
+  EXPECT_LT(steps.front(), 12u);
 }
 
 }  // namespace

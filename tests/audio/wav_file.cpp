@@ -48,3 +48,17 @@ WavFile read_wav(const std::string& path) {
   }
   return w;
 }
+
+Levels measure_levels(const std::vector<int16_t>& s, size_t from) {
+  Levels l;
+  if (from >= s.size()) return l;
+  l.lowest = l.highest = s[from];
+  double sum = 0;
+  for (size_t i = from; i < s.size(); ++i) {
+    if (s[i] < l.lowest) l.lowest = s[i];
+    if (s[i] > l.highest) l.highest = s[i];
+    sum += s[i];
+  }
+  l.mean = sum / double(s.size() - from);
+  return l;
+}

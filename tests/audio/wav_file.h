@@ -14,3 +14,10 @@ struct WavFile {
 // A 44-byte RIFF/WAVE header for 44100 Hz 16-bit stereo PCM whose two length
 // fields match the file, then the samples.
 WavFile read_wav(const std::string& path);
+
+// The range and mean of samples from .. end of one side.
+struct Levels {
+  int16_t lowest = 0, highest = 0;
+  double mean = 0;
+};
+Levels measure_levels(const std::vector<int16_t>& s, size_t from = 0);

@@ -61,22 +61,6 @@ TEST_F(Ports, SpecialReads) {
   }
 }
 
-TEST_F(Ports, NoiseCounterBytesAdvanceOnReadsWhileChannelFourPlays) {
-  boot();
-  const struct {
-    uint8_t control;
-    int stepLow, stepHigh;
-  } cases[] = {{SND_CH4_ON, 1, 3}, {0x00, 0, 0}, {SND_CH1_ON | SND_CH2_ON | SND_CH3_ON, 0, 0}};
-  for (const auto& c : cases) {
-    cpu_writeport(port::SND_CTRL, c.control);
-    cpu_writeport(port::SND_RANDOM_L, 0xFF);
-    const uint8_t low = cpu_readport(port::SND_RANDOM_L);
-    const uint8_t high = cpu_readport(port::SND_RANDOM_H);
-    EXPECT_EQ(cpu_readport(port::SND_RANDOM_L), uint8_t(low + c.stepLow)) << int(c.control);
-    EXPECT_EQ(cpu_readport(port::SND_RANDOM_H), uint8_t(high + c.stepHigh)) << int(c.control);
-  }
-}
-
 TEST_F(Ports, InterruptAcknowledge) {
   boot();
   struct Case {

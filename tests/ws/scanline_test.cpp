@@ -241,48 +241,4 @@ TEST_F(Scanline, SpriteLatchTakesAtMost128Entries) {
   }
 }
 
-void startSoundDma(uint32_t source, uint16_t length) {
-  cpu_writeport(port::SDMA_SRC_L, static_cast<uint8_t>(source));
-  cpu_writeport(port::SDMA_SRC_M, static_cast<uint8_t>(source >> 8));
-  cpu_writeport(port::SDMA_SRC_H, static_cast<uint8_t>(source >> 16));
-  cpu_writeport2(port::SDMA_LEN_L, length);
-  cpu_writeport(port::SDMA_CTRL, SDMA_ENABLE);
-}
-
-TEST_F(Scanline, SoundDmaStopsWhenTheLengthFallsBelow0x20) {
-  boot();
-  // Port 0xC2's power-on value 0xFF shows the image's last bank at 0x20000.
-  image[7 * 0x10000 + 0x10] = 0x12;
-  image[7 * 0x10000 + 0x11] = 0x34;
-  startSoundDma(0x20010, 0x21);
-  EXPECT_EQ(port(port::SND_CH2_VOL), 0x12);
-  EXPECT_EQ(port(port::SND_CTRL) & 0x22, 0x22);  // channel 2 on, voice mode
-  EXPECT_EQ(word(port::SDMA_LEN_L), 0x20);
-  EXPECT_EQ(word(port::SDMA_SRC_L), 0x0011);
-  EXPECT_NE(port(port::SDMA_CTRL) & SDMA_ENABLE, 0);
-  ws_executeLine(0);
-  EXPECT_EQ(port(port::SND_CH2_VOL), 0x34);
-  EXPECT_EQ(word(port::SDMA_LEN_L), 0);
-  EXPECT_EQ(word(port::SDMA_SRC_L), 0x0012);
-  EXPECT_EQ(port(port::SDMA_SRC_H), 0x02);
-  EXPECT_EQ(port(port::SDMA_CTRL) & SDMA_ENABLE, 0);
-}
-
-TEST_F(Scanline, SoundDmaStopsAtTheEndOfItsBank) {
-  boot();
-  startSoundDma(0x2FFFF, 0x400);
-  EXPECT_EQ(word(port::SDMA_SRC_L), 0xFFFF);
-  EXPECT_EQ(port(port::SDMA_SRC_H), 0x02);
-  EXPECT_EQ(word(port::SDMA_LEN_L), 0);
-  EXPECT_EQ(port(port::SDMA_CTRL) & SDMA_ENABLE, 0);
-}
-
-TEST_F(Scanline, SoundDmaMovesOneBytePerLine) {
-  boot();
-  startSoundDma(0x20000, 0x1000);
-  ws_executeLine(0);
-  EXPECT_EQ(word(port::SDMA_SRC_L), 1 + 159);
-  EXPECT_EQ(word(port::SDMA_LEN_L), 0x1000 - 1 - 159);
-}
-
 }  // namespace

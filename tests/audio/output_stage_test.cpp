@@ -1,0 +1,170 @@
+// The headphone output stage as the device gets it: heard only with the
+// headphone output on, DC blocked so that constant levels settle at 0, and
+// headroom enough that no register setting reaches the clamp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "kest/audio/sound.h"
+#include "kest/common/sound_ring.h"
+#include "kest/ws/io_ports.h"
+#include "kest/ws/ports.h"
+#include "sound_fixture.h"
+
+namespace {
+
+constexpr uint8_t ALL_CHANNELS = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON;
+
+class OutputStageTest : public SoundTest {
+ protected:
+  static void headphones_on() { out(port::SND_OUTPUT, SND_OUTPUT_HEADPHONES | SND_OUTPUT_SPEAKER); }
+  // The largest magnitude over n frames.
+  static int peak(int n) {
+    int p = 0;
+    for (int f = 0; f < n; ++f) {
+      for (const StereoFrame& s : frame()) p = std::max({p, std::abs(s[0]), std::abs(s[1])});
+    }
+    return p;
+  }
+  // Every source at its top: three wave channels at sample 15 and volume
+  // 15, the voice at 0xFF at full volume, Hyper Voice at its largest sample.
+  static void everything_at_the_top() {
+    for (int c = 0; c < SOUND_CHANNELS; ++c) {
+      fill_wave(c, 0xFF);
+      out(port::SND_CH1_VOL + c, 0xFF);
+    }
+    out(port::SND_VOICE_CTRL, 0x0F);
+    out(port::SND_CTRL, ALL_CHANNELS | SND_CH2_VOICE);
+    colour_mode();
+    out(port::HYPER_CTRL_LO, HYPER_ENABLE | 2 << HYPER_FORMAT_SHIFT);
+    out(port::HYPER_CTRL_HI, 3 << HYPER_TARGET_SHIFT);
+    hyper_voice_input(0x7F, 0);
+  }
+};
+
+TEST_F(OutputStageTest, AFullScaleFourChannelChordDoesNotClip) {
+  // Square waves (15 and 0) on all four channels at volume 15 on both
+  // sides, at the four notes of a chord.
+  const int notes[] = {0x700, 0x740, 0x760, 0x780};
+  for (int c = 0; c < SOUND_CHANNELS; ++c) {
+    set_wave(c, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
+    out(port::SND_CH1_PITCH_L + 2 * c, notes[c] & 0xFF);
+    out(port::SND_CH1_PITCH_H + 2 * c, notes[c] >> 8);
+    out(port::SND_CH1_VOL + c, 0xFF);
+  }
+  headphones_on();
+  out(port::SND_CTRL, ALL_CHANNELS);
+  const int loudest = peak(150);
+  EXPECT_LT(loudest, SOUND_CLAMP_LIMIT);
+  // Four channels of 15 x 15 at scale 24 swing 21600 from bottom to top.
+  EXPECT_GT(loudest, 10000);
+}
+
+TEST_F(OutputStageTest, TheWidestSwingOfEverySourceStaysInsideTheClamp) {
+  // Settled at the top, then everything off in one write, and back: the
+  // DC blocker's output swings by the whole span.
+  everything_at_the_top();
+  headphones_on();
+  frames(150);
+  out(port::SND_CTRL, 0);
+  out(port::HYPER_CTRL_LO, 0);
+  int lowest = 0;
+  for (const StereoFrame& s : frame()) lowest = std::min<int>(lowest, s[0]);
+  EXPECT_LT(lowest, -25000);
+  EXPECT_GT(lowest, -SOUND_CLAMP_LIMIT);
+  frames(150);
+  // From the bottom (Hyper Voice at its lowest) to the top.
+  out(port::HYPER_CTRL_LO, HYPER_ENABLE | 2 << HYPER_FORMAT_SHIFT);
+  hyper_voice_input(0x80, 0);
+  frames(150);
+  out(port::SND_CTRL, ALL_CHANNELS | SND_CH2_VOICE);
+  hyper_voice_input(0x7F, 0);
+  int highest = 0;
+  for (const StereoFrame& s : frame()) highest = std::max<int>(highest, s[0]);
+  EXPECT_GT(highest, 25000);
+  EXPECT_LT(highest, SOUND_CLAMP_LIMIT);
+}
+
+TEST_F(OutputStageTest, ConstantLevelsSettleAtExactlyZero) {
+  fill_wave(0, 0xFF);
+  out(port::SND_CH1_VOL, 0xFF);
+  headphones_on();
+  out(port::SND_CTRL, SND_CH1_ON);
+  const std::vector<StereoFrame> first = frame();
+  // The step is heard nearly whole, then decays.
+  EXPECT_NEAR(first[0][0], 15 * 15 * 24, 11);
+  EXPECT_EQ(first[0][1], first[0][0]);
+  EXPECT_LT(first[587][0], first[0][0]);
+  const std::vector<StereoFrame> settled = frames(150);
+  for (const StereoFrame& s : settled) ASSERT_EQ(s, (StereoFrame{0, 0}));
+  // And back to silence from below.
+  out(port::SND_CTRL, 0);
+  for (const StereoFrame& s : frames(150)) ASSERT_EQ(s, (StereoFrame{0, 0}));
+}
+
+TEST_F(OutputStageTest, ASquareWaveHasNoDC) {
+  set_wave(0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
+  out(port::SND_CH1_PITCH_L, 0x00);
+  out(port::SND_CH1_PITCH_H, 0x07);  // 375 Hz
+  out(port::SND_CH1_VOL, 0xFF);
+  headphones_on();
+  out(port::SND_CTRL, SND_CH1_ON);
+  frames(75);
+  double sum = 0;
+  int n = 0;
+  for (int f = 0; f < 75; ++f) {
+    for (const StereoFrame& s : frame()) {
+      sum += s[0];
+      ++n;
+    }
+  }
+  EXPECT_LT(std::abs(sum / n), 0.001 * 32768);
+}
+
+TEST_F(OutputStageTest, HeardOnlyWhileTheHeadphoneOutputIsOn) {
+  fill_wave(0, 0xFF);
+  out(port::SND_CH1_VOL, 0xFF);
+  out(port::SND_CTRL, SND_CH1_ON);
+  // The speaker alone: its output is cut off by the headphones.
+  out(port::SND_OUTPUT, SND_OUTPUT_SPEAKER | 0x06);
+  for (const StereoFrame& s : frames(3)) ASSERT_EQ(s, (StereoFrame{0, 0}));
+  // Switched on at line 80: heard from sample 295.
+  out(port::SND_OUTPUT, SND_OUTPUT_HEADPHONES, 80);
+  const std::vector<StereoFrame> played = frame();
+  for (int i = 0; i < 295; ++i) ASSERT_EQ(played[i], (StereoFrame{0, 0})) << i;
+  EXPECT_NE(played[295][0], 0);
+}
+
+struct MaskCase {
+  uint8_t port;
+  uint8_t written;
+  uint8_t read;
+};
+
+class SoundPortMaskTest : public SoundTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(SoundPortMaskTest, KeepsTheBitsTheConsoleKeeps) {
+  const MaskCase& k = GetParam();
+  out(k.port, k.written);
+  EXPECT_EQ(cpu_readport(k.port), k.read);
+}
+
+// WSHWTest's read-back masks (0x91: bit 7 is the headphone jack, plugged;
+// 0x92/0x93 read the noise register, cleared by the reset bit here).
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SoundPortMaskTest,
+    ::testing::Values(MaskCase{0x80, 0xFF, 0xFF}, MaskCase{0x81, 0xFF, 0x07},
+                      MaskCase{0x83, 0xFF, 0x07}, MaskCase{0x85, 0xFF, 0x07},
+                      MaskCase{0x87, 0xFF, 0x07}, MaskCase{0x89, 0xFF, 0xFF},
+                      MaskCase{0x8C, 0xFF, 0xFF}, MaskCase{0x8D, 0xFF, 0x1F},
+                      MaskCase{0x8E, 0xFF, 0x17}, MaskCase{0x8F, 0xFF, 0xFF},
+                      MaskCase{0x90, 0xFF, 0xEF}, MaskCase{0x91, 0xFF, 0x8F},
+                      MaskCase{0x91, 0x00, 0x80}, MaskCase{0x92, 0xFF, 0x00},
+                      MaskCase{0x93, 0xFF, 0x00}, MaskCase{0x94, 0xFF, 0x0F},
+                      MaskCase{0x95, 0xFF, 0xFF}, MaskCase{0x96, 0xFF, 0x00},
+                      MaskCase{0x9B, 0xFF, 0x00}, MaskCase{0x9D, 0xFF, 0x00},
+                      MaskCase{0x9E, 0xFF, 0x03}, MaskCase{0x9F, 0xFF, 0x00}));
+
+}  // namespace
