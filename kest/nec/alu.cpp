@@ -38,10 +38,10 @@ inline const uint8_t* op_br8(const uint8_t* pc) {
 
 template <AluOp op>
 [[gnu::noinline]] const uint8_t* op_wr16_memory(uint8_t m, const uint8_t* pc) {
-  const uint32_t a = decode_ea(m, pc);
-  const uint32_t r = alu<op, 16>(read_word(a), reg_word(m));
+  decode_ea(m, pc);
+  const uint32_t r = alu<op, 16>(read_ea_word_again(), reg_word(m));
   if constexpr (op != AluOp::Cmp) {
-    write_word(a, static_cast<uint16_t>(r));
+    write_ea_word_again(static_cast<uint16_t>(r));
     nec_ICount -= cycles::ALU_MEM_REG;
   } else {
     nec_ICount -= cycles::CMP_MEM_REG;
@@ -93,7 +93,8 @@ inline void op_r16w_from(uint8_t m, uint16_t src) {
 
 template <AluOp op>
 [[gnu::noinline]] const uint8_t* op_r16w_memory(uint8_t m, const uint8_t* pc) {
-  op_r16w_from<op>(m, read_word(decode_ea(m, pc)));
+  decode_ea(m, pc);
+  op_r16w_from<op>(m, read_ea_word_again());
   nec_ICount -= cycles::ALU_REG_MEM;
   return pc;
 }
@@ -148,8 +149,8 @@ const uint8_t* group1_memory(uint8_t m, const uint8_t* pc) {
     const uint32_t r = alu<op, 8>(read_byte(a), s);
     if constexpr (op != AluOp::Cmp) write_byte(a, static_cast<uint8_t>(r));
   } else {
-    const uint32_t r = alu<op, 16>(read_word(a), s);
-    if constexpr (op != AluOp::Cmp) write_word(a, static_cast<uint16_t>(r));
+    const uint32_t r = alu<op, 16>(read_ea_word_again(), s);
+    if constexpr (op != AluOp::Cmp) write_ea_word_again(static_cast<uint16_t>(r));
   }
   nec_ICount -= cycles::ALU_MEM_IMM;
   return pc;
@@ -325,18 +326,19 @@ const uint8_t* i_cmc(const uint8_t* pc) {
   return pc;
 }
 
-// Cost of an opcode form without an operation of its own (group 4 /2-/7,
-// group 5 /7): charged as an undefined opcode, after its ModRM operand is
-// decoded, so that a run of such bytes (erased flash reads as 0xFF 0xFF...)
-// still consumes the slice.
+// Group 4: INC and DEC of a byte; fields 2 to 6 are the group 5 operations
+// on a word operand (FE F0 pushes all of AX). Field 7, not characterised on
+// the hardware, is charged as an undefined opcode after its ModRM operand is
+// decoded, so that a run of such bytes still consumes the slice.
 const uint8_t* i_fepre(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   const int field = (m >> 3) & 7;
-  if (field > 1) {
+  if (field == 7) {
     if (m < 0xC0) decode_ea(m, pc);
     nec_ICount -= cycles::UNDEFINED;
     return pc;
   }
+  if (field > 1) return group5(m, pc);
   const uint8_t v = read_rm_byte(m, pc);
   const uint32_t r = field == 0 ? flags_inc<8>(v) : flags_dec<8>(v);
   write_rm_byte_again(m, static_cast<uint8_t>(r));

@@ -115,6 +115,7 @@ const uint8_t* i_iret(const uint8_t*) {
   const uint16_t cs = pop();
   unpack_flags(pop());
   nec_ICount -= cycles::IRET;
+  if (I.TF) nec_leave_fast_loop();
   return call_out(far_jump(cs, ip), [] { ws_int_check(); });
 }
 
@@ -177,11 +178,11 @@ const uint8_t* i_into(const uint8_t* pc) {
   return pc;
 }
 
-// Group 5. A far CALL or JMP needs a four-byte pointer in memory; with a
-// register operand there is none, so those forms transfer nothing and cost
-// what an undefined opcode costs, as field 7 does, which has no operation.
-const uint8_t* i_ffpre(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
+// Group 5 (and group 4 fields 2-6, which the V30MZ runs as these on a word
+// operand). The far CALL and JMP read their pointer in memory, in the
+// register form at the address the r/m field forms (register_form_ea).
+// Field 7 does nothing: two bytes (and any displacement), one cycle.
+const uint8_t* group5(uint8_t m, const uint8_t* pc) {
   const bool reg = m >= 0xC0;
   switch ((m >> 3) & 7) {
     case 0:
@@ -199,19 +200,15 @@ const uint8_t* i_ffpre(const uint8_t* pc) {
       return jump_to(target);
     }
     case 3: {
-      if (reg) {
-        nec_ICount -= cycles::UNDEFINED;
-        return pc;
-      }
-      decode_ea(m, pc);
+      // CS and IP are pushed before the pointer is read, so a pointer in
+      // the slots just written yields the return address itself.
+      decode_address(m, pc);
       push(I.sregs[CS]);
-      // The return IP is pushed after CS has been loaded from the pointer.
-      const uint16_t ip = ip_of(pc);
-      set_cs(read_word(EA + 2));
-      push(ip);
-      const uint16_t target = read_word(EA);
+      push(ip_of(pc));
+      const uint16_t ip = read_ea_word_again();
+      const uint16_t cs = read_ea_word_plus(2);
       nec_ICount -= cycles::CALL_FAR_MEM;
-      return jump_to(target);
+      return far_jump(cs, ip);
     }
     case 4: {
       const uint16_t target = read_rm_word(m, pc);
@@ -219,19 +216,15 @@ const uint8_t* i_ffpre(const uint8_t* pc) {
       return jump_to(target);
     }
     case 5: {
-      if (reg) {
-        nec_ICount -= cycles::UNDEFINED;
-        return pc;
-      }
-      decode_ea(m, pc);
-      const uint16_t ip = read_word(EA);
-      const uint16_t cs = read_word(EA + 2);
+      decode_address(m, pc);
       nec_ICount -= cycles::JMP_FAR_MEM;
-      return far_jump(cs, ip);
+      const uint16_t ip = read_ea_word_again();
+      return far_jump(read_ea_word_plus(2), ip);
     }
     case 6: {
-      // The operand is read before SP moves, so PUSH SP this way pushes the old SP.
-      const uint16_t v = read_rm_word(m, pc);
+      // PUSH SP this way stores what PUSH SP (0x54) stores: SP after its
+      // decrement. A memory operand is read before SP moves.
+      const uint16_t v = m == 0xF4 ? static_cast<uint16_t>(I.regs[SP] - 2) : read_rm_word(m, pc);
       push(v);
       nec_ICount -= reg ? cycles::PUSH : cycles::PUSH_MEM;
       return pc;
@@ -243,9 +236,21 @@ const uint8_t* i_ffpre(const uint8_t* pc) {
   }
 }
 
-// HLT ends the slice; the next one continues after it. The queue has filled
-// meanwhile.
+const uint8_t* i_ffpre(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  return group5(m, pc);
+}
+
+// HLT stops the processor until the interrupt controller asserts its line
+// (nec_execute idles the slices meanwhile, and the queue fills). With a
+// request already pending it ends at once: with IF set the interrupt is
+// taken, returning after the HLT; with IF clear execution simply goes on.
 const uint8_t* i_hlt(const uint8_t* pc) {
+  if (ws_irq_lineAsserted()) {
+    nec_ICount -= cycles::HLT_WITH_REQUEST;
+    return call_out(pc, [] { ws_int_check(); });
+  }
+  I.halted = 1;
   nec_ICount = 0;
   queue_full_at(ip_of(pc));
   return pc;

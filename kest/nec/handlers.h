@@ -27,7 +27,7 @@ NecHandlerFunction i_daa, i_das, i_aaa, i_aas, i_imul_d16, i_imul_d8, i_aam, i_a
     i_f7pre;
 
 // String instructions and repeat prefixes (strings.cpp)
-NecHandlerFunction i_repnc, i_repc, i_insb, i_insw, i_outsb, i_outsw, i_movsb, i_movsw, i_cmpsb,
+NecHandlerFunction i_insb, i_insw, i_outsb, i_outsw, i_movsb, i_movsw, i_cmpsb,
     i_cmpsw, i_stosb, i_stosw, i_lodsb, i_lodsw, i_scasb, i_scasw, i_repne, i_repe;
 
 // Stack instructions (stack.cpp)
@@ -36,17 +36,18 @@ NecHandlerFunction i_push_es, i_pop_es, i_push_cs, i_push_ss, i_pop_ss, i_push_d
     i_pop_ax, i_pop_cx, i_pop_dx, i_pop_bx, i_pop_sp, i_pop_bp, i_pop_si, i_pop_di, i_pusha, i_popa,
     i_push_d16, i_push_d8, i_popw, i_pushf, i_popf, i_enter, i_leave;
 
+// Group 5 after its ModRM byte m, pc after that byte (control.cpp); group 4
+// runs its fields 2-6 through it.
+const uint8_t* group5(uint8_t m, const uint8_t* pc);
+
 // Jumps, calls, returns, loops, software interrupts, HLT (control.cpp)
 NecHandlerFunction i_jo, i_jno, i_jc, i_jnc, i_jz, i_jnz, i_jce, i_jnce, i_js, i_jns, i_jp, i_jnp,
     i_jl, i_jnl, i_jle, i_jnle, i_call_far, i_ret_d16, i_ret, i_retf_d16, i_retf, i_int3, i_int,
     i_into, i_iret, i_loopne, i_loope, i_loop, i_jcxz, i_call_d16, i_jmp_d16, i_jmp_far, i_jmp_d8,
     i_hlt, i_ffpre;
 
-// The NEC extension prefix 0x0F (nec_ext.cpp)
-NecHandlerFunction i_pre_nec;
-
 // Moves, exchanges, flag transfers, port I/O, prefixes and processor control (misc.cpp)
-NecHandlerFunction i_es, i_cs, i_ss, i_ds, i_chkind, i_invalid, i_xchg_br8, i_xchg_wr16, i_mov_br8,
+NecHandlerFunction i_es, i_cs, i_ss, i_ds, i_chkind, i_undefined, i_invalid, i_xchg_br8, i_xchg_wr16, i_mov_br8,
     i_mov_wr16, i_mov_r8b, i_mov_r16w, i_mov_wsreg, i_lea, i_mov_sregw, i_nop, i_xchg_axcx,
     i_xchg_axdx, i_xchg_axbx, i_xchg_axsp, i_xchg_axbp, i_xchg_axsi, i_xchg_axdi, i_cbw, i_cwd,
     i_wait, i_sahf, i_lahf, i_mov_aldisp, i_mov_axdisp, i_mov_dispal, i_mov_dispax, i_mov_ald8,

@@ -12,12 +12,16 @@
 #include "kest/ws/state.h"
 
 // Linear addresses are segment * 16 + offset without masking (up to
-// 0x10FFEF); the bank index folds them into the 1 MiB space. Words whose two
-// bytes lie in order in host memory are moved with one access (the host is
-// little-endian, as the register block already requires).
+// 0x10FFEF); they wrap at 20 bits, for reads through the bank index and for
+// writes through write_byte, so a store to FFFF:0020 lands in RAM at
+// 0x00010. Words whose two bytes lie in order in host memory are moved with
+// one access (the host is little-endian, as the register block already
+// requires).
+inline constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
 inline uint8_t read_byte(uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
-// A word is two byte reads; when both bytes lie in one bank (all but offset
-// 0xFFFF) they come from one bank pointer.
+// A word at two consecutive linear addresses is two byte reads; when both
+// bytes lie in one bank (all but offset 0xFFFF) they come from one bank
+// pointer.
 inline uint16_t read_word(uint32_t a) {
   const uint32_t offset = a & 0xFFFF;
   if (offset != 0xFFFF) [[likely]] {
@@ -27,7 +31,7 @@ inline uint16_t read_word(uint32_t a) {
   }
   return static_cast<uint16_t>(read_byte(a) | (read_byte(a + 1) << 8));
 }
-inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a, v); }
+inline void write_byte(uint32_t a, uint8_t v) { cpu_writemem20(a & ADDRESS_MASK, v); }
 // A word is two byte writes. Both bytes in the plain RAM below the tiles
 // (the common case: variables) are stored at once; anything else goes
 // through the machine's write path byte by byte, out of line.
@@ -38,6 +42,24 @@ inline void write_word(uint32_t a, uint16_t v) {
     return;
   }
   write_word_bytes(a, v);
+}
+
+// A word at a segment's offset 0xFFFF is split: the processor adds 1 to the
+// offset (wrapping at 16 bits) before it adds the segment, so the second
+// byte comes from offset 0x0000 of the same segment. This holds for data,
+// the stack, strings and far pointers alike.
+inline constexpr uint16_t LAST_OFFSET = 0xFFFF;
+inline uint16_t read_word_at(uint32_t base, uint16_t offset) {
+  if (offset != LAST_OFFSET) [[likely]] return read_word(base + offset);
+  return static_cast<uint16_t>(read_byte(base + LAST_OFFSET) | (read_byte(base) << 8));
+}
+inline void write_word_at(uint32_t base, uint16_t offset, uint16_t v) {
+  if (offset != LAST_OFFSET) [[likely]] {
+    write_word(base + offset, v);
+    return;
+  }
+  write_byte(base + LAST_OFFSET, static_cast<uint8_t>(v));
+  write_byte(base, static_cast<uint8_t>(v >> 8));
 }
 
 inline uint32_t seg_base(int s) { return static_cast<uint32_t>(I.sregs[s]) << 4; }
@@ -122,32 +144,37 @@ inline const uint8_t* raise_interrupt(const uint8_t* pc, int number) {
 }
 
 // The stack lives in internal RAM and is written directly, without the
-// machine's write effects. A stack placed so high that a byte lands at linear
-// 0x10000 or above (SS:SP near the top of the space, or the high byte of a
-// word at RAM offset 0xFFFF) goes through the normal bank lookup and write
-// path instead, so the RAM buffer is never overrun.
-inline uint16_t stack_read(uint32_t a) {
-  if (a < 0xFFFF) {
+// machine's write effects. A word that does not lie whole in RAM below
+// linear 0x10000 (SS:SP near the top of the space, the high byte of a word
+// at RAM offset 0xFFFF, or SP = 0xFFFF, whose second byte is SS:0000) goes
+// through the segment-relative word path instead, so the RAM buffer is
+// never overrun.
+inline uint16_t stack_read(uint16_t offset) {
+  const uint32_t base = seg_base(SS);
+  const uint32_t a = base + offset;
+  if (a < 0xFFFF) [[likely]] {
     uint16_t v;
     std::memcpy(&v, pWsRomMap[0] + a, sizeof v);
     return v;
   }
-  return read_word(a);
+  return read_word_at(base, offset);
 }
-inline void stack_write(uint32_t a, uint16_t v) {
-  if (a < 0xFFFF) {
+inline void stack_write(uint16_t offset, uint16_t v) {
+  const uint32_t base = seg_base(SS);
+  const uint32_t a = base + offset;
+  if (a < 0xFFFF) [[likely]] {
     std::memcpy(pWsRomMap[0] + a, &v, sizeof v);
     return;
   }
-  write_word(a, v);
+  write_word_at(base, offset, v);
 }
 
 inline void push(uint16_t v) {
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
-  stack_write(seg_base(SS) + I.regs[SP], v);
+  stack_write(I.regs[SP], v);
 }
 inline uint16_t pop() {
-  const uint16_t v = stack_read(seg_base(SS) + I.regs[SP]);
+  const uint16_t v = stack_read(I.regs[SP]);
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] + 2);
   return v;
 }

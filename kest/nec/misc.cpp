@@ -44,21 +44,17 @@ inline const uint8_t* segment_override(const uint8_t* pc) {
   return pc;
 }
 
-// LES and LDS. A register operand holds no pointer, so the register form
-// loads nothing and only costs the instruction's cycles.
+// LES and LDS; the register form reads its pointer at the address its r/m
+// field forms (register_form_ea).
 template <SegReg s>
 inline const uint8_t* load_pointer(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  if (m < 0xC0) {
-    decode_ea_address(m, pc);
-    const uint16_t offset = read_word(EA);
-    const uint16_t segment = read_word(second_word_address());
-    reg_word(m) = offset;
-    I.sregs[s] = segment;
-    nec_ICount -= cycles::LOAD_POINTER;
-    return pc;
-  }
-  nec_ICount -= cycles::LOAD_POINTER_REG;
+  decode_load_address(m, pc);
+  const uint16_t offset = read_ea_word_again();
+  const uint16_t segment = read_ea_word_plus(2);
+  reg_word(m) = offset;
+  I.sregs[s] = segment;
+  nec_ICount -= m >= 0xC0 ? cycles::LOAD_POINTER_REG : cycles::LOAD_POINTER;
   return pc;
 }
 
@@ -70,7 +66,8 @@ inline uint8_t in_port(uint8_t p) { return cpu_readport(p); }
   return pc;
 }
 [[gnu::noinline]] const uint8_t* mov_r16w_memory(uint8_t m, const uint8_t* pc) {
-  reg_word(m) = read_word(decode_ea(m, pc));
+  decode_ea(m, pc);
+  reg_word(m) = read_ea_word_again();
   nec_ICount -= cycles::MOV;
   return pc;
 }
@@ -115,27 +112,28 @@ const uint8_t* i_mov_wsreg(const uint8_t* pc) {
   return pc;
 }
 
-// Fields 4 to 7 write no register. Writing CS changes only CS: execution goes
-// on at the same IP in the new segment.
+// Register fields 4, 6 and 7 name ES, SS and DS again (field & 3), as for
+// the store. Field 5, CS again, has not been characterised on the hardware
+// and writes nothing. Writing CS through field 1 changes only CS: execution
+// goes on at the same IP in the new segment.
 const uint8_t* i_mov_sregw(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
   const uint16_t v = read_rm_word(m, pc);
   const int field = (m >> 3) & 7;
+  const int segment = field & 3;
   no_interrupt = 1;
   nec_ICount -= m >= 0xC0 ? cycles::MOV_SREG_REG : cycles::MOV_SREG_MEM;
-  if (field == CS) return far_jump(v, ip_of(pc));
-  if (field < 4) I.sregs[field] = v;
+  if (segment == CS) return field == CS ? far_jump(v, ip_of(pc)) : pc;
+  I.sregs[segment] = v;
   return pc;
 }
 
-// LEA of a register operand has no address to load: the register is left
-// as it was.
+// LEA loads the offset of its address; the register form's address is the
+// one its r/m field forms (register_form_ea).
 const uint8_t* i_lea(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  if (m < 0xC0) {
-    decode_ea_address(m, pc);
-    reg_word(m) = EO;
-  }
+  decode_load_address(m, pc);
+  reg_word(m) = EO;
   nec_ICount -= cycles::LEA;
   return pc;
 }
@@ -143,18 +141,15 @@ const uint8_t* i_lea(const uint8_t* pc) {
 const uint8_t* i_les_dw(const uint8_t* pc) { return load_pointer<ES>(pc); }
 const uint8_t* i_lds_dw(const uint8_t* pc) { return load_pointer<DS>(pc); }
 
-// BOUND: unsigned bounds at EA and at the second-word address. A register
-// operand holds no pair of bounds, so the register form checks nothing.
+// BOUND: signed bounds, the low one at the operand and the high one in the
+// next word; the register form reads them at the address its r/m field
+// forms (register_form_ea).
 const uint8_t* i_chkind(const uint8_t* pc) {
   const uint8_t m = fetch(pc);
-  if (m >= 0xC0) {
-    nec_ICount -= cycles::BOUND;
-    return pc;
-  }
-  decode_ea(m, pc);
-  const uint16_t low = read_word(EA);
-  const uint16_t high = read_word(second_word_address());
-  const uint16_t index = reg_word(m);
+  decode_address(m, pc);
+  const int16_t low = static_cast<int16_t>(read_ea_word_again());
+  const int16_t high = static_cast<int16_t>(read_ea_word_plus(2));
+  const int16_t index = static_cast<int16_t>(reg_word(m));
   if (index < low || index > high) {
     nec_ICount -= cycles::BOUND_OUT_OF_RANGE;
     return raise_interrupt(pc, BOUND_VECTOR);
@@ -179,8 +174,8 @@ const uint8_t* i_mov_wd16(const uint8_t* pc) {
   if (m >= 0xC0) {
     rm_reg_word(m) = fetch_word(pc);
   } else {
-    const uint32_t a = decode_ea(m, pc);
-    write_word(a, fetch_word(pc));
+    decode_ea(m, pc);
+    write_ea_word_again(fetch_word(pc));
   }
   nec_ICount -= cycles::MOV;
   return pc;
@@ -194,7 +189,7 @@ const uint8_t* i_mov_aldisp(const uint8_t* pc) {
 }
 const uint8_t* i_mov_axdisp(const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
-  I.regs[AX] = read_word(default_base(DS) + offset);
+  I.regs[AX] = read_word_at(default_base(DS), offset);
   nec_ICount -= cycles::MOV;
   return pc;
 }
@@ -206,7 +201,7 @@ const uint8_t* i_mov_dispal(const uint8_t* pc) {
 }
 const uint8_t* i_mov_dispax(const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
-  write_word(default_base(DS) + offset, I.regs[AX]);
+  write_word_at(default_base(DS), offset, I.regs[AX]);
   nec_ICount -= cycles::MOV;
   return pc;
 }
@@ -352,6 +347,15 @@ const uint8_t* i_fpo(const uint8_t* pc) {
   nec_ICount -= cycles::ESCAPE;
   return pc;
 }
+// 0x0F (no POP CS and no V20/V30 extended instructions on the V30MZ) and
+// 0x63-0x67 (0x64/0x65 are no REPNC/REPC prefixes here): one byte, one
+// cycle, nothing else.
+const uint8_t* i_undefined(const uint8_t* pc) {
+  nec_ICount -= cycles::UNDEFINED;
+  return pc;
+}
+// F1, whose effect on the V30MZ has not been characterised: taken as a
+// one-byte no-operation.
 const uint8_t* i_invalid(const uint8_t* pc) {
   nec_ICount -= cycles::UNDEFINED;
   return pc;

@@ -89,7 +89,19 @@ uint8_t read_ea_byte(uint8_t m, const uint8_t* pc) {
 }
 uint16_t read_ea_word(uint8_t m, const uint8_t* pc) {
   charge_address(m);
-  return read_word(GetEA[m](pc));
+  GetEA[m](pc);
+  return read_ea_word_again();
+}
+
+uint32_t register_form_ea(uint8_t m) {
+  struct Base {
+    WordReg reg;
+    SegReg segment;
+  };
+  static constexpr Base BASES[8] = {{BX, DS}, {BX, DS}, {BP, SS}, {BP, SS},
+                                    {SI, DS}, {DI, DS}, {BP, SS}, {BX, DS}};
+  const Base& b = BASES[m & 7];
+  return at(b.segment, r(b.reg) + I.regs[m & 7]);
 }
 
 void nec_fill_modrm_tables() {

@@ -68,6 +68,33 @@ inline uint32_t decode_ea_address(uint8_t m, const uint8_t*& pc) {
 // The segment base a memory operand uses when its default is DS (or SS).
 inline uint32_t default_base(int s) { return seg_prefix ? prefix_base : seg_base(s); }
 
+// Word access at the last decoded operand, wrapping within its segment at
+// offset 0xFFFF; ea_word_at reaches the word `delta` bytes further on in
+// the same segment (the second half of a far pointer or of BOUND's pair).
+inline uint32_t ea_segment_base() { return EA - EO; }
+inline uint16_t read_ea_word_again() { return read_word_at(ea_segment_base(), EO); }
+inline void write_ea_word_again(uint16_t v) { write_word_at(ea_segment_base(), EO, v); }
+inline uint16_t read_ea_word_plus(uint16_t delta) {
+  return read_word_at(ea_segment_base(), static_cast<uint16_t>(EO + delta));
+}
+
+// LEA, LES, LDS, BOUND and the far CALL/JMP with mode 3 use no register as
+// their operand: the r/m field forms an address of its own, the mode-0 base
+// of that field plus the word register the field names ([BX+AX], [BX+CX],
+// [BP+DX], [BP+BX], [SI+SP], [DI+BP], [BP+SI], [BX+DI]), with the base's
+// default segment.
+uint32_t register_form_ea(uint8_t m);
+// The memory address of such an instruction's operand, either form; LEA,
+// LES and LDS decode theirs as decode_ea_address does.
+inline uint32_t decode_address(uint8_t m, const uint8_t*& pc) {
+  if (m >= 0xC0) return register_form_ea(m);
+  return decode_ea(m, pc);
+}
+inline uint32_t decode_load_address(uint8_t m, const uint8_t*& pc) {
+  if (m >= 0xC0) return register_form_ea(m);
+  return decode_ea_address(m, pc);
+}
+
 // Register operands named by a ModRM byte.
 inline uint16_t& reg_word(uint8_t m) { return I.regs[Mod_RM.reg.w[m]]; }
 inline uint8_t& reg_byte(uint8_t m) { return breg(Mod_RM.reg.b[m]); }
@@ -103,7 +130,7 @@ inline void write_rm_word_again(uint8_t m, uint16_t v) {
   if (m >= 0xC0) {
     rm_reg_word(m) = v;
   } else {
-    write_word(EA, v);
+    write_ea_word_again(v);
   }
 }
 // The write-back of a read-modify-write whose form, register or memory at
@@ -120,7 +147,7 @@ inline void write_back(uint8_t m, uint32_t r) {
     if constexpr (reg) {
       rm_reg_word(m) = static_cast<uint16_t>(r);
     } else {
-      write_word(EA, static_cast<uint16_t>(r));
+      write_ea_word_again(static_cast<uint16_t>(r));
     }
   }
 }
@@ -136,7 +163,8 @@ inline void write_rm_word(uint8_t m, uint16_t v, const uint8_t*& pc) {
   if (m >= 0xC0) {
     rm_reg_word(m) = v;
   } else {
-    write_word(decode_ea(m, pc), v);
+    decode_ea(m, pc);
+    write_ea_word_again(v);
   }
 }
 
@@ -151,7 +179,3 @@ constexpr std::array<GroupForm, 256> group_forms_by_modrm(const GroupForm (&regi
   for (int m = 0; m < 256; ++m) t[m] = (m >= 0xC0 ? registerForms : memoryForms)[(m >> 3) & 7];
   return t;
 }
-
-// The second word of LES, LDS and BOUND: the bank bits of EA with the low
-// 16 bits of EA + 2.
-inline uint32_t second_word_address() { return (EA & 0xF0000) | ((EA + 2) & 0xFFFF); }

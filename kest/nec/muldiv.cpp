@@ -208,7 +208,7 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
 template <Group3Op op, unsigned W>
 const uint8_t* group3_memory(uint8_t m, const uint8_t* pc) {
   const uint32_t a = decode_ea(m, pc);
-  group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_word(a), pc);
+  group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_ea_word_again(), pc);
   return pc;
 }
 

@@ -21,7 +21,7 @@ const NecHandler nec_instruction[256] = {
     /* 0C */ i_or_ald8,       // OR AL, imm8
     /* 0D */ i_or_axd16,      // OR AX, imm16
     /* 0E */ i_push_cs,       // PUSH CS
-    /* 0F */ i_pre_nec,       // NEC extensions, selected by the second byte
+    /* 0F */ i_undefined,     // undefined (no POP CS, no NEC extensions)
     // ---- row 1: 0x10 - 0x1F ----
     /* 10 */ i_adc_br8,       // ADC r/m8, r8
     /* 11 */ i_adc_wr16,      // ADC r/m16, r16
@@ -111,11 +111,11 @@ const NecHandler nec_instruction[256] = {
     /* 60 */ i_pusha,         // PUSHA
     /* 61 */ i_popa,          // POPA
     /* 62 */ i_chkind,        // BOUND r16, m
-    /* 63 */ i_invalid,       // undefined
-    /* 64 */ i_repnc,         // REPNC prefix
-    /* 65 */ i_repc,          // REPC prefix
-    /* 66 */ i_invalid,       // undefined
-    /* 67 */ i_invalid,       // undefined
+    /* 63 */ i_undefined,     // undefined
+    /* 64 */ i_undefined,     // undefined (no REPNC prefix)
+    /* 65 */ i_undefined,     // undefined (no REPC prefix)
+    /* 66 */ i_undefined,     // undefined
+    /* 67 */ i_undefined,     // undefined
     /* 68 */ i_push_d16,      // PUSH imm16
     /* 69 */ i_imul_d16,      // IMUL r16, r/m16, imm16
     /* 6A */ i_push_d8,       // PUSH imm8 (sign-extended)
@@ -155,8 +155,8 @@ const NecHandler nec_instruction[256] = {
     /* 8A */ i_mov_r8b,       // MOV r8, r/m8
     /* 8B */ i_mov_r16w,      // MOV r16, r/m16
     /* 8C */ i_mov_wsreg,     // MOV r/m16, sreg
-    /* 8D */ i_lea,           // LEA r16, m
-    /* 8E */ i_mov_sregw,     // MOV sreg, r/m16 (sets no_interrupt)
+    /* 8D */ i_lea,           // LEA r16, m (mode 3: register-pair address)
+    /* 8E */ i_mov_sregw,     // MOV sreg (field & 3), r/m16 (sets no_interrupt)
     /* 8F */ i_popw,          // POP r/m16
     // ---- row 9: 0x90 - 0x9F ----
     /* 90 */ i_nop,           // NOP (idle-loop shortcut)
@@ -262,7 +262,7 @@ const NecHandler nec_instruction[256] = {
     /* EF */ i_outdxax,       // OUT DX, AX
     // ---- row F: 0xF0 - 0xFF ----
     /* F0 */ i_lock,          // LOCK (sets no_interrupt; not a prefix)
-    /* F1 */ i_invalid,       // undefined
+    /* F1 */ i_invalid,       // undefined (not characterised)
     /* F2 */ i_repne,         // REPNE prefix
     /* F3 */ i_repe,          // REP/REPE prefix
     /* F4 */ i_hlt,           // HLT
@@ -275,7 +275,7 @@ const NecHandler nec_instruction[256] = {
     /* FB */ i_ei,            // STI (then interrupt check)
     /* FC */ i_cld,           // CLD
     /* FD */ i_std,           // STD
-    /* FE */ i_fepre,         // group 4: INC r/m8 (/0), DEC r/m8 (/1), undefined (/2-/7)
-    /* FF */ i_ffpre,         // group 5: INC, DEC, CALL, CALL far, JMP, JMP far, PUSH r/m16, undefined (/7)
+    /* FE */ i_fepre,         // group 4: INC r/m8, DEC r/m8, /2-/6 as group 5 on r/m16, undefined (/7)
+    /* FF */ i_ffpre,         // group 5: INC, DEC, CALL, CALL far, JMP, JMP far, PUSH r/m16, no-op (/7)
 };
 // clang-format on

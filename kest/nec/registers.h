@@ -51,6 +51,18 @@ extern int32_t nec_ICount;
 // to go on: its start-up cost is then not charged again.
 extern uint8_t nec_repeatResumes;
 extern int32_t no_interrupt;  // once set, the idle-loop shortcuts stay off until reset
+
+// The run loop has a fast form that checks nothing between instructions and
+// a careful one that single-steps (TF) and traces. An instruction that sets
+// TF parks the rest of the slice's cycles here and ends the fast loop, which
+// then goes on in the careful one.
+extern int32_t nec_parkedCycles;
+inline void nec_leave_fast_loop() {
+  if (nec_ICount > 0) {
+    nec_parkedCycles += nec_ICount;
+    nec_ICount = 0;
+  }
+}
 extern uint8_t parity_table[256];
 
 // WAIT and the 0x0F no-operations cost nothing, so a segment filled with them

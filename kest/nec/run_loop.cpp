@@ -18,6 +18,7 @@ uint8_t nec_repeatResumes;
 int32_t no_interrupt;
 uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
+int32_t nec_parkedCycles;
 int32_t nec_prefixDepth;
 uintptr_t nec_codeBase;
 uintptr_t nec_fastLimit;
@@ -25,6 +26,7 @@ uintptr_t nec_fastLimit;
 namespace {
 
 constexpr uint16_t RESET_CS = 0xFFFF;
+constexpr int SINGLE_STEP_VECTOR = 1;
 
 // The entry sequence itself; what it costs is charged by whoever raised the
 // interrupt. A repeated string instruction it interrupts starts afresh when
@@ -36,6 +38,7 @@ void interrupt_entry(uint32_t vector) {
   push(pack_flags());
   I.TF = 0;
   I.IF = 0;
+  I.halted = 0;
   const uint16_t ip = read_word(vector);
   const uint16_t cs = read_word(vector + 2);
   push(I.sregs[CS]);
@@ -129,8 +132,8 @@ void nec_refreshCodeWindow() {
 }
 
 void write_word_bytes(uint32_t a, uint16_t v) {
-  cpu_writemem20(a, static_cast<uint8_t>(v));
-  cpu_writemem20(a + 1, static_cast<uint8_t>(v >> 8));
+  write_byte(a, static_cast<uint8_t>(v));
+  write_byte(a + 1, static_cast<uint8_t>(v >> 8));
 }
 
 void nec_codeBanksChanged() { nec_refreshCodeWindow(); }
@@ -175,21 +178,48 @@ int nec_execute(int cycles) {
   nec_fetch.count += cycles;
   const int32_t start = nec_ICount;
   if (nec_ICount <= 0) return 0;
+  // After HLT the processor idles until the interrupt controller asserts its
+  // line; the whole slice passes meanwhile (nothing carries over, and the
+  // queue is full). An interrupt it can take (IF set) has already ended the
+  // halt through its entry; with IF clear the halt simply ends and
+  // execution goes on after HLT.
+  if (I.halted) {
+    if (!pWS || !ws_irq_lineAsserted()) {
+      nec_ICount = 0;
+      queue_full_at(I.ip);
+      return start;
+    }
+    I.halted = 0;
+  }
   nec_zeroCostSteps = 0;
+  nec_parkedCycles = 0;
   // The machine may have loaded a state or rebuilt its bank table since the
   // last slice.
   nec_refreshCodeWindow();
   const uint8_t* pc = code_at(I.ip);
-  if (nec_traceFile && nec_trace_in_range()) {
-    do {
-      I.ip = ip_of(pc);
-      nec_trace_instruction();
-      pc = step(pc);
-    } while (nec_ICount > 0);
-  } else {
-    do {
-      pc = step(pc);
-    } while (nec_ICount > 0);
+  const bool tracing = nec_traceFile && nec_trace_in_range();
+  for (;;) {
+    if (I.TF || tracing) [[unlikely]] {
+      // The single-step trap follows every instruction that began with TF
+      // set (so not the POPF or IRET that set it), with the next IP pushed.
+      do {
+        if (tracing) {
+          I.ip = ip_of(pc);
+          nec_trace_instruction();
+        }
+        const bool trap = I.TF;
+        pc = step(pc);
+        if (trap) [[unlikely]] pc = raise_interrupt(pc, SINGLE_STEP_VECTOR);
+      } while (nec_ICount > 0);
+    } else {
+      do {
+        pc = step(pc);
+      } while (nec_ICount > 0);
+    }
+    if (nec_parkedCycles == 0) break;
+    nec_ICount += nec_parkedCycles;
+    nec_parkedCycles = 0;
+    if (nec_ICount <= 0) break;
   }
   I.ip = ip_of(pc);
   return start - nec_ICount;

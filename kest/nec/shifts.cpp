@@ -114,7 +114,7 @@ inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
 template <ShiftOp op, unsigned W, Count count>
 const uint8_t* rotshft_memory(uint8_t m, const uint8_t* pc) {
   const uint32_t a = decode_ea(m, pc);
-  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_word(a), pc);
+  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_ea_word_again(), pc);
   return pc;
 }
 

@@ -30,7 +30,7 @@ const uint8_t* i_push_bx(const uint8_t* pc) { return push_reg<BX>(pc); }
 // PUSH SP stores the value SP has after its decrement.
 const uint8_t* i_push_sp(const uint8_t* pc) {
   I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
-  stack_write(seg_base(SS) + I.regs[SP], I.regs[SP]);
+  stack_write(I.regs[SP], I.regs[SP]);
   nec_ICount -= cycles::PUSH;
   return pc;
 }
@@ -146,36 +146,37 @@ const uint8_t* i_pushf(const uint8_t* pc) {
 const uint8_t* i_popf(const uint8_t* pc) {
   unpack_flags(pop());
   nec_ICount -= cycles::POPF;
+  if (I.TF) nec_leave_fast_loop();
   return call_out(pc, [] { ws_int_check(); });
 }
 
+// ENTER size, level: push BP; with a level, level - 1 outer frame pointers
+// are copied from below BP (BP stepping down by 2, each word read through
+// SS:BP) and the new frame pointer pushed; BP = the frame, SP -= size. All
+// 255 levels are honoured, not the level modulo 32.
 const uint8_t* i_enter(const uint8_t* pc) {
   const uint16_t size = fetch_word(pc);
   const uint8_t level = fetch(pc);
   nec_ICount -= cycles::ENTER;
   push(I.regs[BP]);
   const uint16_t frame = I.regs[SP];
-  I.regs[BP] = frame;
-  I.regs[SP] = static_cast<uint16_t>(frame - size);
-  if (level > 1) {
-    // The outer frame pointers are copied from below the old frame; all 255
-    // levels are honoured, not the level modulo 32.
-    const uint32_t base = default_base(SS);
+  if (level > 0) {
     for (int i = 1; i < level; ++i) {
-      I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - 2);
-      const uint16_t offset = static_cast<uint16_t>(I.regs[BP] - 2 * i);
-      stack_write(seg_base(SS) + I.regs[SP], read_word(base + offset));
+      I.regs[BP] = static_cast<uint16_t>(I.regs[BP] - 2);
+      push(read_word_at(seg_base(SS), I.regs[BP]));
       nec_ICount -= cycles::ENTER_PER_LEVEL;
     }
+    push(frame);
   }
-  if (level != 0) push(I.regs[BP]);
+  I.regs[BP] = frame;
+  I.regs[SP] = static_cast<uint16_t>(I.regs[SP] - size);
   return pc;
 }
 
 const uint8_t* i_leave(const uint8_t* pc) {
   const uint16_t oldBp = I.regs[BP];
   I.regs[SP] = static_cast<uint16_t>(oldBp + 2);
-  I.regs[BP] = stack_read(seg_base(SS) + oldBp);
+  I.regs[BP] = stack_read(oldBp);
   nec_ICount -= cycles::LEAVE;
   return pc;
 }

@@ -1,7 +1,7 @@
 // String instructions (INS, OUTS, MOVS, CMPS, STOS, LODS, SCAS) and the
-// four repeat prefixes REPNE, REP/REPE, REPNC and REPC. A repeated
-// instruction runs its elements as a tight loop instantiated per opcode, as
-// many as the slice has cycles for.
+// repeat prefixes REPNE and REP/REPE (the V30MZ has no REPNC/REPC). A
+// repeated instruction runs its elements as a tight loop instantiated per
+// opcode, as many as the slice has cycles for.
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/modrm.h"
@@ -11,7 +11,7 @@
 namespace {
 
 enum class Str { Ins, Outs, Movs, Cmps, Stos, Lods, Scas };
-enum class Rep { Ne, E, Nc, C };
+enum class Rep { Ne, E };
 
 constexpr bool is_compare(Str op) { return op == Str::Cmps || op == Str::Scas; }
 
@@ -44,7 +44,7 @@ inline void string_once() {
     if constexpr (W == 8) {
       write_byte(dst + I.regs[DI], read_byte(src + I.regs[SI]));
     } else {
-      write_word(dst + I.regs[DI], read_word(src + I.regs[SI]));
+      write_word_at(dst, I.regs[DI], read_word_at(src, I.regs[SI]));
     }
     advance(SI, step);
     advance(DI, step);
@@ -53,7 +53,7 @@ inline void string_once() {
     if constexpr (W == 8) {
       flags_sub<8>(read_byte(src + I.regs[SI]), read_byte(dst + I.regs[DI]));
     } else {
-      flags_sub<16>(read_word(src + I.regs[SI]), read_word(dst + I.regs[DI]));
+      flags_sub<16>(read_word_at(src, I.regs[SI]), read_word_at(dst, I.regs[DI]));
     }
     advance(SI, step);
     advance(DI, step);
@@ -61,7 +61,7 @@ inline void string_once() {
     if constexpr (W == 8) {
       write_byte(dst + I.regs[DI], breg(AL));
     } else {
-      write_word(dst + I.regs[DI], I.regs[AX]);
+      write_word_at(dst, I.regs[DI], I.regs[AX]);
     }
     advance(DI, step);
   } else if constexpr (op == Str::Lods) {
@@ -69,14 +69,14 @@ inline void string_once() {
     if constexpr (W == 8) {
       breg(AL) = read_byte(src + I.regs[SI]);
     } else {
-      I.regs[AX] = read_word(src + I.regs[SI]);
+      I.regs[AX] = read_word_at(src, I.regs[SI]);
     }
     advance(SI, step);
   } else {
     if constexpr (W == 8) {
       flags_sub<8>(breg(AL), read_byte(dst + I.regs[DI]));
     } else {
-      flags_sub<16>(I.regs[AX], read_word(dst + I.regs[DI]));
+      flags_sub<16>(I.regs[AX], read_word_at(dst, I.regs[DI]));
     }
     advance(DI, step);
   }
@@ -97,12 +97,9 @@ constexpr cycles::StringCost string_cost() {
   return {0, 0};
 }
 
-// Tested after each iteration. REPNC and REPC test the carry for every
-// string instruction, so with the carry against them they run exactly once.
+// Tested after each iteration.
 template <Rep K, Str op>
 inline bool keep_repeating() {
-  if constexpr (K == Rep::Nc) return I.carry_value == 0;
-  if constexpr (K == Rep::C) return I.carry_value != 0;
   if constexpr (!is_compare(op)) return true;
   if constexpr (K == Rep::Ne) return !flag_zf();
   return flag_zf();
@@ -215,5 +212,3 @@ const uint8_t* i_scasw(const uint8_t* pc) { return single<Str::Scas, 16>(pc); }
 
 const uint8_t* i_repne(const uint8_t* pc) { return repeat_prefix<Rep::Ne>(pc); }
 const uint8_t* i_repe(const uint8_t* pc) { return repeat_prefix<Rep::E>(pc); }
-const uint8_t* i_repnc(const uint8_t* pc) { return repeat_prefix<Rep::Nc>(pc); }
-const uint8_t* i_repc(const uint8_t* pc) { return repeat_prefix<Rep::C>(pc); }

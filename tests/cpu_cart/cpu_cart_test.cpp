@@ -36,7 +36,7 @@ void PrintTo(const Group& g, std::ostream* os) { *os << g.name; }
 constexpr Group kGroups[] = {
     {0x01, "Arithmetic"}, {0x02, "ShiftsAndRotates"}, {0x03, "MultiplyAndDivide"},
     {0x04, "DecimalAdjust"}, {0x05, "Strings"}, {0x06, "ControlTransfer"},
-    {0x07, "Interrupts"}, {0x08, "StackAndMisc"}, {0x09, "NecExtensions"},
+    {0x07, "Interrupts"}, {0x08, "StackAndMisc"}, {0x09, "UndefinedOpcodes"},
     {0x0A, "CycleCounts"}, {0x0B, "MachineTiming"}, {0x0F, "Epilogue"},
 };
 

@@ -66,13 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, Address, ::testing::ValuesIn(ADDRESSES),
 
 class Operands : public CpuTest {};
 
-TEST_F(Operands, WordAtSegmentEndStraddlesIntoTheNextBank) {
-  // MOV [0xFFFF], AX and back with DS = 0: the high byte is at 0x10000.
+// The processor adds 1 to the offset before the segment: a word at offset
+// 0xFFFF has its high byte at offset 0 of the same segment.
+TEST_F(Operands, WordAtSegmentEndWrapsToTheSegmentStart) {
+  // MOV [0xFFFF], AX and back with DS = 0: the high byte is at 0x00000.
   load({0xA3, 0xFF, 0xFF, 0xA1, 0xFF, 0xFF});
   set(NEC_AX, 0xBBAA);
   step();
   EXPECT_EQ(pWS->ram[0xFFFF], 0xAA);
-  EXPECT_EQ(pWS->sram[0], 0xBB);
+  EXPECT_EQ(pWS->ram[0x0000], 0xBB);
+  EXPECT_EQ(pWS->sram[0], 0x00);
   set(NEC_AX, 0);
   step();
   EXPECT_EQ(reg(NEC_AX), 0xBBAA);

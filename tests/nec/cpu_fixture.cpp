@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kest/nec/registers.h"
 #include "kest/ws/io_ports.h"
 
 void CpuTest::SetUp() {
@@ -30,6 +31,7 @@ void CpuTest::load(const std::vector<uint8_t>& code) {
   std::memcpy(&pWS->ram[CODE_SEGMENT * 16u], code.data(), code.size());
   set(NEC_CS, CODE_SEGMENT);
   set(NEC_IP, 0);
+  I.halted = 0;  // a freshly loaded program runs, whatever HLT ran before
 }
 
 void CpuTest::pend_interrupt(uint8_t cause, uint8_t base) {

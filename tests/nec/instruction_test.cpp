@@ -173,26 +173,6 @@ const InstructionCase MULTIPLY_DIVIDE[] = {
 INSTANTIATE_TEST_SUITE_P(MultiplyDivide, Instruction, ::testing::ValuesIn(MULTIPLY_DIVIDE),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const InstructionCase EXTENDED[] = {
-    {"test1_bit_2_set", {0x0F, 0x10, 0xC0}, {{NEC_AX, 0x04}, {NEC_CX, 2}, {F, C | O}}, {},
-     Z | C | O, 0, 3},
-    {"test1_bit_3_clear", {0x0F, 0x10, 0xC0}, {{NEC_AX, 0x04}, {NEC_CX, 3}}, {}, Z, Z, 3},
-    {"test1_byte_takes_cl_mod_8", {0x0F, 0x10, 0xC0}, {{NEC_AX, 0x04}, {NEC_CX, 10}}, {}, Z, 0, 3},
-    {"test1_word_immediate", {0x0F, 0x19, 0xC0, 0x1F}, {{NEC_AX, 0x8000}}, {}, Z, 0, 4},
-    {"set1_bl_7", {0x0F, 0x1C, 0xC3, 0x07}, {{NEC_BX, 0}}, {{NEC_BX, 0x80}}, 0, 0, 5},
-    {"clr1_word_cl", {0x0F, 0x13, 0xC3}, {{NEC_BX, 0xFFFF}, {NEC_CX, 15}}, {{NEC_BX, 0x7FFF}}, 0,
-     0, 5},
-    {"not1_byte_immediate", {0x0F, 0x1E, 0xC3, 0x00}, {{NEC_BX, 0x01}}, {{NEC_BX, 0x00}}, 0, 0, 5},
-    {"rol4_bl", {0x0F, 0x28, 0xC3}, {{NEC_AX, 0x3A}, {NEC_BX, 0x5C}},
-     {{NEC_AX, 0x35}, {NEC_BX, 0xCA}}, 0, 0, 15},
-    {"ror4_bl", {0x0F, 0x2A, 0xC3}, {{NEC_AX, 0x3A}, {NEC_BX, 0x5C}},
-     {{NEC_AX, 0x3C}, {NEC_BX, 0xA5}}, 0, 0, 19},
-    {"rol4_memory_costs_9", {0x0F, 0x28, 0x07}, {{NEC_BX, 0x100}}, {}, 0, 0, 9},
-    {"second_byte_92_costs_2", {0x0F, 0x92}, {}, {}, 0, 0, 2},
-};
-INSTANTIATE_TEST_SUITE_P(Extended, Instruction, ::testing::ValuesIn(EXTENDED),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 const InstructionCase CONTROL[] = {
     {"jz_taken", {0x74, 0x10}, {{F, Z}}, {}, 0, 0, 4, 0x12},
     {"jz_not_taken", {0x74, 0x10}, {}, {}, 0, 0, 1},
@@ -213,11 +193,11 @@ const InstructionCase CONTROL[] = {
     {"jmp_near_indirect_register", {0xFF, 0xE3}, {{NEC_BX, 0x4321}}, {}, 0, 0, 4, 0x4321},
     {"call_near_indirect_register", {0xFF, 0xD3}, {{NEC_BX, 0x4321}}, {{NEC_SP, 0x1FFE}}, 0, 0, 5,
      0x4321},
-    // A register holds no far pointer: these forms transfer nothing.
-    {"call_far_register_does_nothing", {0xFF, 0xDB}, {{NEC_BX, 0x4321}},
-     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 1},
-    {"jmp_far_register_does_nothing", {0xFF, 0xEB}, {{NEC_BX, 0x4321}}, {{NEC_CS, CODE_SEGMENT}}, 0,
-     0, 1},
+    // Mode 3: the pointer is read at [BP+BX] (SS:0x1100 here), RAM left at 0.
+    {"call_far_register_form_reads_bp_plus_bx", {0xFF, 0xDB}, {{NEC_BX, 0x1000}, {NEC_BP, 0x100}},
+     {{NEC_SP, 0x1FFC}, {NEC_CS, 0}}, 0, 0, 14, 0},
+    {"jmp_far_register_form_reads_bx_plus_di", {0xFF, 0xEF}, {{NEC_BX, 0x1000}, {NEC_DI, 0x100}},
+     {{NEC_CS, 0}}, 0, 0, 10, 0},
     {"into_without_overflow", {0xCE}, {}, {{NEC_SP, 0x2000}}, 0, 0, 6},
 };
 INSTANTIATE_TEST_SUITE_P(Control, Instruction, ::testing::ValuesIn(CONTROL),
@@ -226,20 +206,28 @@ INSTANTIATE_TEST_SUITE_P(Control, Instruction, ::testing::ValuesIn(CONTROL),
 const InstructionCase MOVES_AND_MISC[] = {
     // one more for the address from two registers
     {"lea_memory", {0x8D, 0x40, 0xFF}, {{NEC_BX, 0x10}, {NEC_SI, 0x20}}, {{NEC_AX, 0x2F}}, 0, 0, 2},
-    {"lea_register_form_keeps_register", {0x8D, 0xC3}, {{NEC_AX, 0x1111}}, {{NEC_AX, 0x1111}}, 0,
-     0, 1},
-    {"les_register_form_loads_nothing", {0xC4, 0xC3}, {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}},
-     {{NEC_AX, 0x1111}, {NEC_ES, 0x2222}}, 0, 0, 8},
-    {"lds_register_form_loads_nothing", {0xC5, 0xC3}, {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}},
-     {{NEC_AX, 0x1111}, {NEC_DS, 0x2222}}, 0, 0, 8},
-    {"bound_register_form_checks_nothing", {0x62, 0xC3}, {{NEC_AX, 0xFFFF}},
-     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 14},
+    // Mode 3 forms of LEA/LES/LDS/BOUND address [base + register rm]:
+    // r/m 3 is [BP+BX], r/m 4 [SI+SP], r/m 0 [BX+AX].
+    {"lea_register_form_bp_plus_bx", {0x8D, 0xC3}, {{NEC_BP, 0x1111}, {NEC_BX, 0x0101}},
+     {{NEC_AX, 0x1212}}, 0, 0, 1},
+    {"lea_register_form_si_plus_sp", {0x8D, 0xCC}, {{NEC_SI, 0x0011}}, {{NEC_CX, 0x2011}}, 0, 0, 1},
+    // The pointer at SS:BP+BX = 0x1000 is the code itself: C4 C3 00 00.
+    {"les_register_form_reads_bp_plus_bx", {0xC4, 0xC3, 0x00, 0x00}, {{NEC_BX, 0x1000}},
+     {{NEC_AX, 0xC3C4}, {NEC_ES, 0x0000}}, 0, 0, 8, 2},
+    {"lds_register_form_reads_bx_plus_ax", {0xC5, 0xD8, 0x34, 0x12}, {{NEC_BX, 0x0800}, {NEC_AX, 0x0800}},
+     {{NEC_BX, 0xD8C5}, {NEC_DS, 0x1234}}, 0, 0, 8, 2},
+    // Bounds 0xC862 (-14238) and 0x0000 at [BX+AX] = the code: -1 lies within.
+    {"bound_register_form_signed_in_range", {0x62, 0xC8, 0x00, 0x00}, {{NEC_BX, 0x1000}, {NEC_CX, 0xFFFF}},
+     {{NEC_SP, 0x2000}, {NEC_CS, CODE_SEGMENT}}, 0, 0, 14, 2},
     // Register fields 4-7 of MOV r/m16, sreg name the segment registers again.
     {"mov_from_sreg_field_4_is_es", {0x8C, 0xE0}, {{NEC_ES, 0x1234}}, {{NEC_AX, 0x1234}}, 0, 0, 1},
     {"mov_from_sreg_field_7_is_ds", {0x8C, 0xF8}, {{NEC_DS, 0x4321}}, {{NEC_AX, 0x4321}}, 0, 0, 1},
-    {"mov_to_sreg_field_4_writes_nothing", {0x8E, 0xE0},
+    // Register fields 4, 6, 7 load ES, SS, DS (field & 3); field 5 writes nothing.
+    {"mov_to_sreg_field_4_loads_es", {0x8E, 0xE0},
      {{NEC_AX, 0x5555}, {NEC_ES, 1}, {NEC_SS, 0}, {NEC_DS, 3}},
-     {{NEC_ES, 1}, {NEC_CS, CODE_SEGMENT}, {NEC_SS, 0}, {NEC_DS, 3}}, 0, 0, 2},
+     {{NEC_ES, 0x5555}, {NEC_CS, CODE_SEGMENT}, {NEC_SS, 0}, {NEC_DS, 3}}, 0, 0, 2},
+    {"mov_to_sreg_field_5_writes_nothing", {0x8E, 0xE8}, {{NEC_AX, 0x5555}},
+     {{NEC_CS, CODE_SEGMENT}}, 0, 0, 2},
     {"mov_to_ds", {0x8E, 0xD8}, {{NEC_AX, 0x5555}}, {{NEC_DS, 0x5555}}, 0, 0, 2},
     {"xchg_registers", {0x87, 0xD8}, {{NEC_AX, 1}, {NEC_BX, 2}}, {{NEC_AX, 2}, {NEC_BX, 1}}, 0, 0,
      3},
@@ -248,12 +236,12 @@ const InstructionCase MOVES_AND_MISC[] = {
     {"cwd", {0x99}, {{NEC_AX, 0x8000}}, {{NEC_DX, 0xFFFF}}, 0, 0, 1},
     {"salc_with_carry", {0xD6}, {{F, C}}, {{NEC_AX, 0x00FF}}, 0, 0, 8},
     // Bit 1 of the flags word always reads 1, bits 3 and 5 always 0.
-    {"lahf_bit_1_set_3_5_clear", {0x9F}, {{F, 0xFFFF}},
+    {"lahf_bit_1_set_3_5_clear", {0x9F}, {{F, 0xFEFF}},
      {{NEC_AX, (C | 0x02 | P | A | Z | S) << 8}}, 0, 0, 2},
     {"sahf_ff_sets_low_flags", {0x9E}, {{NEC_AX, 0xFF00}, {F, O}}, {}, 0xFFFF,
      0xF002 | C | P | A | Z | S | O, 4},
-    {"sahf_00_clears_low_flags", {0x9E}, {{NEC_AX, 0x0000}, {F, 0x0FD5}}, {}, 0xFFFF,
-     0xF002 | T | I | D | O, 4},
+    {"sahf_00_clears_low_flags", {0x9E}, {{NEC_AX, 0x0000}, {F, 0x0ED5}}, {}, 0xFFFF,
+     0xF002 | I | D | O, 4},
     {"cli", {0xFA}, {{F, I}}, {}, I, 0, 4},
     {"std", {0xFD}, {}, {}, D, D, 4},
     {"mov_imm_to_ah", {0xB4, 0x12}, {{NEC_AX, 0x00FF}}, {{NEC_AX, 0x12FF}}, 0, 0, 1},
@@ -263,11 +251,20 @@ const InstructionCase MOVES_AND_MISC[] = {
      {{NEC_AX, 0x80}}, ARITH, C | Z, 1},
     {"f7_field_1_register_does_nothing", {0xF7, 0xC8}, {{NEC_AX, 0x8000}}, {{NEC_AX, 0x8000}},
      ARITH, 0, 1},
-    {"fe_field_2_is_undefined", {0xFE, 0xD0}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 1},
-    {"ff_field_7_is_undefined", {0xFF, 0xF8}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 1},
+    // FE /2-/6 are the group 5 operations on a word: FE D0 is CALL AX.
+    {"fe_field_2_calls_a_word_register", {0xFE, 0xD0}, {{NEC_AX, 0x1234}},
+     {{NEC_SP, 0x1FFE}}, 0, 0, 5, 0x1234},
+    {"fe_field_6_pushes_a_word", {0xFE, 0xF0}, {{NEC_AX, 0x1234}}, {{NEC_SP, 0x1FFE}}, 0, 0, 1},
+    {"fe_field_7_is_undefined", {0xFE, 0xF8}, {{NEC_AX, 5}}, {{NEC_AX, 5}}, 0, 0, 1},
+    // FF /7 does nothing: two bytes (and any displacement), one cycle.
+    {"ff_field_7_does_nothing", {0xFF, 0xF8}, {{NEC_AX, 5}}, {{NEC_AX, 5}, {NEC_SP, 0x2000}}, 0, 0,
+     1},
     {"ff_field_7_memory_consumes_displacement", {0xFF, 0xBF, 0x34, 0x12}, {}, {}, 0, 0, 1},
-    // the opcodes the chip runs as no-ops take one cycle
+    // 0F, 63-67: one byte, one cycle, no POP CS, no extensions, no REPNC/REPC.
+    {"undefined_0f", {0x0F}, {{F, C}}, {{NEC_SP, 0x2000}}, ARITH, C, 1},
     {"undefined_63", {0x63}, {}, {}, 0, 0, 1},
+    {"undefined_64", {0x64}, {}, {}, 0, 0, 1},
+    {"undefined_65", {0x65}, {}, {}, 0, 0, 1},
     {"undefined_66", {0x66}, {}, {}, 0, 0, 1},
     {"undefined_67", {0x67}, {}, {}, 0, 0, 1},
     {"undefined_f1", {0xF1}, {}, {}, 0, 0, 1},

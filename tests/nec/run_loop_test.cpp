@@ -4,6 +4,7 @@
 
 #include "cpu_fixture.h"
 #include "kest/nec/registers.h"
+#include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
 
 namespace {
@@ -68,13 +69,11 @@ TEST_F(RunLoop, SegmentOfZeroCostInstructionsEndsItsSlice) {
   set(NEC_CS, 0);
   set(NEC_IP, 0);
   EXPECT_EQ(run(256), 256);
-  std::memset(pWS->ram, 0x0F, sizeof pWS->ram);  // 0F 0F: two-byte no-operations
-  EXPECT_EQ(run(256), 256);
   // Free instructions among paid ones run as usual.
-  load({0x9B, 0x9B, 0x0F, 0x00, 0x40, 0xF4});
+  load({0xF0, 0xF0, 0x40, 0xF4});
   EXPECT_EQ(run(256), 256);
   EXPECT_EQ(reg(NEC_AX), 1);
-  EXPECT_EQ(reg(NEC_IP), 6);
+  EXPECT_EQ(reg(NEC_IP), 4);
 }
 
 TEST_F(RunLoop, SegmentOfPrefixBytesEndsItsSlice) {
@@ -160,13 +159,70 @@ TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
   EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::Z);
 }
 
-TEST_F(RunLoop, HltEndsTheSliceAndTheNextGoesOnAfterIt) {
-  load({0x40, HLT, 0x40});
+// HLT waits for the interrupt controller's line; with IF clear a request
+// ends the halt without being taken, and a HLT with one already pending
+// ends at once.
+TEST_F(RunLoop, HltWaitsForAnInterruptRequest) {
+  load({0x40, HLT, 0x40, HLT});
   EXPECT_EQ(run(256), 256);
   EXPECT_EQ(reg(NEC_IP), 2);
+  EXPECT_EQ(run(256), 256);  // nothing requested: the whole slice idles
+  EXPECT_EQ(run(256), 256);
   EXPECT_EQ(reg(NEC_AX), 1);
+  pend_interrupt(INT_VTIMER, 0x10);
   EXPECT_EQ(step(), 1);
   EXPECT_EQ(reg(NEC_AX), 2);
+  EXPECT_EQ(step(), 12);
+  EXPECT_EQ(reg(NEC_IP), 4);
+}
+
+TEST_F(RunLoop, HltWithInterruptsEnabledWakesIntoTheHandler) {
+  load({HLT, 0x40});
+  install_halting_handler(0x10 + INT_VECTOR_VTIMER);
+  set(NEC_FLAGS, fl::I);
+  run(256);
+  run(256);
+  EXPECT_FALSE(in_handler());
+  pend_interrupt(INT_VTIMER, 0x10);
+  ws_int_check();  // as the line loop does before each slice
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 1);  // the return address is after the HLT
+  EXPECT_EQ(reg(NEC_AX), 0);
+}
+
+// TF: the trap (vector 1) follows each instruction that began with TF set,
+// so not the POPF that sets it; the handler runs with TF clear, and the
+// IRET that restores TF steps the next instruction again.
+TEST_F(RunLoop, SingleStepTrapsAfterTheInstructionAfterPopf) {
+  // PUSH 0x0100; POPF; INC AX; INC AX
+  load({0x68, 0x00, 0x01, 0x9D, 0x40, 0x40});
+  set_vector(1, HANDLER_CS, 0);
+  ram(HANDLER_CS * 16u) = 0xCF;  // IRET
+  step();
+  step();
+  EXPECT_FALSE(in_handler());
+  step();  // INC AX, then the trap
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(reg(NEC_AX), 1);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 5);
+  EXPECT_EQ(ram_word(STACK_TOP - 2) & fl::T, fl::T);
+  EXPECT_EQ(flags() & (fl::T | fl::I), 0);
+  step();  // IRET restores TF
+  EXPECT_FALSE(in_handler());
+  step();  // INC AX, then the trap again
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(reg(NEC_AX), 2);
+}
+
+// A POPF that sets TF in the middle of a slice hands the rest of the slice
+// to the careful loop, which takes the trap without losing any cycle.
+TEST_F(RunLoop, SingleStepSetInsideASliceKeepsItsCycles) {
+  load({0x68, 0x00, 0x01, 0x9D, 0x40, 0x40});
+  set_vector(1, HANDLER_CS, 0);
+  ram(HANDLER_CS * 16u) = HLT;
+  EXPECT_EQ(run(256), 256);
+  EXPECT_TRUE(in_handler());
+  EXPECT_EQ(reg(NEC_AX), 1);
 }
 
 struct SoftwareInterruptCase {
@@ -232,10 +288,11 @@ TEST_F(RunLoop, IdivQuotientBelowMinus127IsTrapped) {
   EXPECT_EQ(ram_word(STACK_TOP - 6), 2);
 }
 
+// The bounds are the code itself, compared signed: 0x0762 .. 0x4090.
 TEST_F(RunLoop, BoundInRangeGoesOn) {
-  load({0x62, 0x07, 0x90, 0x90});
+  load({0x62, 0x07, 0x90, 0x40});
   set(NEC_BX, 0x1000);
-  set(NEC_AX, 0x9090);
+  set(NEC_AX, 0x4090);
   EXPECT_EQ(step(), 14);
   EXPECT_EQ(reg(NEC_CS), CODE_SEGMENT);
   EXPECT_EQ(reg(NEC_IP), 2);

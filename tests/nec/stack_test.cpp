@@ -7,12 +7,13 @@ namespace {
 
 class Stack : public CpuTest {};
 
-TEST_F(Stack, PushSpPushesTheDecrementedValueAndTheRmFormTheOldOne) {
+// FF /6 with SP stores what 0x54 stores: SP after its decrement.
+TEST_F(Stack, PushSpPushesTheDecrementedValueInBothForms) {
   load({0x54, 0xFF, 0xF4});  // PUSH SP; PUSH SP through r/m16
   EXPECT_EQ(step(), 1);
   EXPECT_EQ(ram_word(0x1FFE), 0x1FFE);
   EXPECT_EQ(step(), 1);
-  EXPECT_EQ(ram_word(0x1FFC), 0x1FFE);
+  EXPECT_EQ(ram_word(0x1FFC), 0x1FFC);
   EXPECT_EQ(reg(NEC_SP), 0x1FFC);
 }
 
@@ -47,19 +48,19 @@ TEST_F(Stack, EnterWithoutLevelsIsPushBpMovSub) {
   EXPECT_EQ(reg(NEC_SP), 0x1FFA);
 }
 
-TEST_F(Stack, EnterLevel3CopiesTwoWordsBelowTheLocals) {
-  // The copies are read at the new BP - 2 and BP - 4, inside the local area
-  // that SP has already been lowered past, and land below it.
+TEST_F(Stack, EnterLevel3CopiesTwoWordsThroughTheOldBp) {
+  // The copies are read at SS:BP-2 and SS:BP-4 of the old BP and pushed
+  // after the saved BP, then the new frame pointer, then the locals.
   load({0xC8, 0x04, 0x00, 0x03});
   set(NEC_BP, 0x1800);
-  set_ram_word(0x1FFC, 0x1111);
-  set_ram_word(0x1FFA, 0x2222);
+  set_ram_word(0x17FE, 0x1111);
+  set_ram_word(0x17FC, 0x2222);
   EXPECT_EQ(step(), 8 + 2 * 4);
   EXPECT_EQ(ram_word(0x1FFE), 0x1800);
   EXPECT_EQ(reg(NEC_BP), 0x1FFE);
-  EXPECT_EQ(ram_word(0x1FF8), 0x1111);
-  EXPECT_EQ(ram_word(0x1FF6), 0x2222);
-  EXPECT_EQ(ram_word(0x1FF4), 0x1FFE);  // the new frame pointer, pushed last
+  EXPECT_EQ(ram_word(0x1FFC), 0x1111);
+  EXPECT_EQ(ram_word(0x1FFA), 0x2222);
+  EXPECT_EQ(ram_word(0x1FF8), 0x1FFE);  // the new frame pointer
   EXPECT_EQ(reg(NEC_SP), 0x1FF4);
 }
 
@@ -131,13 +132,13 @@ TEST_F(Stack, SegmentPushesAndPops) {
 }
 
 TEST_F(Stack, PushfPopfRoundTripDropsUndefinedBits) {
-  load({0x68, 0xFF, 0xFF, 0x9D, 0x9C});  // PUSH 0xFFFF; POPF; PUSHF
+  load({0x68, 0xFF, 0xFE, 0x9D, 0x9C});  // PUSH 0xFEFF; POPF; PUSHF (TF stays clear)
   step();
   EXPECT_EQ(step(), 3);
   EXPECT_EQ(I.MF, 1);
   EXPECT_EQ(step(), 2);
   // Bits 1 and 12-15 always read 1, bits 3 and 5 always 0.
-  EXPECT_EQ(ram_word(0x1FFE), 0xFFD7);
+  EXPECT_EQ(ram_word(0x1FFE), 0xFED7);
 }
 
 TEST_F(Stack, SahfAndPopfKeepTheModeFlag) {
@@ -160,16 +161,17 @@ TEST_F(Stack, PopToMemoryAndImmediatePushes) {
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
 }
 
-// A word pushed with its low byte at RAM offset 0xFFFF has its high byte at
-// linear 0x10000, which is the SRAM window, not past the RAM buffer.
-TEST_F(Stack, StackAtTopOfRamGoesThroughTheBankTable) {
+// A word pushed at SP = 0xFFFF has its high byte at SS:0000, never past the
+// RAM buffer.
+TEST_F(Stack, WordAtStackOffsetFfffWrapsToTheSegmentStart) {
   load({0x50, 0x5B});  // PUSH AX; POP BX
   set(NEC_SP, 0x0001);
   set(NEC_AX, 0xBBAA);
   step();
   EXPECT_EQ(reg(NEC_SP), 0xFFFF);
   EXPECT_EQ(ram(0xFFFF), 0xAA);
-  EXPECT_EQ(pWS->sram[0], 0xBB);
+  EXPECT_EQ(ram(0x0000), 0xBB);
+  EXPECT_EQ(pWS->sram[0], 0x00);
   step();
   EXPECT_EQ(reg(NEC_BX), 0xBBAA);
 }

@@ -54,24 +54,21 @@ const RepeatCase REPEAT_COSTS[] = {
     {"rep_movsb_cx_0", {0xF3, 0xA4}, 0, 0, 5, 0},
     {"rep_movsb_cx_3", {0xF3, 0xA4}, 3, 0, 5 + 3 * 7, 0},
     {"repne_movsb_cx_3", {0xF2, 0xA4}, 3, 0, 5 + 3 * 7, 0},
-    {"repc_stosb_carry_clear_runs_once", {0x65, 0xAA}, 5, 0, 5 + 6, 4},
-    {"repc_stosb_carry_set_runs_out", {0x65, 0xAA}, 5, C, 5 + 5 * 6, 0},
-    {"repnc_lodsw_carry_set_runs_once", {0x64, 0xAD}, 5, C, 5 + 6, 4},
+    // 0x64 and 0x65 are no REPNC/REPC prefixes: one-byte no-operations.
+    {"byte_64_is_no_prefix", {0x64}, 5, C, 1, 5},
+    {"byte_65_is_no_prefix", {0x65}, 5, 0, 1, 5},
     {"cs_override_inside_rep", {0xF3, 0x2E, 0xA4}, 4, 0, 5 + 4 * 7, 0},
     {"rep_before_nop_runs_it_once", {0xF3, 0x90}, 7, 0, 1, 7},
     {"repe_cmpsw_equal_runs_out", {0xF3, 0xA7}, 2, 0, 5 + 2 * 10, 0},
     {"repne_cmpsb_equal_stops_at_once", {0xF2, 0xA6}, 4, 0, 5 + 10, 3},
-    {"repc_cmpsb", {0x65, 0xA6}, 4, 0, 5 + 10, 3},
     {"repe_scasb_equal_runs_out", {0xF3, 0xAE}, 4, 0, 5 + 4 * 9, 0},
     {"repne_scasw_equal_stops_at_once", {0xF2, 0xAF}, 3, 0, 5 + 9, 2},
-    {"repnc_scasb", {0x64, 0xAE}, 2, 0, 5 + 2 * 9, 0},
     {"rep_stosw", {0xF3, 0xAB}, 2, 0, 5 + 2 * 6, 0},
     {"rep_lodsb", {0xF3, 0xAC}, 2, 0, 5 + 2 * 6, 0},
     {"repne_insb", {0xF2, 0x6C}, 2, 0, 5 + 2 * 6, 0},
     {"rep_insw", {0xF3, 0x6D}, 2, 0, 5 + 2 * 6, 0},
     {"repne_outsb", {0xF2, 0x6E}, 2, 0, 5 + 2 * 6, 0},
     {"rep_outsw", {0xF3, 0x6F}, 2, 0, 5 + 2 * 6, 0},
-    {"repc_outsb", {0x65, 0x6E}, 2, C, 5 + 2 * 6, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Prefixes, RepeatCost, ::testing::ValuesIn(REPEAT_COSTS),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -169,14 +166,16 @@ TEST_F(Strings, OverrideBeforeOrInsideRepeatAppliesToTheWholeRepetition) {
 }
 
 TEST_F(Strings, WordsAtSegmentEnd) {
-  // STOSW's second byte goes to linear ES * 16 + 0x10000; INSW's wraps to ES:0000.
+  // A word at offset 0xFFFF has its second byte at offset 0 of the same
+  // segment, for STOSW as for INSW.
   set(NEC_ES, 0);
   load({0xAB});
   set(NEC_DI, 0xFFFF);
   set(NEC_AX, 0xBBAA);
   step();
   EXPECT_EQ(ram(0xFFFF), 0xAA);
-  EXPECT_EQ(pWS->sram[0], 0xBB);
+  EXPECT_EQ(ram(0x0000), 0xBB);
+  EXPECT_EQ(pWS->sram[0], 0x00);
   EXPECT_EQ(reg(NEC_DI), 0x0001);
 
   pWS->ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits

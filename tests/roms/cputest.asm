@@ -104,6 +104,7 @@ BIG_SEG     equ 0x0C00          ; the long fill: linear 0xC000
 HW_INT_BASE equ 0x20            ; hardware interrupts use vectors 0x20-0x27
 VEC_HW_VBLANK equ HW_INT_BASE + VEC_VBLANK
 VEC_HW_LINE_MATCH equ HW_INT_BASE + VEC_LINE_MATCH
+VEC_HW_HTIMER equ HW_INT_BASE + VEC_HTIMER
 
 SRAM_MAGIC  equ 0x0000
 SRAM_COUNT  equ 0x0004
@@ -111,8 +112,21 @@ SRAM_FAILS  equ 0x0006
 SRAM_DONE   equ 0x0008
 SRAM_RECORDS equ 0x0010
 
+; The V30MZ's HLT waits for an interrupt request. The checks that must start
+; on the first cycle of a line halt with the line timer firing on every line
+; (reload 1, repeating) as the only enabled cause and IF clear, so that HLT
+; ends at the start of the next line and no interrupt is taken.
+LINE_TIMER_REPEATING equ 0x03   ; TMR_CTRL: line timer on, repeating
+
+; Waits for the first cycle of the next line (AL is lost).
+%macro NEXT_LINE 0
+        mov al, INT_HTIMER
+        out INT_ACK, al
+        hlt
+%endmacro
+
 ; Timing constants: cycles from the start of the line to the final IN,
-; without the timed code and the sled's delay: IN (7) + SS: MOV [t0],AL (1)
+; without the timed code and the sled's delay: OUT (7) + SS: MOV [t1],AL (1)
 ; + SS: MOV AL,[m_al] (1) + SS: JMP [m] (6) into the timed code + two WAITs
 ; (20) that fill the prefetch queue + SS: JMP [m] (6) into the sled.
 TIMING_FIXED equ 41
@@ -189,17 +203,11 @@ DELAY_MAX   equ 258
 %pop
 %endmacro
 
-; NEC-only encodings
-%macro REPNC 0
-        db 0x64
-%endmacro
-%macro REPC 0
-        db 0x65
-%endmacro
+; Encodings nasm has no mnemonic for
 %macro SALC 0
         db 0xD6
 %endmacro
-; AAM / AAD with an immediate other than 10 (which the processor ignores)
+; AAM / AAD with an immediate other than 10 (the base)
 %macro AAM_IMM 1
         db 0xD4, %1
 %endmacro
@@ -217,44 +225,6 @@ DELAY_MAX   equ 258
 %rotate 1
 %endrep
 %endmacro
-; The 0x0F group: NEC op, operand bytes (ModRM, displacement, immediate)
-%macro NEC 1-*
-        db 0x0F
-%rep %0
-        db %1
-%rotate 1
-%endrep
-%endmacro
-NEC_TEST1_B_CL  equ 0x10
-NEC_TEST1_W_CL  equ 0x11
-NEC_CLR1_B_CL   equ 0x12
-NEC_CLR1_W_CL   equ 0x13
-NEC_SET1_B_CL   equ 0x14
-NEC_SET1_W_CL   equ 0x15
-NEC_NOT1_B_CL   equ 0x16
-NEC_NOT1_W_CL   equ 0x17
-NEC_TEST1_B_I   equ 0x18
-NEC_TEST1_W_I   equ 0x19
-NEC_CLR1_B_I    equ 0x1A
-NEC_CLR1_W_I    equ 0x1B
-NEC_SET1_B_I    equ 0x1C
-NEC_SET1_W_I    equ 0x1D
-NEC_NOT1_B_I    equ 0x1E
-NEC_NOT1_W_I    equ 0x1F
-NEC_ADD4S       equ 0x20
-NEC_SUB4S       equ 0x22
-NEC_CMP4S       equ 0x26
-NEC_ROL4        equ 0x28
-NEC_ROR4        equ 0x2A
-; ModRM bytes of the register operands
-RM_AL   equ 0xC0
-RM_CL   equ 0xC1
-RM_DL   equ 0xC2
-RM_BL   equ 0xC3
-RM_AX   equ 0xC0
-RM_CX   equ 0xC1
-RM_BX   equ 0xC3
-RM_DISP16 equ 0x06              ; mode 0, r/m 6: [disp16]
 
         WS_ROM_BEGIN
 
@@ -286,8 +256,10 @@ start:
         call checks_flow
         call checks_interrupt
         call checks_misc
-        call checks_nec
+        call checks_undefined
+        call line_sync_on
         call checks_cycles
+        call line_sync_on
         call checks_hardware
 
         VALUE 0x0F01, word [ss:unexpected], 0, "no interrupt through an unset vector"
@@ -309,6 +281,7 @@ install_vectors:
         add di, 4
         loop .fill
         mov word [es:0x00 * 4], int_stub_00
+        mov word [es:0x01 * 4], bare_iret
         mov word [es:0x03 * 4], int_stub_03
         mov word [es:0x04 * 4], int_stub_04
         mov word [es:0x05 * 4], int_stub_05
@@ -316,6 +289,7 @@ install_vectors:
         mov word [es:0x41 * 4], bare_iret
         mov word [es:VEC_HW_VBLANK * 4], vblank_handler
         mov word [es:VEC_HW_LINE_MATCH * 4], line_match_handler
+        mov word [es:VEC_HW_HTIMER * 4], line_timer_handler
         pop es
         ret
 
@@ -406,6 +380,16 @@ int_stub_%1:
         INT_STUB 05
         INT_STUB 40
 
+; The single-step trap: recorded as the others, and TF cleared in the stacked
+; flags so that the IRET ends the stepping.
+int_stub_01:
+        mov word [ss:int_vec], 0x01
+        push bp
+        mov bp, sp
+        and word [ss:bp + 6], ~F_TF
+        pop bp
+        jmp int_common
+
 int_common:
         pushf
         pop word [ss:int_inflags]
@@ -424,6 +408,14 @@ int_common:
         iret
 
 bare_iret:
+        iret
+
+; The line sync's cause, should a check leave IF set across a line start.
+line_timer_handler:
+        push ax
+        mov al, INT_HTIMER
+        out INT_ACK, al
+        pop ax
         iret
 
 ; Acknowledges the line match: PUSH 1 + MOV 1 + OUT 7 + POP 1 + IRET 10 =
@@ -473,10 +465,19 @@ int_clear:
         mov word [ss:int_inflags], 0
         ret
 
+line_sync_on:
+        mov ax, 1
+        out HTMR_RELOAD, ax
+        mov al, LINE_TIMER_REPEATING
+        out TMR_CTRL, al
+        mov al, INT_HTIMER
+        out INT_ENABLE, al
+        ret
+
 ; ---------------------------------------------------------------------------
 ; Timing. measure finds the shortest delay d after the timed code that
 ; moves the final IN LINE_CUR onto the next line. The timed run starts right
-; after a HLT, at the first cycle of a line; the final IN starts at cycle
+; after a HLT (NEXT_LINE), at the first cycle of a line; the final IN starts at cycle
 ; TIMING_FIXED + c + d, so it reads the next line exactly when that is 256 or
 ; more: c = 256 - TIMING_FIXED - d. The delay is a run of NOPs entered by a
 ; jump: after the jump the queue fetches one word every two cycles and a NOP
@@ -529,9 +530,13 @@ trial:
         mov [ss:m_sp], sp
         call word [ss:m_setup]
         mov [ss:m_al], al
-        hlt
-        in al, LINE_CUR                 ; 7, first cycle of the line
-        mov [ss:t0], al                 ; 1
+        NEXT_LINE                       ; the first cycle of a line
+        in al, LINE_CUR
+        mov [ss:t0], al                 ; the line before the trial's
+        NEXT_LINE                       ; the first cycle of the trial's line
+        out INT_ACK, al                 ; 7, AL = INT_HTIMER: the cause that ended
+                                        ; the HLT does not stay pending
+        mov [ss:t1], al                 ; 1
         mov al, [ss:m_al]               ; 1, the setup's AL back
         jmp word [ss:m_body]            ; 6; the timed code ends with jmp [sled_target]
         align 2
@@ -555,7 +560,13 @@ trial_end:
         mov bx, DST_SEG
         mov es, bx
         mov byte [ss:m_changed], 0
-        cmp al, [ss:t0]
+        mov ah, [ss:t0]
+        inc ah
+        cmp ah, 159
+        jb .next_line_known
+        xor ah, ah
+.next_line_known:
+        cmp al, ah
         je .same
         mov byte [ss:m_changed], 1
 .same:
@@ -570,7 +581,7 @@ trial_end:
 %include "cputest_flow.inc"
 %include "cputest_interrupt.inc"
 %include "cputest_misc.inc"
-%include "cputest_nec.inc"
+%include "cputest_undefined.inc"
 %include "cputest_cycles.inc"
 %include "cputest_hardware.inc"
 
