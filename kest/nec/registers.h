@@ -37,10 +37,7 @@ struct NecRegisters {
   uint8_t mul_overflow;
   // HLT: no instruction runs until an interrupt is requested.
   uint8_t halted;
-  // TF was set when the current instruction began: the single-step trap
-  // follows it (an instruction that sets TF is not itself stepped).
-  uint8_t trap_armed;
-  uint8_t reserved;
+  uint8_t reserved[2];
 };
 
 extern NecRegisters I;
