@@ -1,7 +1,9 @@
 // The port map: reset values, special reads, write effects, general DMA.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "kest/nec/nec.h"
 #include "kest/ws/io_ports.h"
@@ -36,6 +38,53 @@ TEST_F(Ports, ResetLeavesThePowerOnState) {
   EXPECT_EQ(nec_get_reg(NEC_IP), 0x0000);
 }
 
+// The console's read-back after writing 0xFF, per port 0x00-0xB7, on a
+// WonderSwan Color in monochrome and in colour mode (ports without a register
+// read 0; everything written as 0 reads 0). -1: a port with its own rule
+// (read-only, write-only, special reads) or one of the sound's.
+constexpr int MONO_BITS[0xB8] = {
+    0x3F, 0x07, -1,   0xFF, 0x1F, 0x7F, 0xFF, 0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // 00
+    0xFF, 0xFF, 0xFF, 0xFF, -1,   0x3F, 0xFF, 0xFF, -1,   0x00, -1,   0x00, 0xFF, 0xFF, 0xFF, 0xFF,  // 10
+    0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x70, 0x77, 0x70, 0x77, 0x70, 0x77, 0x70, 0x77,  // 20
+    0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x70, 0x77, 0x70, 0x77, 0x70, 0x77, 0x70, 0x77,  // 30
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, -1,   -1,   -1,   -1,   -1,   -1,    // 40
+    -1,   -1,   -1,   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 50
+    -1,   0x00, -1,   0x00, -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   0x00, 0x00, 0x00, 0x00,  // 60
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 70
+    -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,    // 80
+    -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,   -1,    // 90
+    -1,   0x00, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, -1,   -1,   -1,   -1,   0x00, 0x00, 0x00, 0x00,  // A0
+    -1,   -1,   0xFF, -1,   -1,   -1,   0x00, 0x10,                                                // B0
+};
+// Colour mode differs in the background, sprite base, map bases and the
+// general DMA's registers.
+constexpr struct {
+  uint8_t port;
+  int bits;
+} COLOUR_DIFFERENCES[] = {
+    {0x01, 0xFF}, {0x04, 0x3F}, {0x07, 0xFF}, {0x40, 0xFE}, {0x41, 0xFF}, {0x42, 0x0F},
+    {0x44, 0xFE}, {0x45, 0xFF}, {0x46, 0xFE}, {0x47, 0xFF}, {0x48, 0x40},
+};
+
+TEST_F(Ports, RegistersReadBackTheConsolesBits) {
+  boot();
+  int colourBits[0xB8];
+  std::copy(std::begin(MONO_BITS), std::end(MONO_BITS), colourBits);
+  for (const auto& d : COLOUR_DIFFERENCES) colourBits[d.port] = d.bits;
+  for (const bool colour : {false, true}) {
+    cpu_writeport(port::DISP_MODE, colour ? 0x80 : 0x00);
+    const int* bits = colour ? colourBits : MONO_BITS;
+    for (int p = 0; p < 0xB8; ++p) {
+      if (bits[p] < 0) continue;
+      SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " port 0x" << std::hex << p);
+      cpu_writeport(p, 0xFF);
+      EXPECT_EQ(cpu_readport(p), bits[p]);
+      cpu_writeport(p, 0x00);
+      EXPECT_EQ(cpu_readport(p), 0);
+    }
+  }
+}
+
 TEST_F(Ports, SpecialReads) {
   boot();
   struct Case {
@@ -48,6 +97,7 @@ TEST_F(Ports, SpecialReads) {
       {port::HW_FLAGS, 0x85, 0x87},   {port::HW_FLAGS, 0x00, 0x83},   {port::HW_FLAGS, 0xFF, 0x8F},
       {port::INT_ACK, 0xFF, 0x00},     {port::INT_NMI_CTRL, 0xFF, 0x10},
       {port::INT_BASE, 0xFF, 0xF8},    {port::HTMR_COUNTER_H, 0x12, 0x00},
+      {0x62, 0xFF, 0x7F},  // bit 7 would mean a SwanCrystal
       {port::SER_STATUS, 0x7F, 0x40},  {port::SER_STATUS, 0x80, 0x84},
       {port::SER_STATUS, 0xBF, 0x84},  {port::SER_STATUS, 0xC0, 0xC4},
       {0xF0, 0x12, 0xD1},              {0xFF, 0x12, 0xD1},
