@@ -1,0 +1,48 @@
+// End to end through the real binary: the hyper_voice cartridge lets the
+// sound DMA feed Hyper Voice a repeating 64-byte square wave at 24 kHz; the
+// recording shows it on both sides at its frequency and level, centred on 0.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "wav_file.h"
+
+namespace {
+
+constexpr int FRAMES = 150;
+constexpr size_t SETTLED = 75 * 588;  // the DC blocker has taken the start's step away
+// Bytes of +0x40 and -0x40 are samples of +-0x4000, an eighth of which
+// reaches the mix: 4096 from bottom to top.
+constexpr int SPAN = 2 * 0x4000 / 8;
+// 64 bytes of 128 cycles each, in 588 samples per frame of 40704 cycles.
+constexpr double PERIOD_SAMPLES = 64.0 * 128 * 588 / 40704;
+
+TEST(HyperVoiceCartridge, TheSquareWaveIsHeardAtItsRateAndLevel) {
+  TempDir dir;
+  const RunResult r = run_kest({rom_path("hyper_voice.wsc"), "--headless", "--frames", std::to_string(FRAMES),
+                                "--wav", dir.file("hyper.wav")},
+                               dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const WavFile wav = read_wav(dir.file("hyper.wav"));
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  EXPECT_EQ(wav.left, wav.right) << "the mono target plays both sides alike";
+
+  const Levels level = measure_levels(wav.left, SETTLED);
+  EXPECT_NEAR(level.highest - level.lowest, SPAN, 150);
+  EXPECT_LT(std::abs(level.mean), 32.8) << "less than 0.1% of full scale";
+
+  std::vector<size_t> rises;
+  for (size_t i = SETTLED + 1; i < wav.left.size(); ++i) {
+    if (wav.left[i] - wav.left[i - 1] > SPAN / 2) rises.push_back(i);
+  }
+  ASSERT_GT(rises.size(), 100u);
+  const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
+  EXPECT_NEAR(period, PERIOD_SAMPLES, 0.05);
+}
+
+}  // namespace
