@@ -226,6 +226,14 @@ void home_pick_up_old_saves() {
     move_old_save(here + gameStem + SRAM_SUFFIX, dataFolder + roms_name + SRAM_SUFFIX);
 }
 
+const char* home_game_name() { return gameStem.c_str(); }
+
+const char* home_short_path(const char* path) {
+  if (!dataFolder.empty() && std::strncmp(path, dataFolder.c_str(), dataFolder.size()) == 0)
+    return path + dataFolder.size();
+  return path;
+}
+
 bool home_next_screenshot_path(char* out, int size) {
   const std::string folder = (dataFolder.empty() ? std::string() : dataFolder + SCREENSHOT_FOLDER);
   int err = 0;

@@ -60,6 +60,13 @@ uint32_t home_cartridge_crc(const uint8_t* image, uint32_t size);
 // the data folder under its new name, once, with one line saying so.
 void home_pick_up_old_saves();
 
+// The game's name for titles and screenshots: the image's file name
+// without folder and extension ("" before home_set_cartridge).
+const char* home_game_name();
+// path shortened for the window: relative to the data folder when inside
+// it ("screenshots/Game-001.png").
+const char* home_short_path(const char* path);
+
 // The next free screenshot name, data/screenshots/NAME-001.png up to -999
 // (the folder is made when missing); false with a line when none is free or
 // the folder cannot be made.

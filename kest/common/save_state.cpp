@@ -91,8 +91,11 @@ uint32_t crc_of(const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
 }
 
+char lastRefusal[128];
+
 bool refuse(const char* path, const char* reason) {
   std::fprintf(stderr, "kest: cannot load state %s: %s\n", printable(path).c_str(), reason);
+  std::snprintf(lastRefusal, sizeof lastRefusal, "%s", reason);
   return false;
 }
 
@@ -257,6 +260,8 @@ bool save_state_write(const char* path) {
   save_state_encode(file.data());
   return write_file_atomically(path, file.data(), file.size()) != 0;
 }
+
+const char* save_state_refusal() { return lastRefusal; }
 
 bool save_state_read(const char* path) {
   if (!pWS || !pWC || !cartridgeKnown) return refuse(path, "no cartridge is running");

@@ -49,3 +49,5 @@ bool save_state_write(const char* path);
 // truncated, damaged, foreign or other-version file leaves the machine as it
 // was and prints one line on stderr: "kest: cannot load state PATH: REASON".
 bool save_state_read(const char* path);
+// The REASON of the last refusal, for the window's message.
+const char* save_state_refusal();

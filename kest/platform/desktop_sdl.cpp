@@ -13,11 +13,13 @@
 #include <cstring>
 
 #include "kest/common/home_folders.h"
+#include "kest/common/printable.h"
 #include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
+#include "kest/platform/osd.h"
 #include "kest/platform/player.h"
 #include "kest/ws/state.h"
 
@@ -41,7 +43,14 @@ SDL_Texture* texture = nullptr;
 SDL_AudioDeviceID audioDevice = 0;
 SDL_GameController* controllers[MAX_CONTROLLERS];
 bool vertical = false;
-uint32_t argbPixels[224 * 144];
+uint32_t argbPixels[224 * 144];  // the composed picture, as player_compose made it
+int composedWidth = 0, composedHeight = 0;
+uint32_t shownPixels[224 * 144];  // with the messages and the badge over it
+// What the window shows now, so that a pass without a new frame redraws it
+// only when a message or the badge has changed.
+OsdBadge presentedBadge = OsdBadge::None;
+char presentedMessage[200];
+bool helpPresented = false;
 // The help overlay: the picture at twice its size with the key list drawn over it.
 uint32_t helpPixels[2 * 224 * 2 * 144];
 SDL_Texture* helpTexture = nullptr;
@@ -191,8 +200,16 @@ void set_orientation(bool v) {
 
 void take_screenshot() {
   char path[SAVE_PATH_SIZE];
-  if (!home_next_screenshot_path(path, sizeof path)) return;
-  if (platform_save_screenshot(path)) std::fprintf(stderr, "kest: screenshot saved to %s\n", path);
+  if (!home_next_screenshot_path(path, sizeof path)) {
+    osd_message("SCREENSHOT NOT SAVED (SEE THE TERMINAL)");
+    return;
+  }
+  if (!platform_save_screenshot(path)) {
+    osd_message("SCREENSHOT NOT SAVED (SEE THE TERMINAL)");
+    return;
+  }
+  std::fprintf(stderr, "kest: screenshot saved to %s\n", printable(path).c_str());
+  osd_message("SCREENSHOT SAVED: %s", printable(home_short_path(path)).c_str());
 }
 
 void toggle_fullscreen() {
@@ -367,6 +384,11 @@ bool desktop_open(char* notice, int noticeSize) {
   }
   vertical = false;
   heldKeys = pulsedKeys = 0;
+  composedWidth = composedHeight = 0;
+  presentedBadge = OsdBadge::None;
+  presentedMessage[0] = '\0';
+  helpPresented = false;
+  osd_clear();
   screenshotWanted = false;
   player_reset();
   const int scale = platform_options.scale;
@@ -423,10 +445,64 @@ uint32_t desktop_read_buttons() {
   return bits;
 }
 
+OsdBadge current_badge();
+void present();
+
 // Slot saves and loads, rewind and the idle wait (kest/platform/player.cpp).
 void desktop_end_of_pass() {
   if (!audioDevice) drain_sound_without_device();
   player_end_of_pass();
+  // No frame comes while the machine stands: the window is redrawn here
+  // when what it says has changed.
+  if (composedWidth != 0 && (current_badge() != presentedBadge ||
+                             std::strcmp(osd_current_message(), presentedMessage) != 0 ||
+                             player_help_shown() != helpPresented))
+    present();
+}
+
+OsdBadge current_badge() {
+  if (player_rewinding()) return OsdBadge::Rewind;
+  if (player_fast_forwarding()) return OsdBadge::FastForward;
+  if (player_paused()) return OsdBadge::Paused;
+  return OsdBadge::None;
+}
+
+// "Kest - NAME", and the state while it is not plain play.
+void update_title(OsdBadge badge) {
+  static const char* const STATES[] = {"", " (paused)", " (fast-forward)", " (rewind)"};
+  char title[300];
+  const char* name = home_game_name();
+  std::snprintf(title, sizeof title, "Kest%s%s%s", name[0] ? " - " : "", printable(name).c_str(),
+                STATES[static_cast<int>(badge)]);
+  if (std::strcmp(title, SDL_GetWindowTitle(window)) != 0) SDL_SetWindowTitle(window, title);
+}
+
+// The composed picture with the messages and the badge over it, or the key
+// list; redrawn from the kept picture while the machine stands (paused), so
+// that a message or a badge still comes and goes.
+void present() {
+  if (!texture) return;
+  const OsdBadge badge = current_badge();
+  update_title(badge);
+  SDL_RenderClear(renderer);
+  const int width = composedWidth, height = composedHeight;
+  if (player_help_shown() && helpTexture) {
+    // Twice the picture's size, so that the text has room.
+    for (int y = 0; y < 2 * height; ++y)
+      for (int x = 0; x < 2 * width; ++x) helpPixels[y * 2 * width + x] = argbPixels[(y / 2) * width + x / 2];
+    player_draw_help(helpPixels, 2 * width, 2 * height);
+    SDL_UpdateTexture(helpTexture, nullptr, helpPixels, 2 * width * 4);
+    SDL_RenderCopy(renderer, helpTexture, nullptr, nullptr);
+  } else {
+    std::memcpy(shownPixels, argbPixels, sizeof(uint32_t) * static_cast<size_t>(width * height));
+    osd_draw(shownPixels, width, height, badge);
+    SDL_UpdateTexture(texture, nullptr, shownPixels, width * 4);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer);
+  presentedBadge = badge;
+  helpPresented = player_help_shown();
+  std::snprintf(presentedMessage, sizeof presentedMessage, "%s", osd_current_message());
 }
 
 void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
@@ -435,23 +511,8 @@ void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i)
     argb[i] = 0xFF000000u | (uint32_t(palette[i][0]) << 16) | (uint32_t(palette[i][1]) << 8) | palette[i][2];
-  int width = 0, height = 0;
-  player_compose(frame, argb, argbPixels, &width, &height);
-  if (texture) {
-    SDL_RenderClear(renderer);
-    if (player_help_shown() && helpTexture) {
-      // Twice the picture's size, so that the text has room.
-      for (int y = 0; y < 2 * height; ++y)
-        for (int x = 0; x < 2 * width; ++x) helpPixels[y * 2 * width + x] = argbPixels[(y / 2) * width + x / 2];
-      player_draw_help(helpPixels, 2 * width, 2 * height);
-      SDL_UpdateTexture(helpTexture, nullptr, helpPixels, 2 * width * 4);
-      SDL_RenderCopy(renderer, helpTexture, nullptr, nullptr);
-    } else {
-      SDL_UpdateTexture(texture, nullptr, argbPixels, width * 4);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    }
-    SDL_RenderPresent(renderer);
-  }
+  player_compose(frame, argb, argbPixels, &composedWidth, &composedHeight);
+  present();
   pump_events();
 }
 

@@ -17,6 +17,7 @@
 #include "kest/input_replay.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
+#include "kest/platform/osd.h"
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/state.h"
 
@@ -204,8 +205,14 @@ uint32_t gp2x_joystick_read() {
 }
 
 void gp2x_sound_volume(int left, int right) {
-  gainLeft = left * MIXER_SCALE / 100;
-  gainRight = right * MIXER_SCALE / 100;
+  const int newLeft = left * MIXER_SCALE / 100;
+  const int newRight = right * MIXER_SCALE / 100;
+  // Said in the window when it changes (the volume keys), as the console
+  // itself shows nothing.
+  if (backend == &desktop_backend && (newLeft != gainLeft.load() || newRight != gainRight.load()))
+    osd_message("VOLUME %d%%", left);
+  gainLeft = newLeft;
+  gainRight = newRight;
 }
 
 void platform_mute_sound(bool mute) {

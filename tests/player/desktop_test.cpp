@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "kest/common/home_folders.h"
+#include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
+#include "kest/platform/osd.h"
 #include "kest/platform/player.h"
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/machine.h"
@@ -308,6 +311,9 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
       if (rotated) {
         press(SDL_SCANCODE_R);
         gp2x_joystick_read();
+        // The "view turned" message would cover the picture's foot; the
+        // messages have tests of their own.
+        osd_clear();
       }
       std::memcpy(gp2x_video_RGB[0].screen8, screen.data(), screen.size());
       gp2x_video_RGB_flip(0);
@@ -431,6 +437,81 @@ TEST_F(Desktop, F1ShowsTheKeyListOverThePicture) {
   press(SDL_SCANCODE_F1);
   gp2x_joystick_read();
   EXPECT_FALSE(player_help_shown());
+}
+
+// What the window says: a message over the foot of the picture for about
+// two seconds after a slot is saved (and for the other events, checked by
+// their text), a badge at the top right while paused, fast-forwarding or
+// rewinding, and the game's name and state in the window's title.
+TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
+  open(1);
+  DemoMachine m;  // its own clock: the frames shown are the same every run
+  const std::vector<uint8_t> bytes = read_file(rom_path("demo.wsc"));
+  ASSERT_TRUE(home_set_cartridge("demo.wsc", bytes.data(), static_cast<uint32_t>(bytes.size())));
+  m.run_to(100);
+  EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo");
+  EXPECT_STREQ(osd_current_message(), "");
+
+  press(SDL_SCANCODE_3, KMOD_LSHIFT);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "STATE SAVED TO SLOT 3");
+  expect_window_matches("message_saved.png");
+  press(SDL_SCANCODE_3);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "STATE LOADED FROM SLOT 3");
+  press(SDL_SCANCODE_7);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "SLOT 7 IS EMPTY");
+  // A state of another cartridge in slot 8.
+  char path[1024];
+  ASSERT_TRUE(player_slot_path(8, path, sizeof path));
+  ASSERT_TRUE(save_state_write(path));
+  save_state_set_cartridge(bytes.data(), static_cast<uint32_t>(bytes.size() / 2));
+  press(SDL_SCANCODE_8);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "SLOT 8 NOT LOADED: saved from another cartridge");
+  save_state_set_cartridge(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  press(SDL_SCANCODE_F12);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "SCREENSHOT SAVED: demo-001.png");
+  // The volume keys reach the machine, which sets the platform's volume.
+  gp2x_sound_volume(98, 98);
+  EXPECT_STREQ(osd_current_message(), "VOLUME 98%");
+  gp2x_sound_volume(100, 100);
+  press(SDL_SCANCODE_R);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "VIEW TURNED (PORTRAIT)");
+  press(SDL_SCANCODE_R);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "VIEW LEVEL (LANDSCAPE)");
+  m.run_to(101);
+
+  // The message goes after two seconds, on a pass without a new frame too.
+  press(SDL_SCANCODE_P);
+  gp2x_joystick_read();
+  SDL_Delay(OSD_MESSAGE_MS + 50);
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "");
+  EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo (paused)");
+  expect_window_matches("badge_paused.png");
+  press(SDL_SCANCODE_P);
+  gp2x_joystick_read();
+
+  push_key(SDL_SCANCODE_TAB, true);
+  gp2x_joystick_read();
+  EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo (fast-forward)");
+  expect_window_matches("badge_fast.png");
+  push_key(SDL_SCANCODE_TAB, false);
+  gp2x_joystick_read();
+
+  push_key(SDL_SCANCODE_BACKSPACE, true);
+  gp2x_joystick_read();
+  EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo (rewind)");
+  expect_window_matches("badge_rewind.png");
+  push_key(SDL_SCANCODE_BACKSPACE, false);
+  gp2x_joystick_read();
+  EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo");
+  home_folders_reset();
 }
 
 }  // namespace
