@@ -61,6 +61,11 @@ inline void storeWord(uint8_t lowPort, uint32_t value) {
   P()[lowPort + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+constexpr int BANK_SHIFT = 16;
+constexpr uint32_t SRAM_BANK = 1;
+constexpr uint32_t ADDRESS_MASK = 0xFFFFF;  // 1 MiB
+constexpr int WORD_BYTES = 2;
+
 inline bool colourMode() { return pWS->videoMode != 0; }
 
 // A register keeps the bits it has in colour mode and reads back those of
@@ -83,15 +88,15 @@ void runGeneralDma() {
   const uint32_t length = uint32_t(P()[port::GDMA_LEN_H]) << 8 | P()[port::GDMA_LEN_L];
   const uint8_t control = P()[port::GDMA_CTRL];
   P()[port::GDMA_CTRL] = control & static_cast<uint8_t>(~GDMA_START);
-  constexpr uint32_t SRAM_BANK = 1;
+  const uint32_t sourceBank = source >> BANK_SHIFT;
   const bool sourceTooSlow =
-      (source >> 16) == SRAM_BANK || ((source >> 16) > SRAM_BANK && (P()[port::HW_FLAGS] & HW_FLAGS_ROM_WAIT));
+      sourceBank == SRAM_BANK || (sourceBank > SRAM_BANK && (P()[port::HW_FLAGS] & HW_FLAGS_ROM_WAIT));
   if (sourceTooSlow) return;
-  const int step = (control & GDMA_DECREMENT) ? -2 : 2;
-  for (uint32_t done = 0; done < length; done += 2) {
+  const int step = (control & GDMA_DECREMENT) ? -WORD_BYTES : WORD_BYTES;
+  for (uint32_t done = 0; done < length; done += WORD_BYTES) {
     ws_writeRamByte(destination, cpu_readmem20(source));
     ws_writeRamByte(static_cast<uint16_t>(destination + 1), cpu_readmem20(source + 1));
-    source = (source + step) & 0xFFFFF;
+    source = (source + step) & ADDRESS_MASK;
     destination = static_cast<uint16_t>(destination + step);
   }
   P()[port::GDMA_SRC_L] = static_cast<uint8_t>(source);
