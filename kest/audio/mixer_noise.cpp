@@ -16,7 +16,6 @@ constexpr int NOISE_FIXED_TAP = 7;
 // The second tap per mode; the sequences repeat after 32767, 1953, 254,
 // 217, 73, 63, 42 and 28 steps.
 constexpr int NOISE_TAPS[8] = {14, 10, 13, 4, 8, 6, 9, 11};
-constexpr int32_t NOISE_HIGH = 15;
 constexpr uint8_t NOISE_PLAYING = SND_CH4_ON | SND_CH4_NOISE;
 constexpr int32_t PERIOD_BASE = 2048;
 constexpr uint8_t PITCH_HIGH_SHIFT = 8;
@@ -77,8 +76,8 @@ void mixer_noise(int c, int end) {
   // the loop).
   noise_advance_to(sound_cycle_of(start));
   const uint8_t volume = ws->ioPorts[port::SND_CH1_VOL + c];
-  const int32_t left = volume_left(volume) * NOISE_HIGH * CHANNEL_OUTPUT_SCALE;
-  const int32_t right = volume_right(volume) * NOISE_HIGH * CHANNEL_OUTPUT_SCALE;
+  const int32_t left = volume_left(volume) * NOISE_SAMPLE_HIGH * CHANNEL_OUTPUT_SCALE;
+  const int32_t right = volume_right(volume) * NOISE_SAMPLE_HIGH * CHANNEL_OUTPUT_SCALE;
   const bool clocked = noise_clocked();
   const int32_t period = noise_period();
   const int mode = ws->ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;

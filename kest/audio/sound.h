@@ -44,6 +44,15 @@ extern HalSnd halSnd;
 // Each channel's 32 wave samples (0-15) times the output scale.
 extern int32_t waveTable[4][32];
 
+// Channel 2's voice volume on one side (two bits of port 0x94): 3 full, 2
+// half, 0 off; 1, which no source documents, is taken as a quarter.
+inline constexpr int VOICE_FULL_LEVEL = 3;
+inline constexpr int32_t voice_level(int32_t sample, int level) {
+  return level == 0 ? 0 : sample >> (VOICE_FULL_LEVEL - level);
+}
+// The noise channel's sample while its register's last bit is set.
+inline constexpr int32_t NOISE_SAMPLE_HIGH = 15;
+
 // A channel's volume byte: the low nibble scales the left output, the high
 // nibble the right.
 inline constexpr int32_t volume_left(uint8_t v) { return v & 0x0F; }
@@ -63,6 +72,8 @@ int32_t sound_now();
 // effects.
 void ws_sound_writePort(uint8_t port, uint8_t value);
 uint8_t ws_sound_readPort(uint8_t port);
+// The test ports 0x96-0x9D: the channels' sums per side at this moment.
+uint8_t sound_sum_port(uint8_t port);
 // Sound DMA ports 0x4A-0x53, and its bytes due during a line.
 void ws_soundDma_writePort(uint8_t port, uint8_t value);
 uint8_t ws_soundDma_readPort(uint8_t port);

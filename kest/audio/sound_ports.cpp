@@ -124,6 +124,8 @@ uint8_t ws_sound_readPort(uint8_t p) {
       catch_up(CH4, CH4 + 1);
       return static_cast<uint8_t>(p == port::SND_RANDOM_L ? ws->noise_lfsr
                                                            : ws->noise_lfsr >> BYTE_SHIFT);
+    case port::SND_SUM_RIGHT_L ... port::SND_SUM_LAST:
+      return sound_sum_port(p);
     case port::HYPER_OUT_L_LO:
     case port::HYPER_OUT_L_HI:
     case port::HYPER_OUT_R_LO:

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t WAVE_BASE_UNIT = 64;     // port 0x8F counts in 64-byte units
-constexpr uint32_t WAVE_BYTES = 16;         // 32 four-bit steps per channel
 constexpr uint8_t LOW_NIBBLE = 0x0F;
 constexpr int HIGH_NIBBLE_SHIFT = 4;
 

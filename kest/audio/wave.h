@@ -8,6 +8,8 @@
 inline constexpr uint32_t WAVE_PHASE_ONE = 441000;
 inline constexpr uint32_t WAVE_CLOCK_SCALED = 30720000;  // 3072000 x 10
 inline constexpr uint32_t WAVE_STEPS = 32;
+inline constexpr uint32_t WAVE_BASE_UNIT = 64;  // port 0x8F counts in 64-byte units
+inline constexpr uint32_t WAVE_BYTES = 16;      // 32 four-bit steps per channel
 inline constexpr int32_t FREQUENCY_MAX = 0x7FF;
 
 // Phase steps per output sample for an 11-bit frequency value: 15000 at 0,

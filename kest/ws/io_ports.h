@@ -90,8 +90,13 @@ inline constexpr uint8_t SND_RANDOM_L = 0x92;     // noise shift register, bits 
 inline constexpr uint8_t SND_RANDOM_H = 0x93;     // bits 8-14
 inline constexpr uint8_t SND_VOICE_CTRL = 0x94;   // channel 2 voice volume per side
 inline constexpr uint8_t SND_TEST = 0x95;
-inline constexpr uint8_t SND_SUM_RIGHT_L = 0x96;  // 0x96-0x9D: read-only test sums
-inline constexpr uint8_t SND_SUM_LAST = 0x9D;
+inline constexpr uint8_t SND_SUM_RIGHT_L = 0x96;  // read-only: right sum of channels 1-4, 10 bits
+inline constexpr uint8_t SND_SUM_RIGHT_H = 0x97;
+inline constexpr uint8_t SND_SUM_LEFT_L = 0x98;   // left sum, 10 bits
+inline constexpr uint8_t SND_SUM_LEFT_H = 0x99;
+inline constexpr uint8_t SND_SUM_MONO_L = 0x9A;   // left + right, 11 bits
+inline constexpr uint8_t SND_SUM_MONO_H = 0x9B;
+inline constexpr uint8_t SND_SUM_LAST = 0x9D;     // 0x9C/0x9D: not characterised, read 0
 inline constexpr uint8_t SND_SPEAKER_VOL = 0x9E;  // Color: speaker (master) volume 0-3
 inline constexpr uint8_t SND_LAST = 0x9F;
 

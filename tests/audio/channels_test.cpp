@@ -181,6 +181,27 @@ TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
   }
 }
 
+TEST_F(ChannelTest, TheTestPortsShowTheChannelsSumsNow) {
+  const auto sum = [](uint8_t low) { return cpu_readport(low) | cpu_readport(low + 1) << 8; };
+  // WSHWTest: a voice byte of 0x11 at full voice volume sums to exactly 0x11.
+  out(port::SND_VOICE_CTRL, 0x0F);
+  out(port::SND_CH2_VOL, 0x11);
+  out(port::SND_CTRL, SND_CH2_VOICE);
+  EXPECT_EQ(sum(port::SND_SUM_LEFT_L), 0x11);
+  EXPECT_EQ(sum(port::SND_SUM_RIGHT_L), 0x11);
+  EXPECT_EQ(sum(port::SND_SUM_MONO_L), 0x22);
+  // Channel 1 at step 15 with volumes 1 (left) and 2 (right) added, at line 50.
+  fill_wave(0, 0xFF);
+  out(port::SND_CH1_VOL, 0x21);
+  out(port::SND_CTRL, SND_CH1_ON | SND_CH2_VOICE, 50);
+  EXPECT_EQ(sum(port::SND_SUM_LEFT_L), 0x11 + 15);
+  EXPECT_EQ(sum(port::SND_SUM_RIGHT_L), 0x11 + 30);
+  EXPECT_EQ(sum(port::SND_SUM_MONO_L), 0x22 + 45);
+  // Off channels add nothing.
+  out(port::SND_CTRL, 0, 60);
+  EXPECT_EQ(sum(port::SND_SUM_MONO_L), 0);
+}
+
 TEST_F(ChannelTest, OutputControlAlwaysReadsBitSevenSet) {
   out(port::SND_OUTPUT, 0x0F);
   EXPECT_EQ(cpu_readport(port::SND_OUTPUT), 0x8F);
