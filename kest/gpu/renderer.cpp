@@ -12,6 +12,7 @@
 #include "kest/gpu/gpu.h"
 #include "kest/platform/gp2x.h"
 #include "kest/ws/io_ports.h"
+#include "kest/ws/port_bits.h"
 #include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
 
@@ -307,6 +308,12 @@ void screen2_tiles(const ScreenLine s, int first, int last) {
   }
 }
 
+// The map base port: three bits per screen in monochrome mode (16 KiB of
+// RAM), four in colour mode.
+inline uint8_t map_bases() {
+  return pWS->ioPorts[port::MAP_BASE] & portBitsNow(port::MAP_BASE, pWS->videoMode != 0);
+}
+
 // Columns lo..hi of screen 2 over what screen 1 put there.
 void draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
   if (lo > hi) return;
@@ -338,7 +345,7 @@ void draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, in
 
 void draw_screen2(uint8_t* dst, int line) {
   const uint8_t* P = pWS->ioPorts;
-  const uint32_t mapBase = (P[port::MAP_BASE] >> 4) * MAP_BASE_UNIT;
+  const uint32_t mapBase = (map_bases() >> 4) * MAP_BASE_UNIT;
   const uint8_t sx = P[port::SCR2_X];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
   const ScreenLine s = screen_line(1, mapBase, P[port::SCR2_Y], line);
@@ -488,7 +495,7 @@ void drawLine(int render) {
       pWS->videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
 
   if (ctrl & DISPLAY_SCR1_ENABLE)
-    draw_screen1(dst, (P[port::MAP_BASE] & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
+    draw_screen1(dst, (map_bases() & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
                  P[port::SCR1_Y], line, background);
   else
     std::memset(dst, background, PICTURE_WIDTH);

@@ -50,6 +50,19 @@ TEST_F(RendererTest, SkippedFramesAndBlankLinesWriteNothing) {
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(frame()[i], BORDER) << "byte " << i;
 }
 
+// Bit 3 of each map base exists only in colour mode, where RAM reaches 64 KiB.
+TEST_F(RendererTest, MapBaseHasThreeBitsInMonochromeMode) {
+  fill_map(MAP1, map_entry(0, 1));
+  fill_map(MAP1 + 0x4000, map_entry(0, 2));
+  out(port::MAP_BASE, 0x0A);  // screen 1: base 2, plus bit 3
+  out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE);
+  draw(0);
+  EXPECT_EQ(line(0), std::vector<uint8_t>(224, 16));  // palette 1, from 0x1000
+  out(port::DISP_MODE, 0x80);
+  draw(1);
+  EXPECT_EQ(line(1), std::vector<uint8_t>(224, 32));  // palette 2, from 0x5000
+}
+
 TEST_F(RendererTest, WithoutScreenOneTheLineIsBackground) {
   out(port::DISPLAY_CTRL, 0);
   out(port::BACK_COLOR, 0x35);
