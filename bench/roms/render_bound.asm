@@ -105,7 +105,7 @@ start:
         mov al, VECTOR_BASE
         out INT_BASE, al
         mov ax, 1
-        out HTMR_FREQ, ax
+        out HTMR_RELOAD, ax
         mov al, 0x03                    ; line timer on, repeating
         out TMR_CTRL, al
         mov al, INT_HTIMER
