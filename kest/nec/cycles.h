@@ -56,10 +56,14 @@ inline constexpr int32_t DIV8_MEM = 16;          // measured with divisor 1
 inline constexpr int32_t IDIV8_MEM = 18;
 inline constexpr int32_t DIV16_MEM = 24;
 inline constexpr int32_t IDIV16_MEM = 25;
-inline constexpr int32_t DIV8_REG = 15;          // register forms: not measured separately
-inline constexpr int32_t IDIV8_REG = 17;
-inline constexpr int32_t DIV16_REG = 23;
-inline constexpr int32_t IDIV16_REG = 24;
+// Register forms: not measured on their own, but the timing cartridge's own
+// number printing (DIV DL between two of its measurements) comes out right
+// on every page only with DIV r8 as dear as DIV m8; the divide, not the
+// operand, takes the time, so all four take their memory figure.
+inline constexpr int32_t DIV8_REG = DIV8_MEM;
+inline constexpr int32_t IDIV8_REG = IDIV8_MEM;
+inline constexpr int32_t DIV16_REG = DIV16_MEM;
+inline constexpr int32_t IDIV16_REG = IDIV16_MEM;
 
 // ---- shifts and rotates ----------------------------------------------------
 inline constexpr int32_t SHIFT1_MEM = 3;         // D0/D1
@@ -119,6 +123,7 @@ inline constexpr int32_t DIV_DIVIDE_ERROR = 49;  // DIV by 0 (also a quotient to
 inline constexpr int32_t IDIV_DIVIDE_ERROR = 52;
 inline constexpr int32_t BOUND_OUT_OF_RANGE = 53;
 inline constexpr int32_t HARDWARE_INTERRUPT = 40;  // a request from the interrupt controller
+inline constexpr int32_t SINGLE_STEP_TRAP = 33;    // after an instruction begun with TF set
 inline constexpr int32_t BOUND = 14;             // in range, and the mod = 3 form
 
 // ---- HLT ---------------------------------------------------------------------

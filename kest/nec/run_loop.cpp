@@ -209,7 +209,10 @@ int nec_execute(int cycles) {
         }
         const bool trap = I.TF;
         pc = step(pc);
-        if (trap) [[unlikely]] pc = raise_interrupt(pc, SINGLE_STEP_VECTOR);
+        if (trap) [[unlikely]] {
+          nec_ICount -= cycles::SINGLE_STEP_TRAP;
+          pc = raise_interrupt(pc, SINGLE_STEP_VECTOR);
+        }
       } while (nec_ICount > 0);
     } else {
       do {

@@ -142,20 +142,21 @@ const InstructionCase MULTIPLY_DIVIDE[] = {
     {"imul_immediate_byte_overflows", {0x6B, 0xC3, 0x40}, {{NEC_BX, 0x0200}}, {{NEC_AX, 0x8000}},
      C | O, C | O, 3},
     {"idiv_byte_negative_dividend", {0xF6, 0xFB}, {{NEC_AX, 0xFF38}, {NEC_BX, 2}},
-     {{NEC_AX, 0x009C}}, ARITH, S | P, 17},
+     {{NEC_AX, 0x009C}}, ARITH, S | P, 18},
     // 0x8000 / 0 is no error on the V30MZ: 0x0081, flags from AL.
     {"idiv_byte_8000_by_0", {0xF6, 0xFB}, {{NEC_AX, 0x8000}, {NEC_BX, 0}}, {{NEC_AX, 0x0081}},
-     ARITH, S | P, 17},
+     ARITH, S | P, 18},
     {"idiv_word_80000000_by_0", {0xF7, 0xFB}, {{NEC_DX, 0x8000}, {NEC_AX, 0}, {NEC_BX, 0}},
-     {{NEC_AX, 0x8001}, {NEC_DX, 0}}, ARITH, Z, 24},
+     {{NEC_AX, 0x8001}, {NEC_DX, 0}}, ARITH, Z, 25},
     // DIV: ZF for remainder 0 and an odd quotient; 8-bit CF/OF from the
     // multiplier (clear after reset).
     {"div_byte_zero_flag", {0xF6, 0xF3}, {{NEC_AX, 21}, {NEC_BX, 7}, {F, ARITH}},
-     {{NEC_AX, 0x0003}}, ARITH, Z, 15},
+     {{NEC_AX, 0x0003}}, ARITH, Z, 16},
     {"idiv_byte_remainder_has_dividend_sign", {0xF6, 0xFB}, {{NEC_AX, 0xFFF9}, {NEC_BX, 2}},
-     {{NEC_AX, 0xFFFD}}, 0, 0, 17},
+     {{NEC_AX, 0xFFFD}}, 0, 0, 18},
+    // a register divisor costs what a memory one does
     {"div_word", {0xF7, 0xF3}, {{NEC_DX, 1}, {NEC_AX, 0}, {NEC_BX, 0x10}},
-     {{NEC_AX, 0x1000}, {NEC_DX, 0}}, 0, 0, 23},
+     {{NEC_AX, 0x1000}, {NEC_DX, 0}}, 0, 0, 24},
     // [BX] is the instruction itself: the divisor 0x3FF7.
     {"idiv_word_memory_costs_25", {0xF7, 0x3F}, {{NEC_BX, 0x1000}, {NEC_AX, 7}},
      {{NEC_AX, 0}, {NEC_DX, 7}}, 0, 0, 25},
