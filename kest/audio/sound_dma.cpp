@@ -3,9 +3,11 @@
 // or to Hyper Voice. Source and length count live; a one-shot transfer ends
 // by clearing its enable bit, a repeating one starts again from the source
 // and length the processor wrote. While held, the slots still come and
-// deliver 0x00, and nothing counts. In monochrome mode the ports read 0 and
-// ignore writes.
+// deliver 0x00, and nothing counts. Each byte fetched takes 7 cycles from
+// the processor (the bus is the DMA's for cycles 117-123 of its 128-cycle
+// slot). In monochrome mode the ports read 0 and ignore writes.
 #include "kest/audio/sound.h"
+#include "kest/nec/registers.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
@@ -16,6 +18,7 @@ constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
 // Cycles per byte for rates 0-3: 3072000 Hz / 4000, 6000, 12000, 24000.
 constexpr int32_t RATE_PERIODS[4] = {768, 512, 256, 128};
 constexpr int CH2 = 1;
+constexpr int32_t CYCLES_PER_FETCH = 7;
 
 // Colour mode as the display ports take it: one of the colour modes in 0x60.
 inline bool colour_mode() { return pWS->videoMode != 0; }
@@ -55,6 +58,8 @@ void transfer(int32_t cycle) {
   uint32_t source = read_triple(port::SDMA_SRC_L);
   uint32_t length = read_triple(port::SDMA_LEN_L);
   deliver(cpu_readmem20(source), cycle);
+  // Taken from the line's slice, which runs after this.
+  nec_ICount -= CYCLES_PER_FETCH;
   source = (control & SDMA_DECREMENT ? source - 1 : source + 1) & ADDRESS_MASK;
   length = (length - 1) & ADDRESS_MASK;
   if (length == 0) {

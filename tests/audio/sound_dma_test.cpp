@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kest/audio/sound.h"
+#include "kest/nec/registers.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/ports.h"
 #include "kest/ws/scanline.h"
@@ -101,6 +102,19 @@ TEST_F(SoundDmaTest, HoldDeliversZeroAndFreezesTheCounters) {
   EXPECT_EQ(length(), 14u);
   out(port::SDMA_CTRL, SDMA_ENABLE | 2, 6);
   EXPECT_EQ(run_lines(6, 8), (std::vector<int>{0x42, 0x43}));
+}
+
+TEST_F(SoundDmaTest, EachByteFetchedTakesSevenCyclesFromTheProcessor) {
+  start(DATA, 16, SDMA_ENABLE | 3);
+  const int32_t before = nec_ICount;
+  run_lines(0, 2);  // bytes at cycles 128, 256 and 384
+  EXPECT_EQ(before - nec_ICount, 3 * 7);
+  // Held, the slots deliver 0 and fetch nothing.
+  out(port::SDMA_CTRL, SDMA_ENABLE | SDMA_HOLD | 3, 2);
+  const int32_t held = nec_ICount;
+  run_lines(2, 4);
+  EXPECT_EQ(nec_ICount, held);
+  nec_ICount = before;
 }
 
 TEST_F(SoundDmaTest, TheSourceCountsDownWhenAskedAndWrapsAtTwentyBits) {
