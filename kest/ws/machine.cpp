@@ -154,10 +154,11 @@ void ws_reset() {
   pWS->keypadSample = 0;
   pWS->serialSendLines = 0;
 
-  // Read-only registers (interrupt status, timer counters) start at 0; the
+  // Read-only registers (interrupt status, timer counters) start at 0, the
+  // cartridge's ports above the reset's range keep what they hold; the
   // power-on values then go through the normal write path so that every
   // register's effect (bank table, shades, display mode, sound) follows.
-  std::memset(pWS->ioPorts, 0, sizeof pWS->ioPorts);
+  std::memset(pWS->ioPorts, 0, LAST_RESET_PORT + 1);
   pWS->videoMode = 0;
   ws_portResetPass = true;
   for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
