@@ -44,16 +44,17 @@ TEST_P(WaveClockTest, WalksTheWaveAtThreeMegahertzOverTwoThousandFortyEightMinus
   EXPECT_EQ(pWS->wave_phase[0], k.phase);
 }
 
-// 15000 phase units per sample at f = 0, 30720000 (69 or 70 whole steps) at
-// f = 0x7FF, 30000 at f = 0x400; a whole frame at f = 0 is exactly 20 steps.
+// A step every 2048 - f cycles, 588 samples per 40704 cycles: 14906 phase
+// units per sample at f = 0, 30528000 (69 or 70 whole steps) at f = 0x7FF,
+// where a whole frame is exactly 40704 steps, and 29812 at f = 0x400.
 INSTANTIATE_TEST_SUITE_P(Steps, WaveClockTest,
-                         ::testing::Values(ClockCase{0, 1, 0, 15000}, ClockCase{0, 588, 20, 0},
-                                           ClockCase{0x7FF, 1, 5, 291000},
-                                           ClockCase{0x7FF, 2, 11, 141000},
+                         ::testing::Values(ClockCase{0, 1, 0, 14906}, ClockCase{0, 588, 19, 385728},
+                                           ClockCase{0x7FF, 1, 5, 99000},
+                                           ClockCase{0x7FF, 2, 10, 198000},
                                            ClockCase{0x7FF, 588, 0, 0},
-                                           ClockCase{0x400, 147, 10, 0}));
+                                           ClockCase{0x400, 147, 9, 413364}));
 
-TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery940Point8Samples) {
+TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery946Point7Samples) {
   // First half of the wave at 15, second half at 0.
   set_wave(0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
   out(port::SND_CH1_VOL, 0x21);
@@ -63,15 +64,16 @@ TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery940Point8Samples) {
     const auto f = sums();
     played.insert(played.end(), f.begin(), f.end());
   }
-  // Half-wave edges at 470.4, 940.8, 1411.2 and 1881.6 samples: the sample
-  // is taken before the step, so each edge shows on the next whole sample.
+  // 16 steps of 2048 cycles are 473.4 samples: half-wave edges at 473.4,
+  // 946.7, 1420.1 and 1893.5 samples. The sample is taken before the step,
+  // so each edge shows on the next whole sample.
   std::vector<int> edges;
   for (size_t i = 1; i < played.size(); ++i) {
     if ((played[i][0] > 0) != (played[i - 1][0] > 0)) edges.push_back(static_cast<int>(i));
   }
-  EXPECT_EQ(edges, (std::vector<int>{471, 941, 1412, 1882}));
+  EXPECT_EQ(edges, (std::vector<int>{474, 947, 1421, 1894}));
   EXPECT_EQ(played[0], (StereoSum{WAVE_HIGH, 2 * WAVE_HIGH}));
-  EXPECT_EQ(played[471], (StereoSum{WAVE_LOW, 2 * WAVE_LOW}));
+  EXPECT_EQ(played[474], (StereoSum{WAVE_LOW, 2 * WAVE_LOW}));
 }
 
 TEST_F(ChannelTest, VoiceHoldsEachSampleUntilTheNextAtItsVolumePerSide) {
@@ -110,9 +112,9 @@ TEST_F(ChannelTest, AChannelSwitchedOnLateDoesNotBackFill) {
   for (int i = POS_LINE_79; i < SAMPLES_PER_FRAME; ++i) {
     ASSERT_EQ(played[i], (StereoSum{WAVE_HIGH, WAVE_HIGH})) << i;
   }
-  // The wave only moved while on: 296 samples at 15000 are 10 steps and 30000.
+  // The wave only moved while on: 296 samples at 14906 are 10 steps and 2176.
   EXPECT_EQ(pWS->wave_index[0], 10);
-  EXPECT_EQ(pWS->wave_phase[0], 30000u);
+  EXPECT_EQ(pWS->wave_phase[0], 2176u);
 }
 
 enum class WaveChange { RamBytes, WaveBase };

@@ -24,7 +24,9 @@ constexpr size_t SETTLED = 2 * SAMPLES_PER_FRAME;
 // (which lets each half-wave droop by a few units). The noise at volume 15
 // swings by as much.
 constexpr int TONE_SPAN = 15 * 15 * 24;
-constexpr double TONE_HZ = 3072000.0 / (2048 - 1792) / 32;  // 375 Hz
+// 375 Hz on the console: 32 steps of 256 cycles, in 588 samples per 40704
+// cycles 118.34 samples, which the 44100 Hz recording holds as 372.66 Hz.
+constexpr double TONE_PERIOD = 32.0 * 256 * 588 / 40704;
 // A step every 1024 cycles of the 159 x 256-cycle frame, 75 frames a second.
 constexpr double NOISE_STEPS_PER_SECOND = 159.0 * 256 * 75 / 1024;
 // Settled: the DC blocker has taken the first frames' step away.
@@ -86,11 +88,11 @@ TEST_F(ToneCartridge, TheSquareWaveHasTheFrequencyItsRegisterGives) {
   }
   ASSERT_GT(rises.size(), 100u);
   const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
-  EXPECT_NEAR(RATE / period, TONE_HZ, 0.2);
-  // Each half-wave lasts 58.8 samples, so every edge is 58 or 59 apart.
+  EXPECT_NEAR(period, TONE_PERIOD, 0.01);
+  // Each wave lasts 118.34 samples, so every rise is 118 or 119 after the last.
   for (size_t k = 1; k < rises.size(); ++k) {
     const size_t gap = rises[k] - rises[k - 1];
-    ASSERT_TRUE(gap == 117 || gap == 118) << "rise " << k << " after " << gap << " samples";
+    ASSERT_TRUE(gap == 118 || gap == 119) << "rise " << k << " after " << gap << " samples";
   }
 }
 
