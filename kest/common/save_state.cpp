@@ -47,13 +47,15 @@ void for_each_field(Visit&& visit) {
   // Processor: registers and lazy flags, the cycles the last slice overran,
   // the prefetch queue's refill point, where the last two instructions
   // started (for the address interlock), a repeated string instruction cut
-  // short by the slice end, the idle-loop switch, and the last effective
-  // address, which some register-operand forms read back.
+  // short by the slice end, an open interrupt shadow, the idle-loop switch,
+  // and the last effective address, which some register-operand forms read
+  // back.
   visit(&I, sizeof I);
   visit(&nec_ICount, sizeof nec_ICount);
   visit(&nec_fetch, sizeof nec_fetch);
   visit(&nec_decode, sizeof nec_decode);
   visit(&nec_repeatResumes, sizeof nec_repeatResumes);
+  visit(&nec_interruptShadow, sizeof nec_interruptShadow);
   visit(&no_interrupt, sizeof no_interrupt);
   visit(&EA, sizeof EA);
   visit(&EO, sizeof EO);
@@ -171,6 +173,7 @@ void machine_state_restore(const uint8_t* in) {
     nec_fetch.count = nec_ICount;
   }
   nec_repeatResumes &= 1;
+  nec_interruptShadow &= 1;
   if (nec_decode.previous > NO_INSTRUCTION) nec_decode.previous = NO_INSTRUCTION;
   if (nec_decode.current > NO_INSTRUCTION) nec_decode.current = NO_INSTRUCTION;
 

@@ -3,6 +3,7 @@
 // wrap at 16 bits.
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
+#include "kest/nec/interrupt_shadow.h"
 #include "kest/nec/modrm.h"
 #include "kest/ws/scanline.h"
 
@@ -113,10 +114,11 @@ const uint8_t* i_retf_d16(const uint8_t* pc) {
 const uint8_t* i_iret(const uint8_t*) {
   const uint16_t ip = pop();
   const uint16_t cs = pop();
+  const uint8_t ifBefore = I.IF;
   unpack_flags(pop());
   nec_ICount -= cycles::IRET;
   if (I.TF) nec_leave_fast_loop();
-  return call_out(far_jump(cs, ip), [] { ws_int_check(); });
+  return after_interrupt_flag_load(far_jump(cs, ip), ifBefore);
 }
 
 const uint8_t* i_loopne(const uint8_t* pc) {

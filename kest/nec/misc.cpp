@@ -3,6 +3,7 @@
 // escape opcodes.
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
+#include "kest/nec/interrupt_shadow.h"
 #include "kest/nec/modrm.h"
 #include "kest/nec/prefix.h"
 #include "kest/ws/ports.h"
@@ -125,6 +126,7 @@ const uint8_t* i_mov_sregw(const uint8_t* pc) {
   nec_ICount -= m >= 0xC0 ? cycles::MOV_SREG_REG : cycles::MOV_SREG_MEM;
   if (segment == CS) return field == CS ? far_jump(v, ip_of(pc)) : pc;
   I.sregs[segment] = v;
+  if (segment == SS) open_interrupt_shadow();
   return pc;
 }
 
@@ -308,9 +310,10 @@ const uint8_t* i_di(const uint8_t* pc) {
 }
 // An interrupt already pending is taken before the next instruction.
 const uint8_t* i_ei(const uint8_t* pc) {
+  const uint8_t ifBefore = I.IF;
   I.IF = 1;
   nec_ICount -= cycles::FLAG_OP;
-  return call_out(pc, [] { ws_int_check(); });
+  return after_interrupt_flag_load(pc, ifBefore);
 }
 const uint8_t* i_cld(const uint8_t* pc) {
   I.DF = 0;

@@ -47,6 +47,10 @@ extern int32_t nec_ICount;
 // Set while a repeated string instruction that a slice end cut short waits
 // to go on: its start-up cost is then not charged again.
 extern uint8_t nec_repeatResumes;
+// Set by an instruction that opens the interrupt shadow (interrupt_shadow.h):
+// the run loop offers a pending interrupt after the next instruction, and
+// nec_int refuses the machine's offers meanwhile.
+extern uint8_t nec_interruptShadow;
 extern int32_t no_interrupt;  // once set, the idle-loop shortcuts stay off until reset
 
 // The run loop has a fast form that checks nothing between instructions and

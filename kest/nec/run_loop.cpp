@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kest/nec/address_interlock.h"
+#include "kest/nec/interrupt_shadow.h"
 #include "kest/nec/memory_access.h"
 #include "kest/nec/modrm.h"
 #include "kest/nec/nec.h"
@@ -15,6 +16,7 @@ NecRegisters I;
 int32_t nec_ICount;
 NecFetch nec_fetch;
 uint8_t nec_repeatResumes;
+uint8_t nec_interruptShadow;
 int32_t no_interrupt;
 uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
@@ -65,8 +67,14 @@ inline const uint8_t* step(const uint8_t* pc) {
   const uint16_t ip = ip_of(pc);
   wait_for_fetch(ip);
   note_instruction_start(ip);
+  const uint8_t shadow = nec_interruptShadow;
+  nec_interruptShadow = 0;
   const uint8_t op = *pc;
-  return nec_instruction[op](pc + 1);
+  pc = nec_instruction[op](pc + 1);
+  // The instruction in a shadow has run: a pending interrupt now, unless it
+  // opened a shadow of its own.
+  if (shadow && !nec_interruptShadow) [[unlikely]] pc = call_out(pc, [] { ws_int_check(); });
+  return pc;
 }
 
 }  // namespace
@@ -144,7 +152,7 @@ void nec_interrupt(int number) {
 }
 
 int nec_int(int vector_address) {
-  if (!I.IF) return 0;
+  if (!I.IF || nec_interruptShadow) return 0;
   nec_ICount -= cycles::HARDWARE_INTERRUPT;
   interrupt_entry(static_cast<uint32_t>(vector_address));
   return 1;
@@ -162,6 +170,7 @@ void nec_reset(void*) {
   no_interrupt = 0;
   nec_ICount = 0;
   nec_repeatResumes = 0;
+  nec_interruptShadow = 0;
   refill_queue_at(I.ip);
   forget_previous_instruction();
   for (int n = 0; n < 256; ++n) {

@@ -1,6 +1,7 @@
 // Stack instructions: PUSH and POP of registers, segment registers,
 // immediates and memory, PUSHA/POPA, PUSHF/POPF, ENTER and LEAVE.
 #include "kest/nec/handlers.h"
+#include "kest/nec/interrupt_shadow.h"
 #include "kest/nec/modrm.h"
 #include "kest/ws/scanline.h"
 
@@ -71,6 +72,7 @@ const uint8_t* i_pop_ss(const uint8_t* pc) {
   I.sregs[SS] = pop();
   no_interrupt = 1;
   nec_ICount -= cycles::POP_SREG;
+  open_interrupt_shadow();
   return pc;
 }
 const uint8_t* i_push_ds(const uint8_t* pc) {
@@ -144,10 +146,11 @@ const uint8_t* i_pushf(const uint8_t* pc) {
   return pc;
 }
 const uint8_t* i_popf(const uint8_t* pc) {
+  const uint8_t ifBefore = I.IF;
   unpack_flags(pop());
   nec_ICount -= cycles::POPF;
   if (I.TF) nec_leave_fast_loop();
-  return call_out(pc, [] { ws_int_check(); });
+  return after_interrupt_flag_load(pc, ifBefore);
 }
 
 // ENTER size, level: push BP; with a level, level - 1 outer frame pointers

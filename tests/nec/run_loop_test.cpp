@@ -112,24 +112,39 @@ TEST_F(RunLoop, InterruptEntryPushesSixBytesAndClearsIfAndTf) {
   EXPECT_EQ(reg(NEC_IP), 0);
 }
 
-TEST_F(RunLoop, EiTakesPendingInterruptBeforeNextInstruction) {
-  load({0xFB, 0x40});  // STI; INC AX
+// STI, POPF and IRET that set IF let one more instruction run before a
+// pending interrupt is taken (the interrupt shadow).
+TEST_F(RunLoop, EiTakesPendingInterruptAfterTheNextInstruction) {
+  load({0xFB, 0x40, 0x40});  // STI; INC AX; INC AX
   install_halting_handler(0x10 + INT_VECTOR_VBLANK);
   pend_interrupt(INT_VBLANK, 0x10);
-  EXPECT_EQ(step(), 4 + 40);  // STI, then the entry of a requested interrupt
+  EXPECT_EQ(step(), 4);
+  EXPECT_FALSE(in_handler());
+  EXPECT_EQ(step(), 1 + 40);  // the INC, then the entry of a requested interrupt
   EXPECT_TRUE(in_handler());
-  EXPECT_EQ(ram_word(STACK_TOP - 6), 1);  // returns to the INC
-  EXPECT_EQ(reg(NEC_AX), 0);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 2);  // returns to the second INC
+  EXPECT_EQ(reg(NEC_AX), 1);
 }
 
-TEST_F(RunLoop, PopfSettingIfDeliversPendingInterrupt) {
-  load({0x68, 0x00, 0x02, 0x9D, 0x40});  // PUSH 0x0200; POPF; INC AX
+TEST_F(RunLoop, SecondStiEndsTheShadowWithoutOneOfItsOwn) {
+  load({0xFB, 0xFB, 0x40});  // STI; STI; INC AX
+  install_halting_handler(0x10 + INT_VECTOR_VBLANK);
+  pend_interrupt(INT_VBLANK, 0x10);
+  step();
+  EXPECT_EQ(step(), 4 + 40);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 2);  // returns to the INC
+}
+
+TEST_F(RunLoop, PopfSettingIfDeliversPendingInterruptAfterTheNextInstruction) {
+  load({0x68, 0x00, 0x02, 0x9D, 0x40, 0x40});  // PUSH 0x0200; POPF; INC AX; INC AX
   install_halting_handler(0x10 + INT_VECTOR_HTIMER);
   pend_interrupt(INT_HTIMER, 0x10);
   step();
-  EXPECT_EQ(step(), 3 + 40);
+  EXPECT_EQ(step(), 3);
+  EXPECT_FALSE(in_handler());
+  EXPECT_EQ(step(), 1 + 40);
   EXPECT_TRUE(in_handler());
-  EXPECT_EQ(ram_word(STACK_TOP - 6), 4);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 5);
 }
 
 TEST_F(RunLoop, FlagsWriteFromMachineDeliversPendingInterrupt) {
@@ -143,7 +158,8 @@ TEST_F(RunLoop, FlagsWriteFromMachineDeliversPendingInterrupt) {
 
 TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
   // The handler returns with IRET to a frame whose flags have IF set while
-  // another cause is pending: it is taken at once.
+  // another cause is pending: it is taken after the instruction IRET
+  // returns to.
   load({0x90});
   set_ram_word(STACK_TOP - 6, 0x0042);          // IP
   set_ram_word(STACK_TOP - 4, CODE_SEGMENT);    // CS
@@ -151,12 +167,15 @@ TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
   set(NEC_SP, STACK_TOP - 6);
   ram(CODE_SEGMENT * 16u + 0x80) = 0xCF;        // IRET
   set(NEC_IP, 0x80);
+  ram(CODE_SEGMENT * 16u + 0x42) = 0x40;        // INC AX
   install_halting_handler(0x10 + INT_VECTOR_VTIMER);
   pend_interrupt(INT_VTIMER, 0x10);
-  EXPECT_EQ(step(), 10 + 40);
+  EXPECT_EQ(step(), 10);
+  EXPECT_FALSE(in_handler());
+  EXPECT_EQ(step(), 1 + 40);
   EXPECT_TRUE(in_handler());
-  EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0042);
-  EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::Z);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 0x0043);
+  EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I);  // IF from the frame, the rest from the INC
 }
 
 // HLT waits for the interrupt controller's line; with IF clear a request

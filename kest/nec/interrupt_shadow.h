@@ -1,0 +1,24 @@
+// The interrupt shadow: an instruction that sets IF (STI, POPF or IRET
+// taking it from 0 to 1) or loads SS (POP SS, MOV SS) lets exactly one more
+// instruction run before an interrupt is recognised; prefixes belong to
+// their instruction. (STI; NOP takes a pending request after the NOP; a
+// handler that IRETs without acknowledging its cause is entered again after
+// the instruction that follows the IRET.)
+#pragma once
+#include <cstdint>
+
+#include "kest/nec/memory_access.h"
+#include "kest/nec/registers.h"
+#include "kest/ws/scanline.h"
+
+inline void open_interrupt_shadow() { nec_interruptShadow = 1; }
+
+// After an instruction that loaded IF: the shadow when IF went from 0 to 1,
+// else a pending interrupt at once (with IF still set).
+inline const uint8_t* after_interrupt_flag_load(const uint8_t* pc, uint8_t ifBefore) {
+  if (!ifBefore && I.IF) {
+    open_interrupt_shadow();
+    return pc;
+  }
+  return call_out(pc, [] { ws_int_check(); });
+}
