@@ -100,7 +100,9 @@ void ws_sound_writePort(uint8_t p, uint8_t value) {
       }
       break;
     case port::SND_WAVE_BASE:
-      // Heard from each channel's next catch-up, like wave RAM itself.
+      // The four waves move at once; a write of wave RAM itself, a memory
+      // write, is heard from each channel's next catch-up.
+      catch_up(0, SOUND_CHANNELS);
       P[p] = value;
       break;
     default:

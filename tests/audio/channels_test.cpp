@@ -117,32 +117,31 @@ TEST_F(ChannelTest, AChannelSwitchedOnLateDoesNotBackFill) {
   EXPECT_EQ(pWS->wave_phase[0], 2176u);
 }
 
-enum class WaveChange { RamBytes, WaveBase };
-
-class WaveChangeTest : public SoundTest, public ::testing::WithParamInterface<WaveChange> {};
-
-TEST_P(WaveChangeTest, NewWaveIsHeardFromTheLastCatchUpPoint) {
+TEST_F(ChannelTest, NewWaveRamIsHeardFromTheLastCatchUpPoint) {
   fill_wave(0, 0xFF);
   out(port::SND_CH1_VOL, 0x01);
   out(port::SND_CTRL, SND_CH1_ON);
-  out(port::SND_CH1_VOL, 0x01, 40);  // catches channel 1 up to sample 148
-  // Neither change catches anything up, even made as late as line 70.
-  if (GetParam() == WaveChange::RamBytes) {
-    fill_wave(0, 0x00);
-  } else {
-    pWS->ioPorts[port::SND_WAVE_BASE] = 1;
-    fill_wave(0, 0x00);
-    pWS->ioPorts[port::SND_WAVE_BASE] = 0;
-    out(port::SND_WAVE_BASE, 1, 70);
-  }
+  out(port::SND_CH1_VOL, 0x01, 40);  // catches channel 1 up to sample 147
+  // A memory write catches nothing up, even made as late as line 70.
+  fill_wave(0, 0x00);
   const auto played = sums();
   for (int i = 0; i < POS_LINE_40; ++i) ASSERT_EQ(played[i][0], WAVE_HIGH) << i;
   for (int i = POS_LINE_40; i < SAMPLES_PER_FRAME; ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
-  static_assert(POS_LINE_70 > POS_LINE_40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, WaveChangeTest,
-                         ::testing::Values(WaveChange::RamBytes, WaveChange::WaveBase));
+TEST_F(ChannelTest, ANewWaveBaseIsHeardFromItsWrite) {
+  fill_wave(0, 0xFF);
+  pWS->ioPorts[port::SND_WAVE_BASE] = 1;
+  fill_wave(0, 0x00);
+  pWS->ioPorts[port::SND_WAVE_BASE] = 0;
+  out(port::SND_CH1_VOL, 0x01);
+  out(port::SND_CTRL, SND_CH1_ON);
+  out(port::SND_CH1_VOL, 0x01, 40);
+  out(port::SND_WAVE_BASE, 1, 70);
+  const auto played = sums();
+  for (int i = 0; i < POS_LINE_70; ++i) ASSERT_EQ(played[i][0], WAVE_HIGH) << i;
+  for (int i = POS_LINE_70; i < SAMPLES_PER_FRAME; ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
+}
 
 struct CatchUpCase {
   uint8_t port;
@@ -172,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatchUpCase{port::SND_NOISE, 0b1000}, CatchUpCase{port::SND_CTRL, 0b1111},
         CatchUpCase{port::SND_VOICE_CTRL, 0b0010}, CatchUpCase{port::SND_TEST, 0b0100},
         CatchUpCase{port::SND_OUTPUT, 0b11111}, CatchUpCase{port::HYPER_CTRL_LO, 0b10000},
-        CatchUpCase{port::HYPER_CTRL_HI, 0b10000}, CatchUpCase{port::SND_WAVE_BASE, 0},
+        CatchUpCase{port::HYPER_CTRL_HI, 0b10000}, CatchUpCase{port::SND_WAVE_BASE, 0b1111},
         CatchUpCase{port::SND_RANDOM_L, 0}, CatchUpCase{port::SND_SPEAKER_VOL, 0}));
 
 TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
