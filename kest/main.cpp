@@ -1,13 +1,16 @@
 // kest: the whole life of one run. Banner, command line, platform set-up,
 // image loading, the machine, the frame loop until the player quits, the run
 // report, and the shut-down that writes the save files.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kest/common/atomic_write.h"
 #include "kest/common/home_folders.h"
-#include "kest/config/settings.h"
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
 #include "kest/common/standard_descriptors.h"
@@ -15,6 +18,7 @@
 #include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
 #include "kest/common/wav_writer.h"
+#include "kest/config/settings.h"
 #include "kest/files.h"
 #include "kest/gp2x.h"
 #include "kest/gpu/gpu.h"
@@ -24,6 +28,7 @@
 #include "kest/output_paths.h"
 #include "kest/platform/gp2x.h"
 #include "kest/run_report.h"
+#include "kest/ws/boot_rom.h"
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/keys.h"
 #include "kest/ws/machine.h"
@@ -79,6 +84,27 @@ int write_config(const char* path) {
     file = home_config_file(folders);
   }
   return settings_write_defaults(file.c_str()) ? 0 : EXIT_NOT_WRITTEN;
+}
+
+// The player's boot ROM, read whole: the console then starts through it.
+// One that cannot be used is said in one line and the console starts at
+// the cartridge, as without one.
+void use_boot_rom(const char* path) {
+  if (!path || !path[0]) return;
+  std::FILE* f = std::fopen(path, "rb");
+  struct stat st;
+  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "kest: cannot read boot ROM %s: %s; starting without it\n", printable(path).c_str(),
+                 f ? "not a regular file" : std::strerror(errno));
+    if (f) std::fclose(f);
+    return;
+  }
+  uint8_t image[BOOT_ROM_COLOUR_SIZE + 1];
+  const size_t got = std::fread(image, 1, sizeof image, f);
+  std::fclose(f);
+  if (!ws_bootRom_set(image, static_cast<uint32_t>(got)))
+    std::fprintf(stderr, "kest: boot ROM %s is not 4 KiB or 8 KiB (%lld bytes); starting without it\n",
+                 printable(path).c_str(), static_cast<long long>(st.st_size));
 }
 
 void write_outputs(const KestOptions& o) {
@@ -149,6 +175,7 @@ int main(int argc, char** argv) {
   // The identity is taken before the machine patches the one cartridge that
   // needs it, so it is the image file's own.
   save_state_set_cartridge(image, size);
+  use_boot_rom(o.bootRomPath);
   if (!SWAN_Init(size, image)) {
     std::fprintf(stderr, "kest: not enough memory for the machine\n");
     std::free(image);

@@ -85,6 +85,7 @@ void apply_settings(KestOptions* o) {
   o->scheme = s.scheme;
   if (!s.ownerName.empty()) o->ownerName = s.ownerName.c_str();
   if (!s.ownerBirthday.empty()) o->ownerBirthday = s.ownerBirthday.c_str();
+  if (!s.bootRom.empty()) o->bootRomPath = s.bootRom.c_str();
   platform_options.scale = s.scale;
   platform_options.fullscreen = s.fullscreen;
   platform_options.ghosting = s.ghosting;
@@ -118,7 +119,7 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
     static constexpr const char* VALUED[] = {
         "--speed", "--fskip", "--color", "--frames", "--scale", "--wav", "--screenshot",
         "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input",
-        "--load-state", "--save-state", "--owner-name", "--owner-birthday", "--config"};
+        "--load-state", "--save-state", "--owner-name", "--owner-birthday", "--config", "--boot-rom"};
     bool valued = false;
     for (const char* v : VALUED) valued = valued || same(name, v);
     // Unknown, or no value left: skipped, as the launcher's callers expect,
@@ -171,6 +172,7 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
       else if (same(name, "--load-state")) o->loadStatePath = value;
       else if (same(name, "--save-state")) o->saveStatePath = value;
       else if (same(name, "--config")) o->configPath = value;
+      else if (same(name, "--boot-rom")) o->bootRomPath = value;
       else o->recordInputPath = value;
     }
   }
@@ -206,6 +208,7 @@ void print_usage(const char* program) {
       "  --portable           keep the config, saves, states and screenshots beside\n"
       "                       the kest binary (also when a kest.ini sits there)\n"
       "  --config FILE        read the settings from FILE instead of kest.ini\n"
+      "  --boot-rom FILE      start the console through the player's boot ROM image\n"
       "  -h, --help           show this help (as the only argument)\n"
       "\n"
       "%s --write-config [FILE] writes the default settings, with comments, to FILE\n"

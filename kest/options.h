@@ -21,6 +21,7 @@ struct KestOptions {
   const char* ownerBirthday = nullptr;   // --owner-birthday YYYY-MM-DD: checked by the parser
   bool portable = false;                 // --portable: every file beside the binary
   const char* configPath = nullptr;      // --config FILE: instead of the default kest.ini
+  const char* bootRomPath = nullptr;     // --boot-rom FILE (or boot_rom in the config file)
 };
 
 // The settings of the config file as the options' starting values: the

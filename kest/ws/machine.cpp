@@ -12,6 +12,7 @@
 #include "kest/gpu/gpu.h"
 #include "kest/nec/nec.h"
 #include "kest/platform/gp2x.h"
+#include "kest/ws/boot_rom.h"
 #include "kest/ws/eeprom.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/ports.h"
@@ -163,6 +164,8 @@ void ws_reset() {
   ws_portResetPass = true;
   for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
   ws_portResetPass = false;
+  // With the player's boot ROM the processor starts in it, unlocked.
+  ws_bootRom_powerOn();
 
   rtcDataRegisterReadCount = 0;
   ws_gpu_invalidateCaches();

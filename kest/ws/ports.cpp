@@ -219,8 +219,11 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       if (ws_portResetPass) {
         ports[p] = value;
       } else {
+        const bool wasLocked = ports[p] & HW_FLAGS_BOOT_LOCKED;
         ports[p] = static_cast<uint8_t>((ports[p] & (HW_FLAGS_BOOT_LOCKED | HW_FLAGS_SELF_TEST_OK)) |
                                         (value & (HW_FLAGS_STORED | HW_FLAGS_BOOT_LOCKED)));
+        // The lock takes the boot ROM out: the top bank is the cartridge's again.
+        if (!wasLocked && (ports[p] & HW_FLAGS_BOOT_LOCKED)) ws_mapRomBanksLinear(ports[port::BANK_ROM_LINEAR]);
       }
       break;
     case port::BANK_ROM_LINEAR:

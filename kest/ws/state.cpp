@@ -3,6 +3,7 @@
 
 #include "kest/gpu/gpu.h"
 #include "kest/nec/nec.h"
+#include "kest/ws/boot_rom.h"
 
 WsState* pWS = nullptr;
 WsCache* pWC = nullptr;
@@ -61,6 +62,7 @@ void ws_mapRomBanksLinear(uint8_t v) {
     const uint32_t wrapped = (fromEnd - 1) % banks + 1;
     pWsRomMap[b] = ws_RomAddr + ws_RomSize - (wrapped << BANK_SHIFT);
   }
+  ws_bootRom_overlay();
   nec_codeBanksChanged();
 }
 
