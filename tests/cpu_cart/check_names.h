@@ -542,5 +542,7 @@ inline const std::map<uint16_t, const char*> kCheckNames = {
     {0x0B24, "the interrupted REP MOVSB returns to its first prefix"},
     {0x0B25, "the interrupted REP MOVSB goes on to its end: CX"},
     {0x0B26, "the interrupted REP MOVSB goes on to its end: DI"},
+    {0x0B30, "HLT with IF clear ends at the next request"},
+    {0x0B31, "HLT with a request already pending ends at once"},
     {0x0F01, "no interrupt through an unset vector"},
 };
