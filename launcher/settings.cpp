@@ -17,7 +17,9 @@ bool paced = true;
 std::vector<ScriptedEvent> event_script;
 std::vector<ScreenshotRequest> screenshot_requests;
 
-std::string rom_directory() { return menu_home + "/roms/"; }
+std::string rom_folder;  // --roms DIR, absolute; empty: HOME/roms
+
+std::string rom_directory() { return rom_folder.empty() ? menu_home + "/roms/" : rom_folder + "/"; }
 std::string emulator_path() { return menu_home + "/kest"; }
 
 void print_usage() {
@@ -26,6 +28,8 @@ void print_usage() {
       "The Kest launcher: lists the cartridge images in HOME/roms/, offers the\n"
       "clock, colour theme and full-screen options, and starts HOME/kest.\n"
       "  --home DIR               home directory (default: the one holding kestmenu)\n"
+      "  --roms DIR               list the cartridge images of DIR instead of HOME/roms/,\n"
+      "                           e.g. ~/.local/share/kest/roms\n"
       "  --menu PROGRAM           program to start, from its own directory, when\n"
       "                           leaving without a game (default: none, the\n"
       "                           launcher just ends)\n"
@@ -136,6 +140,7 @@ bool read_event_script(const std::string& file, std::vector<ScriptedEvent>& even
 
 CommandLine parse_command_line(int argc, char** argv, std::string& error) {
   std::string home;
+  std::string roms;
   std::string eventsFile;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -145,6 +150,8 @@ CommandLine parse_command_line(int argc, char** argv, std::string& error) {
       paced = false;
     } else if (option == "--home" && hasValue) {
       home = argv[++i];
+    } else if (option == "--roms" && hasValue) {
+      roms = argv[++i];
     } else if (option == "--menu" && hasValue) {
       // A name without a slash is looked up on the PATH; a relative path is
       // taken from the starting directory.
@@ -166,7 +173,7 @@ CommandLine parse_command_line(int argc, char** argv, std::string& error) {
       shot.file = absolute_path(argv[i + 2]);
       screenshot_requests.push_back(shot);
       i += 2;
-    } else if (option == "--home" || option == "--menu" || option == "--events" || option == "--frames" ||
+    } else if (option == "--home" || option == "--roms" || option == "--menu" || option == "--events" || option == "--frames" ||
                option == "--screenshot-pass") {
       error = option + " needs a value (see --help)";
       return CommandLine::Error;
@@ -183,6 +190,15 @@ CommandLine parse_command_line(int argc, char** argv, std::string& error) {
   }
   menu_home = resolved;
   if (menu_home.size() > 1 && menu_home.back() == '/') menu_home.pop_back();
+  rom_folder.clear();
+  if (!roms.empty()) {
+    if (!realpath(roms.c_str(), resolved)) {
+      error = "cannot use the ROM folder " + roms + ": " + std::strerror(errno);
+      return CommandLine::Error;
+    }
+    rom_folder = resolved;
+    if (rom_folder.size() > 1 && rom_folder.back() == '/') rom_folder.pop_back();
+  }
   if (!eventsFile.empty() && !read_event_script(eventsFile, event_script, error)) return CommandLine::Error;
   return CommandLine::Run;
 }

@@ -29,7 +29,8 @@ extern bool paced;             // hold each shown pass to 1/60 s (off with --unp
 extern std::vector<ScriptedEvent> event_script;
 extern std::vector<ScreenshotRequest> screenshot_requests;
 
-// "<home>/roms/" (with the trailing slash) and "<home>/kest".
+// "<home>/roms/" (with the trailing slash; the --roms folder instead when
+// given) and "<home>/kest".
 std::string rom_directory();
 std::string emulator_path();
 

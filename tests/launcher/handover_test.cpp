@@ -44,6 +44,23 @@ TEST_P(Launch, GivesTheEmulatorItsCommandLine) {
 
 const std::string kLongest = std::string(251, 'x') + ".wsc";
 
+// --roms lists another folder (the player's, say) and hands its path over.
+TEST(Launch, AnotherRomFolderIsListedAndItsPathHandedOver) {
+  MenuHome home;
+  home.add_rom("not-this.ws");
+  home.add_recorder("kest");
+  TempDir mine;
+  write_file(mine.file("mine.wsc"), {});
+  RunResult r = home.run({"202 return", "203 button 13"}, {"--roms", mine.path()});
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(home.recorded(), recording(home.path(), {home.file("kest"), mine.path() + "//mine.wsc", "--speed",
+                                                     "200", "--color", "white", "--full"}));
+  RunResult missing = home.run({}, {"--roms", mine.file("nowhere"), "--frames", "1"});
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.err.find("cannot use the ROM folder " + mine.file("nowhere")), std::string::npos) << missing.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Launch,
     ::testing::Values(

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "kest/config/settings.h"
+#include "kest/options.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
+#include "kest/platform/player.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
 #include "kest/ws/machine.h"
@@ -151,6 +153,37 @@ TEST_F(ConfiguredDesktop, RemappedHotkeysAndControllerButtons) {
   EXPECT_NE(check_keys() & KEY_QUIT, 0u) << "the guide button quits";
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
+}
+
+// The [kest] settings become the options' starting values: the window opens
+// at the scale asked for, the view turned as asked, the sound clock holds at
+// the latency asked for.
+TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
+  settings_load_text("test.ini",
+                     "[kest]\n"
+                     "scale = 2\n"
+                     "color = amber\n"
+                     "ghosting = yes\n"
+                     "rotation = vertical\n"
+                     "audio_latency = 100\n"
+                     "[owner]\n"
+                     "name = ME\n");
+  KestOptions o;
+  apply_settings(&o);
+  EXPECT_EQ(o.scheme, 1);
+  EXPECT_STREQ(o.ownerName, "ME");
+  EXPECT_TRUE(platform_options.ghosting);
+  EXPECT_EQ(platform_options.audioLatencyMs, 100);
+  start();
+  ASSERT_EQ(pWC->verticalOrientation, 0u) << "a horizontal cartridge";
+  EXPECT_TRUE(player_view_turned()) << "rotation = vertical turns every view";
+  gp2x_video_RGB_flip(0);
+  // The turned picture, 144 x 224, twice.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(desktop_window(), &w, &h);
+  EXPECT_EQ(w, 2 * 144);
+  EXPECT_EQ(h, 2 * 224);
+  EXPECT_TRUE(player_ghosting());
 }
 
 // Every kind of bad line, through the real binary: one line each naming the
