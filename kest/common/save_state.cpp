@@ -167,10 +167,9 @@ void machine_state_restore(const uint8_t* in) {
   if (EA > MAX_LINEAR_ADDRESS) EA &= ONE_MEGABYTE_MASK;
   prefix_base &= SEGMENT_BASE_MASK;
   if (nec_ICount < -MAX_CARRY_CYCLES || nec_ICount > MAX_CARRY_CYCLES) nec_ICount = 0;
-  nec_fetch.word &= IP_WORD_MASK;
-  if (nec_fetch.count < nec_ICount - MAX_CARRY_CYCLES ||
-      nec_fetch.count > nec_ICount + MAX_CARRY_CYCLES) {
-    nec_fetch.count = nec_ICount;
+  if (nec_fetch.origin < nec_ICount - MAX_CARRY_CYCLES ||
+      nec_fetch.origin > nec_ICount + MAX_CARRY_CYCLES) {
+    nec_fetch.origin = nec_ICount;
   }
   nec_repeatResumes &= 1;
   nec_interruptShadow &= 1;

@@ -14,28 +14,30 @@
 
 #include "kest/nec/registers.h"
 
+// Word k after the refill point arrives 2k cycles after it. Kept as one
+// number, so that the run loop's check is a subtraction: the value of
+// nec_ICount by which the word holding ip has arrived is origin - (ip & ~1)
+// (origin: nec_ICount at the refill, plus the refill point's even address).
 struct NecFetch {
-  uint32_t word;  // IP / 2 of the word the queue was refilled from
-  int32_t count;  // nec_ICount when that word was there
+  int32_t origin;
 };
 extern NecFetch nec_fetch;
 
 inline constexpr int32_t CYCLES_PER_FETCHED_WORD = 2;
 inline constexpr int32_t QUEUE_WORDS = 8;
-inline constexpr uint32_t IP_WORD_MASK = 0x7FFF;
+inline constexpr uint16_t WORD_ADDRESS_MASK = 0xFFFE;
 
-inline uint32_t word_of(uint16_t ip) { return static_cast<uint32_t>(ip) >> 1; }
+inline int32_t even_address(uint16_t ip) { return ip & WORD_ADDRESS_MASK; }
 // A transfer of control to ip has just ended (its cycles are charged).
-inline void refill_queue_at(uint16_t ip) { nec_fetch = {word_of(ip), nec_ICount}; }
+inline void refill_queue_at(uint16_t ip) { nec_fetch.origin = nec_ICount + even_address(ip); }
 // The queue is full from ip on, as after a long wait.
 inline void queue_full_at(uint16_t ip) {
-  nec_fetch = {word_of(ip), nec_ICount + CYCLES_PER_FETCHED_WORD * QUEUE_WORDS};
+  nec_fetch.origin = nec_ICount + CYCLES_PER_FETCHED_WORD * QUEUE_WORDS + even_address(ip);
 }
-// The value of nec_ICount by which the word holding ip has arrived.
-inline int32_t arrival_of(uint16_t ip) {
-  const auto k = static_cast<int32_t>((word_of(ip) - nec_fetch.word) & IP_WORD_MASK);
-  return nec_fetch.count - CYCLES_PER_FETCHED_WORD * k;
-}
+// The value of nec_ICount by which the word holding ip has arrived (one
+// byte a cycle: the word's address counts the cycles). An ip below the
+// refill point (the segment wrapped round) reads as long arrived.
+inline int32_t arrival_of(uint16_t ip) { return nec_fetch.origin - even_address(ip); }
 
 // Before the instruction at ip: waits for its opcode's word, or notes that
 // the queue ran full while the code was busy elsewhere.

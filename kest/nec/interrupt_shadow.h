@@ -11,7 +11,12 @@
 #include "kest/nec/registers.h"
 #include "kest/ws/scanline.h"
 
-inline void open_interrupt_shadow() { nec_interruptShadow = 1; }
+// The run loop's fast path does not look for the shadow's end: it hands the
+// rest of the slice to the careful one.
+inline void open_interrupt_shadow() {
+  nec_interruptShadow = 1;
+  nec_leave_fast_loop();
+}
 
 // After an instruction that loaded IF: the shadow when IF went from 0 to 1,
 // else a pending interrupt at once (with IF still set).

@@ -67,13 +67,18 @@ inline const uint8_t* step(const uint8_t* pc) {
   const uint16_t ip = ip_of(pc);
   wait_for_fetch(ip);
   note_instruction_start(ip);
+  const uint8_t op = *pc;
+  return nec_instruction[op](pc + 1);
+}
+
+// One instruction on the careful path, which also ends an interrupt shadow:
+// once the instruction in it has run, a pending interrupt is taken, unless
+// that instruction opened a shadow of its own.
+inline const uint8_t* careful_step(const uint8_t* pc) {
   const uint8_t shadow = nec_interruptShadow;
   nec_interruptShadow = 0;
-  const uint8_t op = *pc;
-  pc = nec_instruction[op](pc + 1);
-  // The instruction in a shadow has run: a pending interrupt now, unless it
-  // opened a shadow of its own.
-  if (shadow && !nec_interruptShadow) [[unlikely]] pc = call_out(pc, [] { ws_int_check(); });
+  pc = step(pc);
+  if (shadow && !nec_interruptShadow) pc = call_out(pc, [] { ws_int_check(); });
   return pc;
 }
 
@@ -184,7 +189,7 @@ void nec_reset(void*) {
 // one, and one that ran past it entirely leaves this slice nothing to run.
 int nec_execute(int cycles) {
   nec_ICount += cycles;
-  nec_fetch.count += cycles;
+  nec_fetch.origin += cycles;
   const int32_t start = nec_ICount;
   if (nec_ICount <= 0) return 0;
   // After HLT the processor idles until the interrupt controller asserts its
@@ -208,7 +213,7 @@ int nec_execute(int cycles) {
   const uint8_t* pc = code_at(I.ip);
   const bool tracing = nec_traceFile && nec_trace_in_range();
   for (;;) {
-    if (I.TF || tracing) [[unlikely]] {
+    if (I.TF || tracing || nec_interruptShadow) [[unlikely]] {
       // The single-step trap follows every instruction that began with TF
       // set (so not the POPF or IRET that set it), with the next IP pushed.
       do {
@@ -217,7 +222,7 @@ int nec_execute(int cycles) {
           nec_trace_instruction();
         }
         const bool trap = I.TF;
-        pc = step(pc);
+        pc = careful_step(pc);
         if (trap) [[unlikely]] {
           nec_ICount -= cycles::SINGLE_STEP_TRAP;
           pc = raise_interrupt(pc, SINGLE_STEP_VECTOR);
