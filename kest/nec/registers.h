@@ -66,9 +66,10 @@ inline void nec_leave_fast_loop() {
 }
 extern uint8_t parity_table[256];
 
-// WAIT and the 0x0F no-operations cost nothing, so a segment filled with them
-// would let a program spin inside one slice forever. Past this many such
-// steps in one slice (a whole segment's worth), the slice ends as at HLT.
+// LOCK costs nothing, and neither does a prefix byte past the chain limit, so
+// a segment filled with them would let a program spin inside one slice
+// forever. Past this many such steps in one slice (a whole segment's worth),
+// the slice ends.
 inline constexpr int32_t ZERO_COST_STEP_LIMIT = 0x10000;
 extern int32_t nec_zeroCostSteps;
 inline void zero_cost_step() {
