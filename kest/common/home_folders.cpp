@@ -24,13 +24,15 @@ constexpr const char* SRAM_SUFFIX = ".srm";
 constexpr const char* INTERNAL_EEPROM_NAME = "swan.eep";
 constexpr const char* SCREENSHOT_FOLDER = "screenshots/";
 constexpr int MAX_SCREENSHOT_NUMBER = 999;
+constexpr int STATE_SLOT_COUNT = 10;
 // 255 bytes of a file name less "-1a2b3c4d.srm".
 constexpr size_t MAX_STEM_BYTES = 255 - 13;
 // The convention asks for folders only their owner can enter.
 constexpr mode_t FOLDER_MODE = 0700;
 
 std::string dataFolder;  // "" until home_folders_use: the working directory
-std::string gameStem;    // the image's name without folder and extension
+std::string gameStem;    // the image's name without folder and extension (cut to fit)
+std::string oldStem;     // the same, uncut: the name older versions gave its saves
 
 std::string with_slash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
@@ -189,6 +191,7 @@ std::string home_config_file(const HomeFolders& folders) {
 void home_folders_reset() {
   dataFolder.clear();
   gameStem.clear();
+  oldStem.clear();
   boot_path[0] = save_dir[0] = roms_name[0] = '\0';
 }
 
@@ -199,8 +202,9 @@ uint32_t home_cartridge_crc(const uint8_t* image, uint32_t size) {
 
 bool home_set_cartridge(const char* imagePath, const uint8_t* image, uint32_t size) {
   gameStem.clear();
+  oldStem.clear();
   if (!set_roms_name(imagePath)) return false;
-  gameStem = roms_name;
+  gameStem = oldStem = roms_name;
   // A file name holds at most 255 bytes; the checksum and extension take 13,
   // so a longer name is cut (at a whole UTF-8 character), the checksum
   // keeping it apart from others that start alike.
@@ -222,8 +226,14 @@ void home_pick_up_old_saves() {
   if (!getcwd(cwd, sizeof cwd)) return;
   const std::string here = with_slash(cwd);
   move_old_save(here + INTERNAL_EEPROM_NAME, dataFolder + INTERNAL_EEPROM_NAME);
-  if (roms_name[0] && !gameStem.empty())
-    move_old_save(here + gameStem + SRAM_SUFFIX, dataFolder + roms_name + SRAM_SUFFIX);
+  if (!roms_name[0] || oldStem.empty()) return;
+  move_old_save(here + oldStem + SRAM_SUFFIX, dataFolder + roms_name + SRAM_SUFFIX);
+  // The state slots too; a state knows its cartridge, so one of another
+  // cartridge of the same name is refused when loaded, as before.
+  for (int slot = 0; slot < STATE_SLOT_COUNT; ++slot) {
+    const std::string suffix = ".st" + std::to_string(slot);
+    move_old_save(here + oldStem + suffix, dataFolder + roms_name + suffix);
+  }
 }
 
 const char* home_game_name() { return gameStem.c_str(); }

@@ -55,9 +55,10 @@ bool home_set_cartridge(const char* imagePath, const uint8_t* image, uint32_t si
 // The CRC-32 that names a cartridge's files.
 uint32_t home_cartridge_crc(const uint8_t* image, uint32_t size);
 
-// Older versions kept "NAME.srm" and "swan.eep" in the working directory. A
-// file found there while the data folder has none of its own is moved into
-// the data folder under its new name, once, with one line saying so.
+// Older versions kept "NAME.srm", the state slots "NAME.st0"-"NAME.st9" and
+// "swan.eep" in the working directory. A file found there while the data
+// folder has none of its own is moved into the data folder under its new
+// name, once, with one line saying so.
 void home_pick_up_old_saves();
 
 // The game's name for titles and screenshots: the image's file name

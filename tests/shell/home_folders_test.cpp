@@ -106,8 +106,9 @@ TEST(HomeFolders, SameNamedCartridgesKeepSeparateSaves) {
   EXPECT_EQ(read_file(data + "demo" + crc_suffix(small) + ".srm").size(), 8 * KIB);
 }
 
-// A save where older versions wrote it (the working directory) is moved
-// into the data folder once, with one line, and the game finds it there.
+// A save (and a state slot) where older versions wrote it (the working
+// directory) is moved into the data folder once, with one line each, and
+// the game finds it there.
 TEST(HomeFolders, AnOldSaveInTheWorkingDirectoryIsMovedOnce) {
   TempDir dir;
   write_file(dir.file("Game.ws"), GAME);
@@ -116,12 +117,13 @@ TEST(HomeFolders, AnOldSaveInTheWorkingDirectoryIsMovedOnce) {
   std::vector<uint8_t> oldEeprom(1024, 0x5A);
   write_file(dir.file("Game.srm"), oldSram);
   write_file(dir.file("swan.eep"), oldEeprom);
+  write_file(dir.file("Game.st4"), {4, 4, 4});
 
   RunResult first = run_kest({dir.file("Game.ws"), "--headless", "--frames", "2"}, dir.path());
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string sram = kest_data_dir(dir.path()) + "Game" + crc_suffix(GAME) + ".srm";
   const std::string eeprom = kest_data_dir(dir.path()) + "swan.eep";
-  EXPECT_EQ(count_of(first.err, "kest: "), 2u) << first.err;
+  EXPECT_EQ(count_of(first.err, "kest: "), 3u) << first.err;
   EXPECT_NE(first.err.find("kest: moved the save " + dir.file("Game.srm") + " from the working directory to " + sram),
             std::string::npos)
       << first.err;
@@ -130,6 +132,9 @@ TEST(HomeFolders, AnOldSaveInTheWorkingDirectoryIsMovedOnce) {
             std::string::npos)
       << first.err;
   EXPECT_FALSE(file_exists(dir.file("Game.srm")));
+  EXPECT_FALSE(file_exists(dir.file("Game.st4")));
+  EXPECT_EQ(read_file(kest_data_dir(dir.path()) + "Game" + crc_suffix(GAME) + ".st4"),
+            (std::vector<uint8_t>{4, 4, 4}));
   EXPECT_FALSE(file_exists(dir.file("swan.eep")));
   // The NOP cartridge never writes its SRAM, so what it saved is what it loaded.
   EXPECT_EQ(read_file(sram), oldSram);
