@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kest/common/atomic_write.h"
 #include "kest/common/owner_data.h"
@@ -54,10 +55,19 @@ void check_syntax(ParseState* st, const char* line) {
 char* read_line(char* out, int size, void* stream) {
   auto* s = static_cast<std::pair<ParseState*, std::FILE*>*>(stream);
   char* got = std::fgets(out, size, s->second);
-  if (got) {
-    ++s->first->line;
-    check_syntax(s->first, got);
+  if (!got) return nullptr;
+  ++s->first->line;
+  // inih takes a line in one piece of at most `size` bytes: the rest of a
+  // longer one is dropped here, with a line, so it is not read as a line of
+  // its own.
+  const size_t length = std::strlen(got);
+  if (length > 0 && got[length - 1] != '\n' && !std::feof(s->second)) {
+    int c;
+    while ((c = std::fgetc(s->second)) != EOF && c != '\n') {
+    }
+    report(*s->first, "line longer than %s bytes; its end is ignored", std::to_string(size - 2).c_str());
   }
+  check_syntax(s->first, got);
   return got;
 }
 
@@ -73,11 +83,14 @@ char* read_text_line(char* out, int size, void* stream) {
   size_t end = s->text->find('\n', s->at);
   end = end == std::string::npos ? s->text->size() : end + 1;
   size_t len = end - s->at;
-  if (len > static_cast<size_t>(size - 1)) len = static_cast<size_t>(size - 1);
+  const bool tooLong = len > static_cast<size_t>(size - 1);
+  if (tooLong) len = static_cast<size_t>(size - 1);
   std::memcpy(out, s->text->data() + s->at, len);
   out[len] = '\0';
-  s->at += len;
+  s->at = end;  // the rest of a longer line is dropped, as from a file
   ++s->state->line;
+  if (tooLong)
+    report(*s->state, "line longer than %s bytes; its end is ignored", std::to_string(size - 2).c_str());
   check_syntax(s->state, out);
   return out;
 }

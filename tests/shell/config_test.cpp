@@ -189,6 +189,8 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
 // Every kind of bad line, through the real binary: one line each naming the
 // file, the line and the key, and the good lines around them still count
 // (the owner's name reaches the console's EEPROM).
+const std::string LONG_COMMENT = "# " + std::string(150, 'x') + " scale = 9 " + std::string(150, 'y');
+
 TEST(ConfigFile, BadLinesAreReportedWithFileAndLineAndIgnored) {
   TempDir dir;
   write_file(dir.file("g.ws"), nop_image(64 * KIB));
@@ -214,6 +216,9 @@ TEST(ConfigFile, BadLinesAreReportedWithFileAndLineAndIgnored) {
       {"[controller]", nullptr},
       {"a = triangle", "bad value \"triangle\" for a: no controller button is called \"triangle\"; ignored"},
       {"x_pad_stick = middle", "bad value \"middle\" for x_pad_stick (expected left, right or none); ignored"},
+      // inih reads 199 bytes of a line at most: the end of a longer one is
+      // dropped, not taken for a line of its own.
+      {LONG_COMMENT.c_str(), "line longer than 198 bytes; its end is ignored"},
       {"[extras]", nullptr},
       {"colour = green", "unknown section [extras] (key \"colour\"); ignored"},
   };
