@@ -20,6 +20,9 @@ int nec_execute(int cycles);
 void nec_drop_cycle_carry();
 // The cycles the last slice left over: below 0 by its overrun.
 int nec_cycles_left();
+// The processor waits this many cycles while something else holds the bus
+// (the general DMA); they are taken from the slice running, or the next.
+void nec_stall(int cycles);
 // True while a repeated string instruction that the end of a slice cut short
 // waits to go on in the next one.
 bool nec_repeat_pending();

@@ -243,6 +243,7 @@ int nec_execute(int cycles) {
 }
 
 int nec_cycles_left() { return nec_ICount; }
+void nec_stall(int cycles) { nec_ICount -= cycles; }
 bool nec_repeat_pending() { return nec_repeatResumes != 0; }
 
 void nec_drop_cycle_carry() {

@@ -4,6 +4,7 @@
 
 #include "kest/audio/sound.h"
 #include "kest/gpu/gpu.h"
+#include "kest/nec/nec.h"
 #include "kest/ws/eeprom.h"
 #include "kest/ws/interrupts.h"
 #include "kest/ws/io_ports.h"
@@ -82,6 +83,9 @@ inline void storeBits(uint8_t p, uint8_t value) {
 // the SRAM window, or from ROM while ROM wait states are on, it stops at once
 // with nothing copied and its registers as written. Bytes into RAM follow the
 // processor's write rule (an unchanged byte marks nothing).
+// The processor waits for the whole transfer: 5 cycles, then one a byte.
+constexpr int GDMA_STALL_CYCLES = 5;
+
 void runGeneralDma() {
   uint32_t source = portTriple(port::GDMA_SRC_H, port::GDMA_SRC_M, port::GDMA_SRC_L);
   uint16_t destination = static_cast<uint16_t>(P()[port::GDMA_DST_M] << 8 | P()[port::GDMA_DST_L]);
@@ -104,6 +108,7 @@ void runGeneralDma() {
   P()[port::GDMA_SRC_H] = static_cast<uint8_t>(source >> 16);
   storeWord(port::GDMA_DST_L, destination);
   storeWord(port::GDMA_LEN_L, 0);
+  if (length != 0) nec_stall(GDMA_STALL_CYCLES + static_cast<int>(length));
 }
 
 }  // namespace

@@ -184,7 +184,10 @@ TEST_F(Ports, GeneralDmaMarksChangedTilesOnly) {
   cpu_writeport(port::DISP_MODE, 0x80);
   // Linear bank 0x2F maps the image's last 64 KiB at 0xF0000, full of 0x90.
   std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+  const int cyclesBefore = nec_cycles_left();
   startGeneralDma(0xF0000, 0x2000, 0x20);
+  // The processor waits 5 cycles and one for each of the 32 bytes.
+  EXPECT_EQ(cyclesBefore - nec_cycles_left(), 5 + 0x20);
   for (int i = 0; i < 0x20; ++i) ASSERT_EQ(pWS->ram[0x2000 + i], 0x90);
   EXPECT_NE(pWC->tileDirty[0], 0);
   EXPECT_NE(pWC->tileDirty[1], 0);
