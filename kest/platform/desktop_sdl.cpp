@@ -51,6 +51,9 @@ uint32_t shownPixels[224 * 144];  // with the messages and the badge over it
 OsdBadge presentedBadge = OsdBadge::None;
 char presentedMessage[200];
 bool helpPresented = false;
+bool titleSet = false;  // the title shows titleBadge's state
+OsdBadge titleBadge = OsdBadge::None;
+char titleName[256];
 // The help overlay: the picture at twice its size with the key list drawn over it.
 uint32_t helpPixels[2 * 224 * 2 * 144];
 SDL_Texture* helpTexture = nullptr;
@@ -388,6 +391,7 @@ bool desktop_open(char* notice, int noticeSize) {
   presentedBadge = OsdBadge::None;
   presentedMessage[0] = '\0';
   helpPresented = false;
+  titleSet = false;
   osd_clear();
   screenshotWanted = false;
   player_reset();
@@ -467,14 +471,19 @@ OsdBadge current_badge() {
   return OsdBadge::None;
 }
 
-// "Kest - NAME", and the state while it is not plain play.
+// "Kest - NAME", and the state while it is not plain play; set again only
+// when one of them changes.
 void update_title(OsdBadge badge) {
   static const char* const STATES[] = {"", " (paused)", " (fast-forward)", " (rewind)"};
-  char title[300];
   const char* name = home_game_name();
+  if (titleSet && badge == titleBadge && std::strcmp(name, titleName) == 0) return;
+  char title[300];
   std::snprintf(title, sizeof title, "Kest%s%s%s", name[0] ? " - " : "", printable(name).c_str(),
                 STATES[static_cast<int>(badge)]);
-  if (std::strcmp(title, SDL_GetWindowTitle(window)) != 0) SDL_SetWindowTitle(window, title);
+  SDL_SetWindowTitle(window, title);
+  titleSet = true;
+  titleBadge = badge;
+  std::snprintf(titleName, sizeof titleName, "%s", name);
 }
 
 // The composed picture with the messages and the badge over it, or the key
