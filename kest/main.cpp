@@ -11,6 +11,7 @@
 
 #include "kest/common/atomic_write.h"
 #include "kest/common/home_folders.h"
+#include "kest/common/host_clock.h"
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
 #include "kest/common/standard_descriptors.h"
@@ -176,7 +177,10 @@ int main(int argc, char** argv) {
   // needs it, so it is the image file's own.
   save_state_set_cartridge(image, size);
   use_boot_rom(o.bootRomPath);
-  if (!SWAN_Init(size, image)) {
+  // A cartridge clock starts from the host's local time (or the one asked
+  // for) and runs with the emulated time from there.
+  const int64_t clockStart = o.clockGiven ? o.clockStart : host_local_clock_time();
+  if (!SWAN_Init(size, image, clockStart)) {
     std::fprintf(stderr, "kest: not enough memory for the machine\n");
     std::free(image);
     std::exit(EXIT_BAD_IMAGE);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kest/common/host_clock.h"
 #include "kest/common/owner_data.h"
 #include "kest/common/printable.h"
 #include "kest/config/settings.h"
@@ -119,7 +120,7 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
     static constexpr const char* VALUED[] = {
         "--speed", "--fskip", "--color", "--frames", "--scale", "--wav", "--screenshot",
         "--trace", "--trace-frames", "--dump-ram", "--play-input", "--record-input",
-        "--load-state", "--save-state", "--owner-name", "--owner-birthday", "--config", "--boot-rom"};
+        "--load-state", "--save-state", "--owner-name", "--owner-birthday", "--config", "--boot-rom", "--clock"};
     bool valued = false;
     for (const char* v : VALUED) valued = valued || same(name, v);
     // Unknown, or no value left: skipped, as the launcher's callers expect,
@@ -158,6 +159,10 @@ bool parse_options(int argc, char** argv, KestOptions* o) {
       if (!owner_encode_name(value, encoded))
         return bad_value(name, value, "up to 16 letters, digits and spaces");
       o->ownerName = value;
+    } else if (same(name, "--clock")) {
+      if (!parse_clock_time(value, &o->clockStart))
+        return bad_value(name, value, "a date and time YYYY-MM-DD HH:MM:SS");
+      o->clockGiven = true;
     } else if (same(name, "--owner-birthday")) {
       uint8_t encoded[OWNER_BIRTHDAY_LENGTH];
       if (!owner_encode_birthday(value, encoded)) return bad_value(name, value, "a date YYYY-MM-DD");
@@ -204,6 +209,8 @@ void print_usage(const char* program) {
       "  --save-state FILE    save the machine's state to FILE when the run ends\n"
       "  --owner-name NAME    owner name in the console (up to 16 of A-Z, 0-9, space)\n"
       "  --owner-birthday YYYY-MM-DD  owner's birthday in the console\n"
+      "  --clock \"YYYY-MM-DD HH:MM:SS\"  start a cartridge clock from this time instead\n"
+      "                       of the local time (what the game set still applies)\n"
       "  --ghosting           blend each shown frame with the previous one, like an LCD\n"
       "  --portable           keep the config, saves, states and screenshots beside\n"
       "                       the kest binary (also when a kest.ini sits there)\n"
@@ -219,9 +226,10 @@ void print_usage(const char* program) {
       "button word in hexadecimal (\"0x1040\"); see README.md.\n"
       "\n"
       "Files: the config in $XDG_CONFIG_HOME/kest/ (~/.config/kest/); swan.eep, the\n"
-      "saves NAME-CRC.srm, the state slots NAME-CRC.st0-9 and screenshots/NAME-001.png\n"
-      "in $XDG_DATA_HOME/kest/ (~/.local/share/kest/). NAME is the image's file name\n"
-      "without extension, CRC the image's CRC-32 in hexadecimal.\n"
+      "saves NAME-CRC.srm, a cartridge clock's NAME-CRC.rtc, the state slots\n"
+      "NAME-CRC.st0-9 and screenshots/NAME-001.png in $XDG_DATA_HOME/kest/\n"
+      "(~/.local/share/kest/). NAME is the image's file name without extension, CRC\n"
+      "the image's CRC-32 in hexadecimal.\n"
       "\n"
       "Keys:\n",
       program, program);

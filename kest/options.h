@@ -1,6 +1,7 @@
 // The emulator's command line: the image path, the options of the launcher
 // ("--speed", "--fskip", "--color") and the host options.
 #pragma once
+#include <cstdint>
 
 extern int FrameSkip;  // the "--fskip" value, printed in the start line and report
 
@@ -22,6 +23,8 @@ struct KestOptions {
   bool portable = false;                 // --portable: every file beside the binary
   const char* configPath = nullptr;      // --config FILE: instead of the default kest.ini
   const char* bootRomPath = nullptr;     // --boot-rom FILE (or boot_rom in the config file)
+  bool clockGiven = false;               // --clock: the host time the cartridge clock starts from
+  int64_t clockStart = 0;                //   (seconds since 2000-01-01 00:00:00)
 };
 
 // The settings of the config file as the options' starting values: the

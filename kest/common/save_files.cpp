@@ -26,6 +26,7 @@ char sram_path[SAVE_PATH_SIZE];
 namespace {
 
 constexpr const char* SRAM_SUFFIX = ".srm";
+constexpr const char* CLOCK_SUFFIX = ".rtc";  // as long as SRAM_SUFFIX: the same name room
 
 // Set when the image's name was too long to make a save-file name of.
 bool romsNameUnusable = false;
@@ -66,6 +67,7 @@ struct SaveFileState {
 
 SaveFileState cfgState;
 SaveFileState memState;
+SaveFileState clockState;
 
 int save_file(const char* path, const void* buffer, size_t size, SaveFileState* state) {
   std::string reason;
@@ -102,6 +104,12 @@ bool build_sram_path(bool quiet = false) {
   return false;
 }
 
+// The clock's record beside the cartridge save; false when there is no
+// usable name (said with the cartridge save).
+bool build_clock_path(char* out) {
+  return !romsNameUnusable && join_path(out, save_dir, roms_name, CLOCK_SUFFIX);
+}
+
 }  // namespace
 
 int set_roms_name(const char* image_path) {
@@ -123,6 +131,7 @@ int set_roms_name(const char* image_path) {
   roms_name[len] = '\0';
   romsNameUnusable = false;
   memState = {};  // a new cartridge's save: its first failure is news
+  clockState = {};
   return 1;
 }
 
@@ -161,4 +170,19 @@ int HAL_Mem_Save(const void* buffer, size_t size) {
   return save_file(sram_path, buffer, size, &memState);
 }
 
-bool save_files_written() { return !cfgState.failing && !memState.failing; }
+int HAL_Clock_Load(void* buffer, size_t size) {
+  char path[SAVE_PATH_SIZE];
+  if (!build_clock_path(path)) return 0;
+  return load_file(path, buffer, size);
+}
+
+int HAL_Clock_Save(const void* buffer, size_t size) {
+  char path[SAVE_PATH_SIZE];
+  if (!build_clock_path(path)) {
+    clockState.failing = clockState.reported = true;
+    return 0;
+  }
+  return save_file(path, buffer, size, &clockState);
+}
+
+bool save_files_written() { return !cfgState.failing && !memState.failing && !clockState.failing; }

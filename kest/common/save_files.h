@@ -1,4 +1,5 @@
-// Save-data files: the internal EEPROM image and the cartridge save file.
+// Save-data files: the internal EEPROM image, the cartridge save file and
+// the record of the cartridge's clock beside it.
 #pragma once
 #include <cstddef>
 
@@ -14,6 +15,10 @@ int HAL_Cfg_Load(const char* name, void* buffer, size_t size);
 int HAL_Cfg_Save(const char* name, const void* buffer, size_t size);
 int HAL_Mem_Load(void* buffer, size_t size);
 int HAL_Mem_Save(const void* buffer, size_t size);
+// The cartridge clock's record (what a program set, as an offset from the
+// host's time): save_dir, roms_name, ".rtc".
+int HAL_Clock_Load(void* buffer, size_t size);
+int HAL_Clock_Save(const void* buffer, size_t size);
 
 // Fills roms_name with the image's file name without directory and extension
 // ("dir/game.zip" -> "game"), so each cartridge keeps its own save file.
@@ -21,7 +26,7 @@ int HAL_Mem_Save(const void* buffer, size_t size);
 // path; the cartridge save is then neither read nor written.
 int set_roms_name(const char* image_path);
 
-// False while the last write of the internal EEPROM file or of the
-// cartridge save failed (each was reported once): the run's end status says
+// False while the last write of the internal EEPROM file, of the
+// cartridge save or of its clock's record failed (each was reported once): the run's end status says
 // so. A save the player made read-only is not a failure; it is kept.
 bool save_files_written();

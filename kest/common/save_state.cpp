@@ -24,6 +24,7 @@
 #include "kest/ws/frame_loop.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
+#include "kest/ws/rtc.h"
 #include "kest/ws/state.h"
 
 namespace {
@@ -70,11 +71,12 @@ void for_each_field(Visit&& visit) {
   visit(pWC->shadeRgb, sizeof pWC->shadeRgb);
   visit(pWC->schemeRgb, sizeof pWC->schemeRgb);
   visit(&pWC->verticalOrientation, sizeof pWC->verticalOrientation);
-  // The console's own EEPROM, the keys latched for the next frame, the clock
-  // chip's read sequence and the frame counters.
+  // The console's own EEPROM, the keys latched for the next frame, the
+  // cartridge clock (its time and the host time it runs beside, so that the
+  // offset a program set comes back with it) and the frame counters.
   visit(internalEeprom, sizeof internalEeprom);
   visit(&ws_key, sizeof ws_key);
-  visit(&rtcDataRegisterReadCount, sizeof rtcDataRegisterReadCount);
+  visit(&rtcClock, sizeof rtcClock);
   visit(&frames_rendered, sizeof frames_rendered);
   visit(&frames_displayed, sizeof frames_displayed);
 }
@@ -175,6 +177,7 @@ void machine_state_restore(const uint8_t* in) {
   nec_interruptShadow &= 1;
   if (nec_decode.previous > NO_INSTRUCTION) nec_decode.previous = NO_INSTRUCTION;
   if (nec_decode.current > NO_INSTRUCTION) nec_decode.current = NO_INSTRUCTION;
+  ws_rtc_stateLoaded();
 
   const uint8_t* P = pWS->ioPorts;
   pWsRomMap[0] = pWS->ram;

@@ -19,6 +19,7 @@
 #include "kest/ws/io_ports.h"
 #include "kest/ws/keys.h"
 #include "kest/ws/machine.h"
+#include "kest/ws/rtc.h"
 #include "kest/ws/scanline.h"
 #include "kest/ws/state.h"
 
@@ -33,6 +34,7 @@ static_assert(PICTURE_COLUMNS == PICTURE_WIDTH && PICTURE_ROWS == PICTURE_HEIGHT
 static_assert(SAMPLE_PAIRS_PER_FRAME == SAMPLES_PER_FRAME);
 static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
 static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
+static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
 
 // Where the renderer puts a horizontal picture in its 320 x 240 buffer; a
 // vertical one it also keeps unturned, line by line, in buffertemp.
@@ -82,8 +84,8 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   // The machine reads the internal EEPROM over what it holds; without a span
   // to read, the console's defaults, not a previous run's, are found there.
   std::memcpy(::internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
-  memory_host_offer_saves(data.cartridgeSave, data.internalEeprom);
-  const bool started = SWAN_Init(size, image_.data()) != 0;
+  memory_host_offer_saves(data.cartridgeSave, data.internalEeprom, data.clockRecord);
+  const bool started = SWAN_Init(size, image_.data(), data.clockHostTime) != 0;
   memory_host_withdraw_saves();
   if (!started) {
     SWAN_Exit();
@@ -192,6 +194,18 @@ std::span<uint8_t> Console::internalEeprom() {
 std::span<uint8_t> Console::internalRam() {
   if (!running_) return {};
   return {pWS->ram, WS_RAM_SIZE};
+}
+
+bool Console::hasClock() const { return running_ && ws_rtc_fitted(); }
+
+bool Console::clockRecord(std::span<uint8_t> out) const {
+  if (!hasClock() || out.size() < CLOCK_RECORD_SIZE) return false;
+  ws_rtc_saveRecord(out.data());
+  return true;
+}
+
+bool Console::setClockRecord(std::span<const uint8_t> in) {
+  return hasClock() && in.size() == CLOCK_RECORD_SIZE && ws_rtc_loadRecord(in.data());
 }
 
 size_t Console::stateSize() const { return running_ ? save_state_size() : 0; }

@@ -43,6 +43,10 @@ enum ConsoleKey : uint32_t {
 };
 inline constexpr uint32_t CONSOLE_ALL_KEYS = 0xFFE;
 
+// The record that keeps a cartridge clock between runs (what the program
+// set, as an offset from the host's time, with its status and alarm).
+inline constexpr size_t CLOCK_RECORD_SIZE = 16;
+
 // Monochrome colour schemes: the 16 shades drawn as steps of one tint.
 enum class MonoScheme : int { White = 0, Amber = 1, Green = 2, Blue = 3 };
 
@@ -61,6 +65,13 @@ struct PowerOnData {
   // 16 characters in the console's code, and 4 BCD bytes.
   const uint8_t* ownerName = nullptr;
   const uint8_t* ownerBirthday = nullptr;
+  // For a cartridge with a clock: the host's local time at power-on, as
+  // seconds since 2000-01-01 00:00:00 (the console never reads a clock of
+  // its own; from here on its clock runs with the emulated time), and the
+  // clock's record as last kept (CLOCK_RECORD_SIZE bytes; empty: the clock
+  // shows the host's time).
+  int64_t clockHostTime = 0;
+  std::span<const uint8_t> clockRecord;
 };
 
 enum class PowerOnResult {
@@ -120,6 +131,15 @@ class Console {
   bool cartridgeSaveIsSram() const;
   std::span<uint8_t> internalEeprom();
   std::span<uint8_t> internalRam();
+
+  // The cartridge's clock, if it has one: its record as a front end keeps
+  // it (CLOCK_RECORD_SIZE bytes; false when there is no clock or out is too
+  // small), and a kept record put back, the clock then set off from the
+  // host time the console runs beside (false, nothing changed, for bytes
+  // that are not a record).
+  bool hasClock() const;
+  bool clockRecord(std::span<uint8_t> out) const;
+  bool setClockRecord(std::span<const uint8_t> in);
 
   // States: the whole console between two frames, in a buffer of stateSize()
   // bytes (the same size for every state of one cartridge).

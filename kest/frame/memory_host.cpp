@@ -18,6 +18,7 @@ namespace {
 uint8_t drawingBuffer[GP2X_SCREEN_BYTES];
 std::span<const uint8_t> offeredCartridgeSave;
 std::span<const uint8_t> offeredInternalEeprom;
+std::span<const uint8_t> offeredClockRecord;
 
 // Only a span of exactly the machine's size is its data: anything else is
 // another cartridge's, and the memory stays as the machine set it.
@@ -32,14 +33,17 @@ int copy_offered(std::span<const uint8_t> offered, void* buffer, size_t size) {
 Gp2xVideoLayer gp2x_video_RGB[1] = {{drawingBuffer}};
 
 void memory_host_offer_saves(std::span<const uint8_t> cartridgeSave,
-                             std::span<const uint8_t> internalEeprom) {
+                             std::span<const uint8_t> internalEeprom,
+                             std::span<const uint8_t> clockRecord) {
   offeredCartridgeSave = cartridgeSave;
   offeredInternalEeprom = internalEeprom;
+  offeredClockRecord = clockRecord;
 }
 
 void memory_host_withdraw_saves() {
   offeredCartridgeSave = {};
   offeredInternalEeprom = {};
+  offeredClockRecord = {};
 }
 
 // The machine's only configuration file is the internal EEPROM.
@@ -47,10 +51,12 @@ int HAL_Cfg_Load(const char*, void* buffer, size_t size) {
   return copy_offered(offeredInternalEeprom, buffer, size);
 }
 int HAL_Mem_Load(void* buffer, size_t size) { return copy_offered(offeredCartridgeSave, buffer, size); }
+int HAL_Clock_Load(void* buffer, size_t size) { return copy_offered(offeredClockRecord, buffer, size); }
 // The front end reads the save memory back through the console object and
 // keeps it where it keeps saves.
 int HAL_Cfg_Save(const char*, const void*, size_t) { return 1; }
 int HAL_Mem_Save(const void*, size_t) { return 1; }
+int HAL_Clock_Save(const void*, size_t) { return 1; }
 
 // The front end paces the frames; the renderer's drawing time is not measured.
 uint64_t gp2x_timer_read() { return 0; }

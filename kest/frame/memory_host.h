@@ -9,6 +9,7 @@
 // The spans the next machine start reads its save data from (they must stay
 // valid until it has started).
 void memory_host_offer_saves(std::span<const uint8_t> cartridgeSave,
-                             std::span<const uint8_t> internalEeprom);
+                             std::span<const uint8_t> internalEeprom,
+                             std::span<const uint8_t> clockRecord);
 // Forgets the offered spans.
 void memory_host_withdraw_saves();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kest/ws/io_ports.h"
+#include "kest/ws/rtc.h"
 #include "kest/ws/ports.h"
 #include "kest/ws/state.h"
 

@@ -8,6 +8,7 @@
 
 #include "kest/nec/nec.h"
 #include "kest/ws/io_ports.h"
+#include "kest/ws/rtc.h"
 #include "kest/ws/serial.h"
 #include "kest/ws/state.h"
 
@@ -20,10 +21,11 @@ inline uint8_t* P() { return pWS->ioPorts; }
 // The cause of highest priority among the latched ones (status must not be 0).
 inline int highestCause(uint8_t status) { return std::bit_width(status) - 1; }
 
-// The level causes whose condition holds now. The cartridge line is never
-// driven: no cartridge we load asserts its interrupt pin.
+// The level causes whose condition holds now; the cartridge's line is its
+// clock chip's interrupt output.
 inline uint8_t assertedLevels() {
   uint8_t levels = 0;
+  if (ws_rtc_interruptAsserted()) levels |= INT_CARTRIDGE;
   if (ws_serial_sendReady()) levels |= INT_SERIAL_SEND;
   if (ws_serial_receiveReady()) levels |= INT_SERIAL_RECEIVE;
   return levels;

@@ -272,9 +272,38 @@ inline constexpr uint8_t EEP_DONE_WRITE = 0x02;
 inline constexpr uint8_t EEP_DONE_READ = 0x01;
 inline constexpr uint8_t EEP_DONE_OTHER = 0x03;
 
-// RTC_CMD: the read command; RTC_CMD and RTC_DATA read with bit 7 set
-inline constexpr uint8_t RTC_CMD_READ = 0x15;
-inline constexpr uint8_t RTC_READ_SET = 0x80;
+// RTC_CMD: a write starts one of the clock's commands (RTC_CMD_FIRST to
+// RTC_CMD_LAST, even ones send to the chip, odd ones read from it); a read
+// gives the mapper's state with the command in the low bits
+inline constexpr uint8_t RTC_CMD_FIRST = 0x10;
+inline constexpr uint8_t RTC_CMD_LAST = 0x1B;
+inline constexpr uint8_t RTC_CMD_RESET = 0x10;
+inline constexpr uint8_t RTC_CMD_RESET_TOO = 0x11;
+inline constexpr uint8_t RTC_CMD_WRITE_STATUS = 0x12;
+inline constexpr uint8_t RTC_CMD_READ_STATUS = 0x13;
+inline constexpr uint8_t RTC_CMD_WRITE_DATE_TIME = 0x14;
+inline constexpr uint8_t RTC_CMD_READ_DATE_TIME = 0x15;
+inline constexpr uint8_t RTC_CMD_WRITE_TIME = 0x16;
+inline constexpr uint8_t RTC_CMD_READ_TIME = 0x17;
+inline constexpr uint8_t RTC_CMD_WRITE_ALARM = 0x18;
+inline constexpr uint8_t RTC_CMD_READ_ALARM = 0x19;
+inline constexpr uint8_t RTC_READY = 0x80;         // data wanted / ready for a command
+inline constexpr uint8_t RTC_ACTIVE = 0x10;        // a command has bytes left
+inline constexpr uint8_t RTC_CMD_NUMBER = 0x0F;    // the command, as read back
+inline constexpr uint8_t RTC_CMD_AS_WRITTEN = 0x1F;  // an invalid value reads back so
+// The clock chip's status byte: bit 7 the power failure seen (read-only,
+// cleared by reading it), bit 6 the 24-hour mode, bits 5/3/1 the interrupt
+// mode A/M/F
+inline constexpr uint8_t RTC_STATUS_POWER_LOST = 0x80;
+inline constexpr uint8_t RTC_STATUS_24_HOUR = 0x40;
+inline constexpr uint8_t RTC_STATUS_INT_A = 0x20;
+inline constexpr uint8_t RTC_STATUS_INT_M = 0x08;
+inline constexpr uint8_t RTC_STATUS_INT_F = 0x02;
+inline constexpr uint8_t RTC_STATUS_WRITABLE = 0x6A;
+// An hour byte in 12-hour mode: the afternoon flag
+inline constexpr uint8_t RTC_HOUR_PM = 0x80;
+// A cartridge without the clock chip: both ports read this (pull-ups)
+inline constexpr uint8_t RTC_ABSENT_READ = 0xFF;
 
 // Read values of the special read-only ports
 // HW_FLAGS: bit 0 locks the boot ROM out (cannot be cleared once set), bit 1

@@ -16,6 +16,7 @@
 #include "kest/ws/eeprom.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/ports.h"
+#include "kest/ws/rtc.h"
 #include "kest/ws/state.h"
 
 namespace {
@@ -50,6 +51,9 @@ inline uint8_t footer(int fromEnd) {
   return ws_RomSize >= uint32_t(fromEnd) ? ws_RomAddr[ws_RomSize - fromEnd] : 0;
 }
 
+// The footer's mapper byte: a Bandai 2003 mapper with its clock chip.
+constexpr uint8_t MAPPER_WITH_CLOCK = 0x01;
+
 void setSaveMasks() {
   sramAddressMask = 0;
   eEepromAddressMask = 0;
@@ -74,6 +78,7 @@ void patchImage() {
 // EEPROM ports, a loaded state) and ignores games that rewrite the same bytes.
 uint8_t savedInternalEeprom[WS_INTERNAL_EEPROM_SIZE];
 uint8_t savedCartridge[WS_SRAM_SIZE];
+uint8_t savedClock[RTC_RECORD_SIZE];
 
 // The cartridge's save memory: SRAM or EEPROM, of the footer's size.
 struct CartridgeSave {
@@ -91,6 +96,18 @@ void rememberSaves() {
   std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
   const CartridgeSave cart = cartridgeSave();
   if (cart.data) std::memcpy(savedCartridge, cart.data, cart.size);
+  ws_rtc_saveRecord(savedClock);
+}
+
+// The clock's record reaches its file when a program changed the clock
+// (its offset from the host's time, its status or alarm); a clock only
+// running on beside the host's changes nothing.
+void flushClock() {
+  if (!ws_rtc_fitted()) return;
+  uint8_t record[RTC_RECORD_SIZE];
+  ws_rtc_saveRecord(record);
+  if (std::memcmp(record, savedClock, sizeof record) != 0 && HAL_Clock_Save(record, sizeof record))
+    std::memcpy(savedClock, record, sizeof record);
 }
 
 constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
@@ -105,7 +122,7 @@ void freeBlocks() {
 
 }  // namespace
 
-int SWAN_Init(uint32_t size, uint8_t* image) {
+int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
   // The bank table needs at least one whole 64 KiB bank to point into; the
   // loader never passes less.
   if (!image || size < MIN_IMAGE_SIZE) return 0;
@@ -127,6 +144,7 @@ int SWAN_Init(uint32_t size, uint8_t* image) {
   setSaveMasks();
   patchImage();
   pWC->verticalOrientation = footer(FOOTER_ORIENTATION) & 1;
+  ws_rtc_powerOn(footer(FOOTER_MAPPER) == MAPPER_WITH_CLOCK, clockHostTime);
 
   ws_reset();
 
@@ -141,6 +159,8 @@ int SWAN_Init(uint32_t size, uint8_t* image) {
   HAL_Cfg_Load(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
   const CartridgeSave cart = cartridgeSave();
   if (cart.data) HAL_Mem_Load(cart.data, cart.size);
+  uint8_t clockRecord[RTC_RECORD_SIZE];
+  if (ws_rtc_fitted() && HAL_Clock_Load(clockRecord, sizeof clockRecord)) ws_rtc_loadRecord(clockRecord);
   rememberSaves();
 
   HAL_Sound_Init();
@@ -167,7 +187,7 @@ void ws_reset() {
   // With the player's boot ROM the processor starts in it, unlocked.
   ws_bootRom_powerOn();
 
-  rtcDataRegisterReadCount = 0;
+  ws_rtc_reset();
   ws_gpu_invalidateCaches();
   pWS->videoMode = 0;
 
@@ -191,6 +211,7 @@ void SWAN_FlushSaves() {
       HAL_Mem_Save(cart.data, cart.size)) {
     std::memcpy(savedCartridge, cart.data, cart.size);
   }
+  flushClock();
 }
 
 void SWAN_SaveTick(uint64_t nowMs) {
@@ -205,6 +226,7 @@ int SWAN_Exit() {
     HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
     const CartridgeSave cart = cartridgeSave();
     if (cart.data) HAL_Mem_Save(cart.data, cart.size);
+    flushClock();
   }
   ws_RomAddr = nullptr;
   ws_RomSize = 0;

@@ -13,6 +13,7 @@
 #include "kest/ws/keys.h"
 #include "kest/ws/port_bits.h"
 #include "kest/ws/ports.h"
+#include "kest/ws/rtc.h"
 #include "kest/ws/serial.h"
 #include "kest/ws/state.h"
 #include "kest/ws/timers.h"
@@ -57,6 +58,7 @@ void ws_executeLine(int render) {
     }
     if (P[port::LINE_CMP] == line) ws_irq_raise(INT_LINE_MATCH);
     ws_serial_line();
+    ws_rtc_line();
     ws_irq_updateLevels();
 
     if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(line);

@@ -100,20 +100,4 @@ TEST_F(Eeprom, ResetWritesTheDataPortsWithoutTouchingStorage) {
   EXPECT_EQ(port(port::CEEP_CMD), 0xD1);
 }
 
-TEST_F(Eeprom, ClockAnswersItsReadCommandWithZeros) {
-  boot();
-  cpu_writeport(port::RTC_DATA, 0x05);
-  cpu_writeport(port::RTC_CMD, 0x15);
-  EXPECT_EQ(rtcDataRegisterReadCount, 0);
-  EXPECT_EQ(cpu_readport(port::RTC_CMD), 0x95);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(cpu_readport(port::RTC_DATA), 0) << i;
-  EXPECT_EQ(rtcDataRegisterReadCount, 1);
-  cpu_writeport(port::RTC_CMD, 0x13);
-  EXPECT_EQ(cpu_readport(port::RTC_DATA), 0x85);
-  EXPECT_EQ(cpu_readport(port::RTC_DATA), 0x85);
-  EXPECT_EQ(rtcDataRegisterReadCount, 1);
-  SWAN_Reset();
-  EXPECT_EQ(rtcDataRegisterReadCount, 0);
-}
-
 }  // namespace

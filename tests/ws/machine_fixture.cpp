@@ -20,6 +20,7 @@ std::vector<uint8_t> make_image(const ImageSpec& spec) {
   bytes[end - 8] = spec.patchB;
   bytes[end - 5] = spec.saveType;
   bytes[end - 4] = spec.flags;
+  bytes[end - 3] = spec.mapper;
   return bytes;
 }
 

@@ -14,6 +14,7 @@ struct ImageSpec {
   uint32_t banks = 8;          // image size in 64 KiB banks
   uint8_t saveType = 0x00;     // footer byte -5
   uint8_t flags = 0x00;        // footer byte -4 (bit 0: vertical)
+  uint8_t mapper = 0x00;       // footer byte -3 (1: the 2003 mapper with a clock)
   uint8_t patchA = 0x00;       // footer byte -10
   uint8_t patchB = 0x00;       // footer byte -8
   uint32_t extraBytes = 0;     // bytes beyond the whole banks
