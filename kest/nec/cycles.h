@@ -113,8 +113,8 @@ inline constexpr int32_t JCXZ_NOT_TAKEN = 1;
 inline constexpr int32_t INTO_NOT_TAKEN = 6;
 
 // ---- interrupts and exceptions: the whole instruction up to the handler's
-// first instruction (three words pushed, the vector read, the queue refilled
-// at the vector), without the handler ------------------------------------------
+// first instruction (three words pushed, the vector read, and by then the
+// queue full of the handler's code), without the handler ----------------------
 inline constexpr int32_t INT3 = 41;
 inline constexpr int32_t INT_IMM = 42;
 inline constexpr int32_t INTO_TAKEN = 45;
