@@ -83,4 +83,18 @@ TEST(DesktopSound, WithoutADeviceRunsSilentlyWithOneNoticeAndNothingDropped) {
   EXPECT_LT(left.highest - left.lowest, 5800);
 }
 
+// With ALSA asked for on a machine without a card, the sound library's own
+// complaints (several lines of "ALSA lib ...") stay off the terminal: the
+// notice is the one line. Where a card exists the run plays as usual and
+// there is nothing to check.
+TEST(DesktopSound, TheSoundLibrarysOwnComplaintsStayOffTheTerminal) {
+  TempDir dir;
+  const RunResult r = run_kest({rom_path("tone.wsc"), "--frames", "20"}, dir.path(), 60,
+                               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=alsa"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (r.err.find("kest: no sound device (") == std::string::npos) GTEST_SKIP() << "a sound card answered";
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+}
+
 }  // namespace
