@@ -39,16 +39,20 @@ bool game_ran(const std::vector<uint8_t>& sram) {
   return sram.size() == 8192 && std::equal(MARKER.begin(), MARKER.end(), sram.begin());
 }
 
+// The WonderSwan's 4 KiB at 0xFF000 and the Color's 8 KiB at 0xFE000.
 TEST(BootRom, TheConsoleStartsThroughItAndThenRunsTheCartridge) {
-  TempDir dir;
-  const BootRun r = run_game(dir, {"--boot-rom", rom_path("shell_boot_probe.wsc")});
-  ASSERT_EQ(r.run.status, 0) << r.run.err;
-  EXPECT_EQ(r.run.err.find("kest: "), std::string::npos) << r.run.err;
-  ASSERT_EQ(r.sram.size(), 8192u);
-  EXPECT_EQ(r.sram[0x1F00] | r.sram[0x1F01] << 8, 0xB007) << "the boot ROM never ran";
-  EXPECT_EQ(r.sram[0x1F02] & 0x01, 0) << "the lock bit was set while the boot ROM ran";
-  EXPECT_EQ(r.sram[0x1F03], 0xFA) << "the boot ROM is not what 0xFF000 holds";
-  EXPECT_TRUE(game_ran(r.sram)) << "the cartridge did not run after the lock";
+  for (const char* probe : {"shell_boot_probe.wsc", "shell_boot_probe_colour.wsc"}) {
+    SCOPED_TRACE(probe);
+    TempDir dir;
+    const BootRun r = run_game(dir, {"--boot-rom", rom_path(probe)});
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(r.run.err.find("kest: "), std::string::npos) << r.run.err;
+    ASSERT_EQ(r.sram.size(), 8192u);
+    EXPECT_EQ(r.sram[0x1F00] | r.sram[0x1F01] << 8, 0xB007) << "the boot ROM never ran";
+    EXPECT_EQ(r.sram[0x1F02] & 0x01, 0) << "the lock bit was set while the boot ROM ran";
+    EXPECT_EQ(r.sram[0x1F03], 0xFA) << "the boot ROM does not start where its size puts it";
+    EXPECT_TRUE(game_ran(r.sram)) << "the cartridge did not run after the lock";
+  }
 }
 
 TEST(BootRom, TheConfigFileNamesItRelativeToItsFolder) {
