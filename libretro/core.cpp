@@ -2,7 +2,8 @@
 // image, calls retro_run once per frame and takes the picture and the sound;
 // the frame interface (kest/frame) runs the console beneath. What a desktop
 // run keeps in files the front end keeps here too: the cartridge's save
-// through SAVE_RAM, states through retro_serialize; the console's own EEPROM
+// through SAVE_RAM, a cartridge clock's record through RTC, states through
+// retro_serialize; the console's own EEPROM
 // is the one file the core writes itself.
 #include <libretro.h>
 
@@ -16,6 +17,7 @@
 #include "core_options.h"
 #include "eeprom_file.h"
 #include "input_map.h"
+#include "kest/common/host_clock.h"
 #include "kest/common/owner_data.h"
 #include "kest/files.h"
 #include "kest/frame/console.h"
@@ -58,6 +60,12 @@ uint32_t previousPicture[PICTURE_ROWS * PICTURE_COLUMNS];
 bool previousValid = false;
 uint16_t picture565[PICTURE_ROWS * PICTURE_COLUMNS];
 
+// A cartridge clock's record, as the front end keeps it (RETRO_MEMORY_RTC):
+// refreshed after every frame, and put back into the clock when the front
+// end has written into it (which it does after loading the game).
+uint8_t clockMemory[kest::CLOCK_RECORD_SIZE];
+uint8_t clockPublished[kest::CLOCK_RECORD_SIZE];
+
 std::string eepromPath;
 std::vector<uint8_t> eepromSaved;  // the file's bytes as last read or written
 uint64_t lastEepromCheck = 0;
@@ -86,6 +94,20 @@ void refuse_image(const char* what, const char* reason) {
   std::snprintf(text, sizeof text, "Kest cannot run %s: %s", what, reason);
   log_line(RETRO_LOG_ERROR, "%s", text);
   show_message(text);
+}
+
+void publish_clock() {
+  if (console.clockRecord(clockMemory)) std::memcpy(clockPublished, clockMemory, sizeof clockMemory);
+}
+
+// The front end's clock file, once it has put it into the clock memory: the
+// clock is set off from the host's time by what it holds. Bytes that are
+// not a record (another core's file) leave the clock on the host's time.
+void take_front_end_clock() {
+  if (!console.hasClock() || std::memcmp(clockMemory, clockPublished, sizeof clockMemory) == 0) return;
+  if (!console.setClockRecord(clockMemory))
+    log_line(RETRO_LOG_WARN, "the clock memory given is not a Kest clock record; the clock shows the host's time");
+  publish_clock();
 }
 
 const char* folder_for_eeprom() {
@@ -289,9 +311,11 @@ RETRO_API void retro_run() {
   bool updated = false;
   if (environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) apply_changed_settings();
 
+  take_front_end_clock();
   inputPoll();
   console.setKeys(input_map_read(inputState, turned));
   console.runFrame();
+  publish_clock();
 
   console.pictureXrgb8888(picture, PICTURE_COLUMNS);
   if (settings.ghosting) {
@@ -338,8 +362,10 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
   char reason[128];
   if (console.loadState({static_cast<const uint8_t*>(data), size}, reason, sizeof reason)) {
-    // A state keeps the tint it was saved with; the option's holds.
+    // A state keeps the tint it was saved with; the option's holds. Its
+    // clock is what the front end keeps from now on.
     console.setMonoScheme(settings.scheme);
+    publish_clock();
     return true;
   }
   log_line(RETRO_LOG_WARN, "state refused: %s", reason);
@@ -378,11 +404,15 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   data.scheme = settings.scheme;
   data.ownerName = settings.ownerFromUserName && owner_name_from_user_name(name) ? name : nullptr;
   data.ownerBirthday = owner_birthday(birthday) ? birthday : nullptr;
+  // A cartridge clock starts from the host's local time; the front end's
+  // clock file, written into the clock memory after this, moves it on.
+  data.clockHostTime = host_local_clock_time();
   const kest::PowerOnResult result = console.powerOn(data);
   if (result != kest::PowerOnResult::Started) {
     refuse_image(game->path ? game->path : "the image", kest::power_on_result_text(result));
     return false;
   }
+  publish_clock();
   lastEepromCheck = 0;
   eepromFailureSaid = false;
   previousValid = false;
@@ -413,6 +443,8 @@ RETRO_API void* retro_get_memory_data(unsigned id) {
       return console.cartridgeSave().empty() ? nullptr : console.cartridgeSave().data();
     case RETRO_MEMORY_SYSTEM_RAM:
       return console.internalRam().empty() ? nullptr : console.internalRam().data();
+    case RETRO_MEMORY_RTC:
+      return console.hasClock() ? clockMemory : nullptr;
     default:
       return nullptr;
   }
@@ -424,6 +456,8 @@ RETRO_API size_t retro_get_memory_size(unsigned id) {
       return console.cartridgeSave().size();
     case RETRO_MEMORY_SYSTEM_RAM:
       return console.internalRam().size();
+    case RETRO_MEMORY_RTC:
+      return console.hasClock() ? sizeof clockMemory : 0;
     default:
       return 0;
   }

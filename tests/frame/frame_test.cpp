@@ -129,6 +129,51 @@ TEST(FrameInterface, SaveMemoryGoesInAndComesBackAsSpans) {
   EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), console.internalEeprom().begin()));
 }
 
+// The clock runs from the host time handed in at power-on; what the program
+// set comes back as a record which, handed in with a later host time, moves
+// the clock on by exactly as much (the clock program reads the clock at
+// power-on into SRAM 0x00-0x06, then with START held sets 2031-07-15
+// 12:34:56, weekday 2).
+TEST(FrameInterface, ClockStartsAtTheHostTimeGivenAndKeepsItsRecord) {
+  const std::vector<uint8_t> image = read_file(rom_path("machine_clock.wsc"));
+  // Seconds since 2000-01-01 00:00:00: 2024-06-15 08:09:10 (a Saturday),
+  // and three days and an hour later.
+  constexpr int64_t DAY = 86400;
+  constexpr int64_t FIRST = 8932 * DAY + 8 * 3600 + 9 * 60 + 10;
+  constexpr int64_t LATER = FIRST + 3 * DAY + 3600;
+  std::vector<uint8_t> record(kest::CLOCK_RECORD_SIZE);
+  for (const bool withRecord : {false, true}) {
+    SCOPED_TRACE(withRecord);
+    kest::Console console;
+    kest::PowerOnData data;
+    data.image = image;
+    data.clockHostTime = withRecord ? LATER : FIRST;
+    if (withRecord) data.clockRecord = record;
+    ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+    ASSERT_TRUE(console.hasClock());
+    console.setKeys(kest::CONSOLE_START);
+    for (int i = 0; i < 5; ++i) console.runFrame();
+    const std::vector<uint8_t> found(console.cartridgeSave().begin(), console.cartridgeSave().begin() + 7);
+    if (withRecord) {
+      EXPECT_EQ(found, (std::vector<uint8_t>{0x31, 0x07, 0x15 + 3, 0x02 + 3, 0x13, 0x34, 0x56}));
+    } else {
+      EXPECT_EQ(found, (std::vector<uint8_t>{0x24, 0x06, 0x15, 0x06, 0x08, 0x09, 0x10}));
+      ASSERT_TRUE(console.clockRecord(record));
+    }
+  }
+  EXPECT_EQ(std::memcmp(record.data(), "KRTC", 4), 0);
+  // Not a record: refused, the clock as it was.
+  kest::Console console;
+  kest::PowerOnData data;
+  data.image = image;
+  ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+  const std::vector<uint8_t> zeros(kest::CLOCK_RECORD_SIZE, 0);
+  EXPECT_FALSE(console.setClockRecord(zeros));
+  EXPECT_TRUE(console.setClockRecord(record));
+  console.powerOff();
+  EXPECT_FALSE(console.hasClock());
+}
+
 TEST(FrameInterface, RefusesWhatItCannotRun) {
   const std::vector<uint8_t> image = read_file(rom_path("demo.wsc"));
   const std::vector<uint8_t> small(0x8000, 0);

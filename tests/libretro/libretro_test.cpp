@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +373,114 @@ TEST(LibretroCore, RecordedGameAndItsSaveAreKests) {
   std::memcpy(f.memory(RETRO_MEMORY_SAVE_RAM), save.data(), save.size());
   run_frames(f, 70);
   expect_same_picture(picture_of(f), read_png(kDemoReference + "title_hiscore.png"), "the next run's title");
+}
+
+// Seconds since 2000-01-01 00:00:00 of a calendar time, counted as the
+// cartridge clock counts them.
+int64_t seconds_since_2000(std::tm t) {
+  constexpr int64_t EPOCH_TO_2000 = 946684800;
+  return static_cast<int64_t>(timegm(&t)) - EPOCH_TO_2000;
+}
+
+// The host's local time now, as the core hands it to the clock.
+int64_t host_local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  return seconds_since_2000(local);
+}
+
+int bcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+
+// The clock program's power-on read (SRAM 0x00-0x06: year, month, day,
+// weekday, hour, minute, second in BCD) as seconds since 2000.
+int64_t clock_read_at_power_on(const uint8_t* sram) {
+  std::tm t = {};
+  t.tm_year = 100 + bcd(sram[0]);
+  t.tm_mon = bcd(sram[1]) - 1;
+  t.tm_mday = bcd(sram[2]);
+  t.tm_hour = bcd(sram[4]);
+  t.tm_min = bcd(sram[5]);
+  t.tm_sec = bcd(sram[6]);
+  return seconds_since_2000(t);
+}
+
+int64_t record_offset(const std::vector<uint8_t>& record) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= uint64_t(record[4 + i]) << (8 * i);
+  return static_cast<int64_t>(u);
+}
+
+// A cartridge clock's record is the RTC memory, what a front end keeps in its
+// .rtc file: after the program set the clock (to 2031-07-15 12:34:56, with
+// START held) it holds the setting's offset from the host's time; written
+// back after the next load, the clock found at power-on is the host's time
+// moved by that offset. Bytes that are not a record leave the host's time,
+// said in the log; a cartridge without a clock has no RTC memory.
+TEST(LibretroCore, ClockMemoryKeepsWhatTheGameSet) {
+  TempDir dir;
+  const std::string rom = rom_path("machine_clock.wsc");
+  std::tm settingTime = {};
+  settingTime.tm_year = 131;
+  settingTime.tm_mon = 6;
+  settingTime.tm_mday = 15;
+  settingTime.tm_hour = 12;
+  settingTime.tm_min = 34;
+  settingTime.tm_sec = 56;
+  const int64_t setting = seconds_since_2000(settingTime);
+  // Each run: what the RTC memory is given after the load (empty: nothing),
+  // the offset the clock found at power-on shows from the host's time, and
+  // the record afterwards.
+  auto run = [&](const std::vector<uint8_t>& given, int64_t* foundOffsetLow, int64_t* foundOffsetHigh) {
+    RetroFrontend f(in_folder(dir));
+    EXPECT_TRUE(f.loadPath(rom));
+    EXPECT_EQ(f.memorySize(RETRO_MEMORY_RTC), 16u);
+    std::vector<uint8_t> record;
+    if (f.memorySize(RETRO_MEMORY_RTC) != 16u) return record;
+    const int64_t before = host_local_now();
+    if (!given.empty()) std::memcpy(f.memory(RETRO_MEMORY_RTC), given.data(), given.size());
+    for (int i = 0; i < 5; ++i) f.runFrame({RETRO_DEVICE_ID_JOYPAD_START});
+    const int64_t after = host_local_now();
+    const int64_t found = clock_read_at_power_on(f.memory(RETRO_MEMORY_SAVE_RAM));
+    // The core took the host's time between the two readings here (the
+    // load came just before the first one: a second's slack).
+    *foundOffsetLow = found - after;
+    *foundOffsetHigh = found - before + 1;
+    const uint8_t* rtc = f.memory(RETRO_MEMORY_RTC);
+    record.assign(rtc, rtc + 16);
+    return record;
+  };
+  int64_t low = 0, high = 0;
+  const std::vector<uint8_t> record = run({}, &low, &high);
+  ASSERT_EQ(record.size(), 16u);
+  EXPECT_LE(low, 0);
+  EXPECT_GE(high, 0);
+  EXPECT_EQ(std::string(record.begin(), record.begin() + 4), "KRTC");
+  const int64_t offset = record_offset(record);
+  EXPECT_GE(offset, setting - host_local_now() - 1);
+  EXPECT_LE(offset, setting - host_local_now() + 60);
+
+  run(record, &low, &high);
+  EXPECT_LE(low, offset);
+  EXPECT_GE(high, offset);
+
+  run(std::vector<uint8_t>(16, 0), &low, &high);
+  EXPECT_LE(low, 0);
+  EXPECT_GE(high, 0);
+
+  {
+    RetroFrontend f(in_folder(dir));
+    ASSERT_TRUE(f.loadPath(rom));
+    std::memset(f.memory(RETRO_MEMORY_RTC), 0xEE, 16);
+    f.runFrame();
+    bool said = false;
+    for (const std::string& line : f.errorLog()) said = said || line.find("clock") != std::string::npos;
+    EXPECT_TRUE(said) << "a record refused without a word";
+  }
+  RetroFrontend f(in_folder(dir));
+  ASSERT_TRUE(f.loadPath(rom_path("demo.wsc")));
+  EXPECT_EQ(f.memorySize(RETRO_MEMORY_RTC), 0u);
+  EXPECT_EQ(f.memory(RETRO_MEMORY_RTC), nullptr);
 }
 
 // Each RetroPad control reaches the console's keypad port, read there by a
