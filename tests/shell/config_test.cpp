@@ -300,6 +300,11 @@ TEST(ConfigFile, DefaultsAreWrittenWithCommentsAndReadBackAsTheDefaults) {
   }
   settings_reset();
 
+  // Or to a file named.
+  RunResult named = run_kest({"--write-config", dir.file("mine.ini")}, dir.path());
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(read_file(dir.file("mine.ini")), bytes);
+
   RunResult again = run_kest({"--write-config"}, dir.path());
   EXPECT_NE(again.status, 0);
   EXPECT_NE(again.err.find("kest: " + config + " exists; not replaced"), std::string::npos) << again.err;

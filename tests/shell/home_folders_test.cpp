@@ -149,18 +149,25 @@ TEST(HomeFolders, AnOldSaveInTheWorkingDirectoryIsMovedOnce) {
   EXPECT_EQ(read_file(dir.file("Game.srm")).size(), 8 * KIB);
 }
 
-// Portable: everything beside the binary, when a kest.ini sits there or when
-// --portable asks for it; the XDG folders stay untouched.
+// Portable: everything beside the binary, when a kest.ini sits there, when
+// --portable asks for it or when the config file says so; the XDG data
+// folder stays untouched.
 TEST(HomeFolders, PortableModeKeepsEverythingBesideTheBinary) {
-  for (const bool byConfigFile : {true, false}) {
-    SCOPED_TRACE(byConfigFile ? "kest.ini beside the binary" : "--portable");
+  enum How { ConfigBesideBinary, Option, ConfigKey };
+  for (const How how : {ConfigBesideBinary, Option, ConfigKey}) {
+    SCOPED_TRACE(how == ConfigBesideBinary ? "kest.ini beside the binary" : how == Option ? "--portable" : "portable = true");
     TempDir dir;
     std::filesystem::create_directories(dir.file("app"));
     std::filesystem::copy_file(KEST_BINARY, dir.file("app/kest"));
-    if (byConfigFile) write_file(dir.file("app/kest.ini"), {});
+    if (how == ConfigBesideBinary) write_file(dir.file("app/kest.ini"), {});
+    if (how == ConfigKey) {
+      std::filesystem::create_directories(dir.file("config/kest"));
+      const std::string text = "[kest]\nportable = true\n";
+      write_file(dir.file("config/kest/kest.ini"), {text.begin(), text.end()});
+    }
     write_file(dir.file("Game.ws"), GAME);
     std::vector<std::string> args = {dir.file("Game.ws"), "--headless", "--frames", "2"};
-    if (!byConfigFile) args.push_back("--portable");
+    if (how == Option) args.push_back("--portable");
     RunResult r = run_program(dir.file("app/kest"), args, dir.path(), 60);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(file_exists(dir.file("app/swan.eep")));
