@@ -160,4 +160,41 @@ TEST_F(Clock, StateAndResetKeepTheTime) {
   EXPECT_EQ(read(RTC_CMD_READ_DATE_TIME, 7), (Bytes{0x27, 0x11, 0x30, 0x02, 0x21, 0x45, 0x01}));
 }
 
+// The interrupt output in its per-minute modes, line by line across a
+// minute's start: steady (M and F) holds through seconds 0-29, the pulse (M
+// alone) lasts the minute's first 10 ms (120 lines) unless a status read
+// ends it.
+TEST_F(Clock, PerMinuteInterruptModes) {
+  boot({.mapper = 0x01});
+  struct Case {
+    const char* what;
+    uint8_t status;
+    bool readStatus;
+    bool atSecond0, atLine119, atLine120, atSecond29, atSecond30;
+  };
+  const Case cases[] = {
+      {"steady", RTC_STATUS_24_HOUR | RTC_STATUS_INT_M | RTC_STATUS_INT_F, false, true, true, true, true, false},
+      {"pulse", RTC_STATUS_24_HOUR | RTC_STATUS_INT_M, false, true, true, false, false, false},
+      {"pulse read away", RTC_STATUS_24_HOUR | RTC_STATUS_INT_M, true, false, false, false, false, false},
+      {"none", RTC_STATUS_24_HOUR, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    send(RTC_CMD_WRITE_STATUS, {c.status});
+    send(RTC_CMD_WRITE_TIME, {0x10, 0x00, 0x59});
+    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line();
+    if (c.readStatus) read(RTC_CMD_READ_STATUS, 1);
+    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atSecond0);
+    for (int line = 0; line < 119; ++line) ws_rtc_line();
+    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atLine119);
+    ws_rtc_line();
+    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atLine120);
+    for (int64_t line = 120; line < 29 * RTC_LINES_PER_SECOND; ++line) ws_rtc_line();
+    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atSecond29);
+    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line();
+    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atSecond30);
+    EXPECT_EQ(read(RTC_CMD_READ_TIME, 3), (Bytes{0x10, 0x01, 0x30}));
+  }
+}
+
 }  // namespace
