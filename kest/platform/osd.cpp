@@ -104,5 +104,6 @@ void osd_draw(uint32_t* pixels, int width, int height, OsdBadge badge) {
   const int boxHeight = n * FONT_CELL_H - (FONT_CELL_H - FONT_GLYPH_H) + 2 * PAD;
   const int top = height - boxHeight - PAD;
   darken(pixels, width, height, PAD, top, width - PAD, top + boxHeight);
-  for (int i = 0; i < n; ++i) font_draw_text(pixels, width, height, 2 * PAD, top + PAD + i * FONT_CELL_H, lines[i], TEXT);
+  for (int i = 0; i < n; ++i)
+    font_draw_text(pixels, width, height, 2 * PAD, top + PAD + i * FONT_CELL_H, lines[i], TEXT);
 }

@@ -26,7 +26,8 @@ namespace {
 // The save-name suffix, worked out here from the image's bytes.
 std::string crc_suffix(const std::vector<uint8_t>& image) {
   char hex[16];
-  std::snprintf(hex, sizeof hex, "-%08lx", crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size()));
+  std::snprintf(hex, sizeof hex, "-%08lx", crc);
   return hex;
 }
 
@@ -155,7 +156,9 @@ TEST(HomeFolders, AnOldSaveInTheWorkingDirectoryIsMovedOnce) {
 TEST(HomeFolders, PortableModeKeepsEverythingBesideTheBinary) {
   enum How { ConfigBesideBinary, Option, ConfigKey };
   for (const How how : {ConfigBesideBinary, Option, ConfigKey}) {
-    SCOPED_TRACE(how == ConfigBesideBinary ? "kest.ini beside the binary" : how == Option ? "--portable" : "portable = true");
+    SCOPED_TRACE(how == ConfigBesideBinary ? "kest.ini beside the binary"
+                 : how == Option             ? "--portable"
+                                             : "portable = true");
     TempDir dir;
     std::filesystem::create_directories(dir.file("app"));
     std::filesystem::copy_file(KEST_BINARY, dir.file("app/kest"));
