@@ -68,7 +68,10 @@ void apply_owner_data(const KestOptions& o) {
 // config folder (portable: beside the binary), which need not.
 bool read_config(const KestOptions& o) {
   if (o.configPath) return settings_load(o.configPath, true);
-  return settings_load(home_config_file(home_folders_find(o.portable)).c_str(), false);
+  const HomeFolders folders = home_folders_find(o.portable);
+  // Without a home folder there is no config folder: the defaults.
+  if (folders.config.empty()) return true;
+  return settings_load(home_config_file(folders).c_str(), false);
 }
 
 int write_config(const char* path) {

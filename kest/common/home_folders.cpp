@@ -4,6 +4,7 @@
 #include "kest/common/home_folders.h"
 
 #include <pwd.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -113,7 +114,19 @@ bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
 // a copy written safely and the old file removed once the copy is in place.
 void move_old_save(const std::string& from, const std::string& to) {
   if (!is_regular_file(from) || exists(to) || same_file(from, to)) return;
-  if (rename(from.c_str(), to.c_str()) != 0) {
+  struct stat st;
+  if (lstat(from.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A save the player keeps elsewhere through a link stays there: the new
+    // place links to the same file (by its absolute path, as a relative
+    // link would point elsewhere from the data folder).
+    char target[4096];
+    if (!realpath(from.c_str(), target) || symlink(target, to.c_str()) != 0) {
+      std::fprintf(stderr, "kest: cannot move the old save %s to %s: %s\n", printable(from.c_str()).c_str(),
+                   printable(to.c_str()).c_str(), std::strerror(errno));
+      return;
+    }
+    unlink(from.c_str());
+  } else if (rename(from.c_str(), to.c_str()) != 0) {
     std::vector<uint8_t> bytes;
     if (errno != EXDEV || !read_whole(from, &bytes)) {
       std::fprintf(stderr, "kest: cannot move the old save %s to %s: %s\n", printable(from.c_str()).c_str(),

@@ -150,6 +150,25 @@ TEST(HomeFolders, AnOldSaveInTheWorkingDirectoryIsMovedOnce) {
   EXPECT_EQ(read_file(dir.file("Game.srm")).size(), 8 * KIB);
 }
 
+// An old save that is a link to a file kept elsewhere: the data folder gets a
+// link to the same file, which the game then reads and writes.
+TEST(HomeFolders, AnOldLinkedSaveStaysWhereItLinksTo) {
+  TempDir dir;
+  write_file(dir.file("Game.ws"), GAME);
+  std::filesystem::create_directories(dir.file("store"));
+  const std::vector<uint8_t> kept(8 * KIB, 0x3C);
+  write_file(dir.file("store/real.srm"), kept);
+  std::filesystem::create_symlink("store/real.srm", dir.file("Game.srm"));
+  RunResult r = run_kest({dir.file("Game.ws"), "--headless", "--frames", "2"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string sram = kest_data_dir(dir.path()) + "Game" + crc_suffix(GAME) + ".srm";
+  EXPECT_TRUE(std::filesystem::is_symlink(sram));
+  EXPECT_EQ(std::filesystem::read_symlink(sram), std::filesystem::path(dir.file("store/real.srm")));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("Game.srm")));
+  EXPECT_EQ(read_file(dir.file("store/real.srm")), kept);
+  EXPECT_EQ(count_of(r.err, "kest: moved the save " + dir.file("Game.srm")), 1u) << r.err;
+}
+
 // Portable: everything beside the binary, when a kest.ini sits there, when
 // --portable asks for it or when the config file says so; the XDG data
 // folder stays untouched.
