@@ -143,7 +143,12 @@ bool set_kest(const ParseState& st, const char* name, const char* v) {
   } else if (same(name, "ghosting")) {
     if (!parse_bool(v, &s.ghosting)) bad_value(st, name, v, "true or false");
   } else if (same(name, "volume")) {
-    if (!parse_int(v, 0, 100, &s.volume)) bad_value(st, name, v, "0 to 100");
+    // The volume keys step by 2 between 0 and 100: an odd start would step
+    // past 0 to -1.
+    if (parse_int(v, 0, 100, &s.volume))
+      s.volume &= ~1;
+    else
+      bad_value(st, name, v, "0 to 100");
   } else if (same(name, "audio_latency")) {
     if (!parse_int(v, MIN_AUDIO_LATENCY_MS, MAX_AUDIO_LATENCY_MS, &s.audioLatencyMs))
       bad_value(st, name, v, "20 to 500 milliseconds");
@@ -287,7 +292,8 @@ std::string settings_default_text() {
       "color = white\n"
       "# Blend each shown frame with the previous one, like the handheld's LCD.\n"
       "ghosting = false\n"
-      "# Starting volume in percent, 0 to 100 (the volume keys step it by 2).\n"
+      "# Starting volume in percent, 0 to 100, an odd one taken as the even one\n"
+      "# below (the volume keys step it by 2).\n"
       "volume = " + std::to_string(d.volume) + "\n"
       "# The most sound kept queued for the sound card, 20 to 500 milliseconds:\n"
       "# lower answers sooner, higher copes with a busy computer.\n"

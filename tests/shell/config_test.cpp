@@ -166,6 +166,7 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
                      "ghosting = yes\n"
                      "rotation = vertical\n"
                      "audio_latency = 100\n"
+                     "volume = 55\n"
                      "[owner]\n"
                      "name = ME\n");
   KestOptions o;
@@ -174,6 +175,7 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
   EXPECT_STREQ(o.ownerName, "ME");
   EXPECT_TRUE(platform_options.ghosting);
   EXPECT_EQ(platform_options.audioLatencyMs, 100);
+  EXPECT_EQ(settings().volume, 54) << "the keys step by 2: an odd volume would step past 0";
   start();
   ASSERT_EQ(pWC->verticalOrientation, 0u) << "a horizontal cartridge";
   EXPECT_TRUE(player_view_turned()) << "rotation = vertical turns every view";
