@@ -42,6 +42,7 @@ bool rewindHeld = false;
 bool rotated = false;  // R pressed an odd number of times
 bool ghosting = false;
 bool helpShown = false;
+bool savesWritten = true;  // as save_files_written() was on the last pass
 int saveSlot = -1;  // asked for on this pass
 int loadSlot = -1;
 
@@ -174,6 +175,7 @@ void player_reset() {
   paused = fastKey = fastPad = rewindHeld = rotated = helpShown = false;
   ghosting = platform_options.ghosting;
   saveSlot = loadSlot = -1;
+  savesWritten = true;
   lastRealMs = SDL_GetTicks64();
   virtualMs = lastRealMs;
   lastPassTick = tick_of(virtualMs);
@@ -246,6 +248,11 @@ void player_end_of_pass() {
   if (saveSlot >= 0) save_slot(saveSlot);
   if (loadSlot >= 0) load_slot(loadSlot);
   saveSlot = loadSlot = -1;
+  // A save file that could not be written (said once on standard error) is
+  // said in the window too, when it starts failing.
+  const bool written = save_files_written();
+  if (savesWritten && !written) osd_message("SAVE FILE NOT WRITTEN (SEE THE TERMINAL)");
+  savesWritten = written;
 
   if (rewindHeld) {
     // One step back per frame shown, at the console's frame rate: the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kest/common/home_folders.h"
+#include "kest/common/save_files.h"
 #include "kest/common/save_state.h"
 #include "kest/common/sound_ring.h"
 #include "kest/platform/backend.h"
@@ -484,6 +485,14 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   press(SDL_SCANCODE_R);
   gp2x_joystick_read();
   EXPECT_STREQ(osd_current_message(), "VIEW LEVEL (LANDSCAPE)");
+  // A save file that cannot be written: the internal EEPROM's, its folder gone.
+  internalEeprom[0x10] ^= 1;
+  std::snprintf(boot_path, sizeof boot_path, "%s", m.dir().file("gone/").c_str());
+  SWAN_FlushSaves();
+  gp2x_joystick_read();
+  EXPECT_STREQ(osd_current_message(), "SAVE FILE NOT WRITTEN (SEE THE TERMINAL)");
+  boot_path[0] = '\0';
+  SWAN_FlushSaves();
   m.run_to(101);
 
   // The message goes after two seconds, on a pass without a new frame too.
