@@ -2,7 +2,7 @@
 // samples in the format the control port names (unsigned, unsigned negated,
 // signed, or ignored), shifted down by its volume shift and sent to the left,
 // the right, both sides, or alternately left and right. Its output reaches
-// the headphones only.
+// the headphones only, so it is rendered apart from the channels' mix.
 #include "kest/audio/sound.h"
 #include "kest/ws/io_ports.h"
 #include "kest/ws/state.h"
@@ -60,8 +60,11 @@ void hyper_voice_input(uint8_t byte, int32_t cycle) {
 void mixer_hyper_voice(int c, int end) {
   const int32_t left = pWS->hyper_out[LEFT] >> HYPER_OUTPUT_SHIFT;
   const int32_t right = pWS->hyper_out[RIGHT] >> HYPER_OUTPUT_SHIFT;
-  for (int i = halSnd.chanPos[c]; i < end; ++i) {
-    halSnd.mixLeft[i] += left;
-    halSnd.mixRight[i] += right;
+  const int start = halSnd.chanPos[c];
+  if (start >= end) return;
+  halSnd.hyperRendered = true;
+  for (int i = start; i < end; ++i) {
+    halSnd.hyperLeft[i] += left;
+    halSnd.hyperRight[i] += right;
   }
 }

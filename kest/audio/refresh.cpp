@@ -74,6 +74,7 @@ void RefreshSound() {
   HAL_Sound_Proc32(halSnd.mixLeft, halSnd.mixRight, SAMPLES_PER_FRAME);
   for (int32_t& pos : halSnd.chanPos) pos = 0;
   halSnd.outputPos = 0;
+  halSnd.hyperRendered = false;
   // The clocks count from the new frame's start.
   WsState* const ws = pWS;
   ws->noise_clock -= SOUND_FRAME_CYCLES;

@@ -27,18 +27,35 @@ inline constexpr int32_t sound_sample_from(int32_t cycle) {
 
 // Levels in the mix. The channels add sample (0-15) x volume (0-15) per
 // side, the voice its byte, into the console's 10-bit sums (at most 930
-// with every documented setting); Hyper Voice adds its 16-bit sample. The
-// scales keep the two spans, 930 x 24 + 65536 / 8 = 30512, inside the
-// output's 32766 even after the DC blocker, whose output swings by at most
-// the span of its input.
+// with every documented setting); Hyper Voice adds its 16-bit sample on the
+// headphones. The scales keep the two spans, 930 x 24 + 65536 / 8 = 30512,
+// inside the output's 32766 even after the DC blocker, whose output swings
+// by at most the span of its input.
 inline constexpr int32_t CHANNEL_OUTPUT_SCALE = 24;
 inline constexpr int HYPER_OUTPUT_SHIFT = 3;
+
+// The speaker: the 11-bit mono sum (left + right) shifted right by 0 to 3
+// (port 0x91 bits 1-2) into the speaker's 8 bits, then scaled by the
+// Colour's speaker volume (port 0x9E, 0-3). A shifted sum past 8 bits is
+// held at 255 (our choice: whether the console wraps or clips there is not
+// known). Each step of the 8 bits is 32 output units per volume step, so at
+// shift 3 and volume 3 a sound centred on both sides is as loud through the
+// speaker as through the headphones (sum / 8 x 96 = each side's sum x 24),
+// and the loudest speaker output, 255 x 96 = 24480, stays inside the
+// headphones' span.
+inline constexpr int32_t SPEAKER_MAX = 255;
+inline constexpr int32_t SPEAKER_STEP_PER_VOLUME = 32;
 
 struct HalSnd {
   int32_t chanPos[SOUND_SOURCES];
   int32_t outputPos;  // samples already through the output stage
+  // The four channels' sums, scaled (multiples of CHANNEL_OUTPUT_SCALE).
   int32_t mixLeft[2048];
   int32_t mixRight[2048];
+  // Hyper Voice apart, for the headphones only; cleared by the output stage.
+  int32_t hyperLeft[2048];
+  int32_t hyperRight[2048];
+  bool hyperRendered;  // some Hyper Voice output in this frame
 };
 extern HalSnd halSnd;
 // Each channel's 32 wave samples (0-15) times the output scale.
@@ -93,8 +110,8 @@ void noise_restart();
 uint32_t noise_next(uint32_t lfsr, int mode);
 // A byte for Hyper Voice (from the sound DMA), at a cycle of the frame.
 void hyper_voice_input(uint8_t byte, int32_t cycle);
-// The output stage on samples outputPos .. end - 1: the headphone switch and
-// the DC blocker, in place.
+// The output stage on samples outputPos .. end - 1: the output heard (the
+// headphone mix, else the speaker's) and the DC blocker, in place.
 void output_stage(int end);
 
 // The renderers: add samples start .. end - 1 of source c into the mix

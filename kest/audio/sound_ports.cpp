@@ -5,7 +5,6 @@
 #include "kest/ws/io_ports.h"
 #include "kest/ws/state.h"
 
-
 namespace {
 
 constexpr int CH1 = 0, CH2 = 1, CH3 = 2, CH4 = 3;
@@ -13,6 +12,13 @@ constexpr int BYTE_SHIFT = 8;
 constexpr int LEFT = 0, RIGHT = 1;
 
 void catch_up(int first, int last) { sound_catch_up(first, last, sound_now()); }
+
+// Every source, and the output stage after them, up to the current cycle.
+void output_up_to_now() {
+  const int32_t now = sound_now();
+  sound_catch_up(0, SOUND_SOURCES, now);
+  output_stage(sound_sample_at(now));
+}
 
 }  // namespace
 
@@ -74,16 +80,13 @@ void ws_sound_writePort(uint8_t p, uint8_t value) {
       catch_up(0, SOUND_CHANNELS);
       P[p] = value & SND_CTRL_MASK;
       break;
-    case port::SND_OUTPUT: {
-      // The headphone switch acts from this sample on.
-      const int32_t now = sound_now();
-      sound_catch_up(0, SOUND_SOURCES, now);
-      output_stage(sound_sample_at(now));
+    case port::SND_OUTPUT:
+      // The outputs, the speaker's shift and its volume act from this sample on.
+      output_up_to_now();
       P[p] = (value & SND_OUTPUT_WRITABLE) | SND_OUTPUT_ALWAYS_SET;
       break;
-    }
     case port::SND_SPEAKER_VOL:
-      // The speaker's volume; the speaker is cut off by the headphones.
+      output_up_to_now();
       P[p] = value & SND_SPEAKER_VOL_MASK;
       break;
     case port::HYPER_CTRL_LO:

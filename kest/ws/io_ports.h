@@ -204,6 +204,8 @@ inline constexpr uint8_t SND_NOISE_MASK = SND_NOISE_MODE_MASK | SND_NOISE_ENABLE
 // SND_OUTPUT: speaker on, speaker shift, headphone output on; bit 7 is the
 // headphone jack, which this console always has plugged
 inline constexpr uint8_t SND_OUTPUT_SPEAKER = 0x01;
+inline constexpr uint8_t SND_OUTPUT_SPEAKER_SHIFT_MASK = 0x06;
+inline constexpr int SND_OUTPUT_SPEAKER_SHIFT_SHIFT = 1;
 inline constexpr uint8_t SND_OUTPUT_HEADPHONES = 0x08;
 inline constexpr uint8_t SND_OUTPUT_WRITABLE = 0x0F;
 inline constexpr uint8_t SND_OUTPUT_ALWAYS_SET = 0x80;

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatchUpCase{port::SND_VOICE_CTRL, 0b0010}, CatchUpCase{port::SND_TEST, 0b0100},
         CatchUpCase{port::SND_OUTPUT, 0b11111}, CatchUpCase{port::HYPER_CTRL_LO, 0b10000},
         CatchUpCase{port::HYPER_CTRL_HI, 0b10000}, CatchUpCase{port::SND_WAVE_BASE, 0b1111},
-        CatchUpCase{port::SND_RANDOM_L, 0}, CatchUpCase{port::SND_SPEAKER_VOL, 0}));
+        CatchUpCase{port::SND_RANDOM_L, 0}, CatchUpCase{port::SND_SPEAKER_VOL, 0b11111}));
 
 TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
   // Every value the accumulator can reach: a phase below 441000 plus a step

@@ -1,10 +1,12 @@
-// The headphone output stage as the device gets it: heard only with the
-// headphone output on, DC blocked so that constant levels settle at 0, and
-// headroom enough that no register setting reaches the clamp.
+// The output stage as the device gets it: the headphone mix while the
+// headphone output is on, else the speaker's mono output, DC blocked so that
+// constant levels settle at 0, and headroom enough that no register setting
+// reaches the clamp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "kest/audio/sound.h"
@@ -123,18 +125,82 @@ TEST_F(OutputStageTest, ASquareWaveHasNoDC) {
   EXPECT_LT(std::abs(sum / n), 0.001 * 32768);
 }
 
-TEST_F(OutputStageTest, HeardOnlyWhileTheHeadphoneOutputIsOn) {
+TEST_F(OutputStageTest, HeardFromTheWriteThatTurnsAnOutputOn) {
   fill_wave(0, 0xFF);
   out(port::SND_CH1_VOL, 0xFF);
   out(port::SND_CTRL, SND_CH1_ON);
-  // The speaker alone: its output is cut off by the headphones.
-  out(port::SND_OUTPUT, SND_OUTPUT_SPEAKER | 0x06);
+  out(port::SND_OUTPUT, 0);
   for (const StereoFrame& s : frames(3)) ASSERT_EQ(s, (StereoFrame{0, 0}));
-  // Switched on at line 80: heard from sample 295.
-  out(port::SND_OUTPUT, SND_OUTPUT_HEADPHONES, 80);
+  // The speaker switched on at line 80: heard from sample 295.
+  out(port::SND_OUTPUT, SND_OUTPUT_SPEAKER | 0x06, 80);
   const std::vector<StereoFrame> played = frame();
   for (int i = 0; i < 295; ++i) ASSERT_EQ(played[i], (StereoFrame{0, 0})) << i;
   EXPECT_NE(played[295][0], 0);
+  EXPECT_EQ(played[295][0], played[295][1]);
+}
+
+// One output setting and the level it plays a constant channel 1 at
+// (sample 15 at the volume byte given), before the DC blocker takes it away.
+struct OutputCase {
+  const char* name;
+  uint8_t volume;   // channel 1: left nibble low, right nibble high
+  uint8_t output;   // port 0x91
+  uint8_t speaker;  // port 0x9E
+  int left, right;
+};
+
+class HeardOutputTest : public SoundTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(HeardOutputTest, PlaysTheLevelOfTheOutputThatIsOn) {
+  const OutputCase& k = GetParam();
+  fill_wave(0, 0xFF);
+  out(port::SND_CH1_VOL, k.volume);
+  out(port::SND_SPEAKER_VOL, k.speaker);
+  out(port::SND_OUTPUT, k.output);
+  out(port::SND_CTRL, SND_CH1_ON);
+  const StereoFrame first = frame()[0];
+  // The blocker's first step takes 1/1024 of the level.
+  EXPECT_NEAR(first[0], k.left, k.left / 512 + 2);
+  EXPECT_NEAR(first[1], k.right, k.right / 512 + 2);
+}
+
+constexpr uint8_t SPEAKER_X1 = SND_OUTPUT_SPEAKER | 3 << SND_OUTPUT_SPEAKER_SHIFT_SHIFT;
+constexpr uint8_t SPEAKER_X2 = SND_OUTPUT_SPEAKER | 2 << SND_OUTPUT_SPEAKER_SHIFT_SHIFT;
+constexpr uint8_t SPEAKER_X4 = SND_OUTPUT_SPEAKER | 1 << SND_OUTPUT_SPEAKER_SHIFT_SHIFT;
+constexpr uint8_t SPEAKER_X8 = SND_OUTPUT_SPEAKER;
+
+// Headphones: each side's sum (15 x 15) x 24. Speaker: the mono sum
+// (left + right) shifted right by 3 - 0, held at 255, x 32 per volume step,
+// the same on both sides.
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, HeardOutputTest,
+    ::testing::Values(
+        OutputCase{"headphones", 0x0F, SND_OUTPUT_HEADPHONES, 3, 5400, 0},
+        OutputCase{"headphones_over_the_speaker", 0x0F, SND_OUTPUT_HEADPHONES | SPEAKER_X8, 3, 5400, 0},
+        OutputCase{"speaker_mono_of_one_side", 0x0F, SPEAKER_X1, 3, 28 * 96, 28 * 96},
+        OutputCase{"speaker_x1_as_loud_as_headphones", 0xFF, SPEAKER_X1, 3, 56 * 96, 56 * 96},
+        OutputCase{"speaker_x2", 0xFF, SPEAKER_X2, 3, 112 * 96, 112 * 96},
+        OutputCase{"speaker_x4", 0xFF, SPEAKER_X4, 3, 225 * 96, 225 * 96},
+        OutputCase{"speaker_x8_held_at_255", 0xFF, SPEAKER_X8, 3, 255 * 96, 255 * 96},
+        OutputCase{"speaker_volume_2", 0xFF, SPEAKER_X1, 2, 56 * 64, 56 * 64},
+        OutputCase{"speaker_volume_1", 0xFF, SPEAKER_X1, 1, 56 * 32, 56 * 32},
+        OutputCase{"speaker_volume_0", 0xFF, SPEAKER_X1, 0, 0, 0},
+        OutputCase{"speaker_shift_bits_without_the_speaker", 0xFF, 0x06, 3, 0, 0},
+        OutputCase{"neither", 0xFF, 0x00, 3, 0, 0}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OutputStageTest, TheSpeakerHearsNoHyperVoiceAndItsLoudestDoesNotClip) {
+  everything_at_the_top();
+  out(port::SND_OUTPUT, SPEAKER_X8);
+  frames(150);
+  // Off in one write: the blocker swings by the speaker's whole span,
+  // 255 x 96, Hyper Voice (still at its top) having no part in it.
+  out(port::SND_CTRL, 0);
+  int lowest = 0;
+  for (const StereoFrame& s : frame()) lowest = std::min<int>(lowest, s[0]);
+  EXPECT_LT(lowest, -24000);
+  EXPECT_GT(lowest, -255 * 96 - 1);
+  for (const StereoFrame& s : frames(150)) ASSERT_EQ(s, (StereoFrame{0, 0}));
 }
 
 struct MaskCase {

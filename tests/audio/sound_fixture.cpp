@@ -67,7 +67,9 @@ std::vector<StereoSum> SoundTest::raw_sums() {
   ws_scanline = WS_LINES_PER_FRAME;
   sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
   std::vector<StereoSum> out(SAMPLES_PER_FRAME);
-  for (int i = 0; i < SAMPLES_PER_FRAME; ++i) out[i] = {halSnd.mixLeft[i], halSnd.mixRight[i]};
+  for (int i = 0; i < SAMPLES_PER_FRAME; ++i) {
+    out[i] = {halSnd.mixLeft[i] + halSnd.hyperLeft[i], halSnd.mixRight[i] + halSnd.hyperRight[i]};
+  }
   frame();
   return out;
 }

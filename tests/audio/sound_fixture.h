@@ -31,7 +31,8 @@ class SoundTest : public ::testing::Test {
   static std::vector<StereoFrame> frames(int n);
   // Ends the frame and returns its 588 sums as the sources made them, before
   // the output stage, divided by the channel scale: the console's own 10-bit
-  // sums for the wave channels and the voice.
+  // sums for the wave channels and the voice. Hyper Voice is added in, as
+  // the headphones hear it.
   static std::vector<StereoSum> sums();
   // The frame's sums without any division.
   static std::vector<StereoSum> raw_sums();
