@@ -8,7 +8,7 @@
 ;
 ; The program starts at the reset vector with nothing set up: no boot ROM
 ; has run, so it sets segments, stack, interrupt vectors, display mode,
-; palettes, tiles and maps itself.
+; palettes, tiles and maps itself, and turns the LCD on.
 
 %define ROM_BANKS 8                 ; 512 KiB, the smallest image size
 %include "ws.inc"
@@ -47,6 +47,9 @@ start:
         mov di, PALETTE_RAM
         mov cx, 256
         rep stosw
+        ; The console starts the cartridge with its LCD off; on now, it
+        ; shows the black palette until the title fades in.
+        WS_LCD_ON
 
         call install_vectors
         call video_init

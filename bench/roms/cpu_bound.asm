@@ -12,6 +12,7 @@ LOOP_INSTRUCTIONS equ 32
 start:
         WS_START_RAM 0xE000
         out DISPLAY_CTRL, al            ; every layer off
+        WS_LCD_ON
         mov ax, 0x0100                  ; stores go to 0x1000-0x17FF, clear of the counter
         mov es, ax
         mov word [PASS_COUNTER], 0

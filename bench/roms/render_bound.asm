@@ -15,6 +15,7 @@ VECTOR_BASE     equ 0x08            ; vectors 8-15 for the console's causes
         WS_ROM_BEGIN
 start:
         WS_START_RAM 0xE000
+        WS_LCD_ON
         cld
         mov al, 0xE0                    ; colour, 4 bpp packed
         out DISP_MODE, al

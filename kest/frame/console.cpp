@@ -40,8 +40,8 @@ static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
 // vertical one it also keeps unturned, line by line, in buffertemp.
 constexpr int BUFFER_PICTURE_TOP = 48;
 constexpr int BUFFER_PICTURE_LEFT = 48;
-// The display shows this index black whatever the colour table holds.
-constexpr int BORDER_INDEX = 255;
+// Before the first frame the picture is black.
+constexpr uint8_t NO_COLOURS[256][3] = {};
 
 bool machineTaken = false;
 
@@ -99,8 +99,8 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   // the owner data written in between is what the game finds.
   owner_data_apply(data.ownerName, data.ownerBirthday);
   SWAN_Reset();
-  std::memset(picture_, BORDER_INDEX, sizeof picture_);
-  std::memset(palette_, 0, sizeof palette_);
+  std::memset(picture_, 0, sizeof picture_);
+  colours_.setSingle(NO_COLOURS);
   std::memset(samples_, 0, sizeof samples_);
   return PowerOnResult::Started;
 }
@@ -155,18 +155,21 @@ void Console::takeFrameOutput() {
                   PICTURE_COLUMNS);
     }
   }
-  std::memcpy(palette_, pWC->paletteRgb, sizeof palette_);
-  std::memset(palette_[BORDER_INDEX], 0, 3);
+  colours_.copyFrom(ws_gpu_frameColours());
   // The frame's samples are all in the ring now; taking them leaves it empty.
   gp2x_sound_frame(nullptr, samples_, SAMPLE_PAIRS_PER_FRAME);
 }
 
 void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i)
-    colours[i] = uint32_t(palette_[i][0]) << 16 | uint32_t(palette_[i][1]) << 8 | palette_[i][2];
+  static uint32_t xrgb[LINE_COLOUR_TABLES][256];
+  for (int t = 0; t < colours_.tableCount; ++t)
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* rgb = colours_.tables[t][i];
+      xrgb[t][i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
   for (int y = 0; y < PICTURE_ROWS; ++y) {
     const uint8_t* row = picture_ + y * PICTURE_COLUMNS;
+    const uint32_t* colours = xrgb[colours_.tableOfLine[y]];
     uint32_t* dst = out + y * pitch;
     for (int x = 0; x < PICTURE_COLUMNS; ++x) dst[x] = colours[row[x]];
   }

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "kest/gpu/line_colours.h"
+
 namespace kest {
 
 // The picture as the console's LCD shows it, rows of 224 pixels; a vertical
@@ -112,9 +114,11 @@ class Console {
   uint64_t framesRun() const { return framesRun_; }
 
   // The last frame's picture as colour indices (PICTURE_COLUMNS x
-  // PICTURE_ROWS, row after row) and the 256 colours they index.
+  // PICTURE_ROWS, row after row) and, per row, the 256 colours that row's
+  // indices stand for (a palette written while the frame was drawn
+  // recolours the rows from there on).
   const uint8_t* pictureIndices() const { return picture_; }
-  const uint8_t (*palette() const)[3] { return palette_; }
+  const uint8_t (*rowColours(int row) const)[3] { return colours_.line(row); }
   // The same picture as 0x00RRGGBB pixels; pitch is the distance between
   // rows in pixels.
   void pictureXrgb8888(uint32_t* out, size_t pitch) const;
@@ -158,7 +162,7 @@ class Console {
   // needs it, so it runs on a copy of its own.
   std::vector<uint8_t> image_;
   uint8_t picture_[PICTURE_ROWS * PICTURE_COLUMNS] = {};
-  uint8_t palette_[256][3] = {};
+  LineColours colours_;
   int16_t samples_[SAMPLE_PAIRS_PER_FRAME * 2] = {};
 };
 

@@ -68,4 +68,5 @@ void gp2x_sound_volume(int, int) {}
 void gp2x_sound_pause(int) {}
 void gp2x_video_RGB_color8(int, int, int, int) {}
 void gp2x_video_RGB_setpalette() {}
+void gp2x_video_RGB_setLineColours(const LineColours&) {}
 void gp2x_video_RGB_flip(int) {}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kest/gpu/line_colours.h"
 #include "kest/ws/state.h"
 
 extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
@@ -14,7 +15,21 @@ inline constexpr int SCREEN_HEIGHT = 240;
 inline constexpr int PICTURE_WIDTH = 224;
 inline constexpr int PICTURE_HEIGHT = 144;
 
+// Composes the line the line loop is at (ws_scanline); at line 0 it starts
+// the frame's colours, at line 144 it completes them.
 void drawLine(int render);
+
+// Every write that can change a colour (shade and palette ports, palette
+// RAM, the display mode) calls this first: the lines whose look-up is over
+// keep the colours they were drawn with.
+void ws_gpu_catchUpColours();
+// The drawn frame's colours per line (complete once its line 144 began).
+const LineColours& ws_gpu_frameColours();
+// The frame-colour steps drawLine takes; tests that draw lines by hand use
+// them too.
+void ws_gpu_beginFrameColours(bool render);
+void ws_gpu_markLineBlank(int line);
+void ws_gpu_finishFrameColours();
 
 // Decodes tile slot 0-1023 in the current display mode's format into both
 // orientations and clears its mark.

@@ -33,16 +33,22 @@ void ws_gpu_monoPalettePortWritten(uint8_t portNumber) {
   pWC->monoPaletteDirty |= 1u << ((portNumber - port::PALMONO_0) >> 1);
 }
 
-void ws_gpu_paletteRamChanged(uint16_t offset) {
-  // Either byte of a colour word changes the entry; it is rebuilt from the
-  // whole word as it now stands.
-  if (offset < PALETTE_RAM) return;
-  const int entry = ((offset & 0xFFFE) - PALETTE_RAM) >> 1;
+namespace {
+// Entry 0-255 of the table from its colour word in palette RAM.
+void colour_from_palette_ram(int entry) {
   const uint8_t* word = &pWS->ram[PALETTE_RAM + 2 * entry];
   uint8_t* rgb = pWC->paletteRgb[entry];
   rgb[0] = static_cast<uint8_t>((word[1] & 0xF) << 4);
   rgb[1] = static_cast<uint8_t>(word[0] & 0xF0);
   rgb[2] = static_cast<uint8_t>((word[0] & 0xF) << 4);
+}
+}  // namespace
+
+void ws_gpu_paletteRamChanged(uint16_t offset) {
+  // Either byte of a colour word changes the entry; it is rebuilt from the
+  // whole word as it now stands.
+  if (offset < PALETTE_RAM) return;
+  colour_from_palette_ram(((offset & 0xFFFE) - PALETTE_RAM) >> 1);
 }
 
 void ws_gpu_refreshMonoPalette(int p) {
@@ -50,8 +56,13 @@ void ws_gpu_refreshMonoPalette(int p) {
   const uint32_t bit = 1u << p;
   if (!(pWC->monoPaletteDirty & bit)) return;
   pWC->monoPaletteDirty &= ~bit;
-  // In the colour modes the table follows palette RAM; the bit is only spent.
-  if (pWS->videoMode != 0) return;
+  // In the colour modes the table follows palette RAM; a palette marked
+  // (the mode changed) is read back from there, as the monochrome one
+  // overwrote its first colours.
+  if (pWS->videoMode != 0) {
+    for (int c = 0; c < 16; ++c) colour_from_palette_ram(16 * p + c);
+    return;
+  }
   const uint8_t lo = pWS->ioPorts[port::PALMONO_0 + 2 * p];
   const uint8_t hi = pWS->ioPorts[port::PALMONO_0 + 2 * p + 1];
   const uint8_t shade[4] = {static_cast<uint8_t>(lo & 7), static_cast<uint8_t>((lo >> 4) & 7),

@@ -481,6 +481,8 @@ void draw_sprites(uint8_t* dst, int line) {
 
 void drawLine(int render) {
   const int line = ws_scanline;
+  if (line == 0) ws_gpu_beginFrameColours(render != 0);
+  if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours();
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
   uint8_t* frame = gp2x_video_RGB[0].screen8;
   if (!frame || !pWS || !pWC) return;
@@ -491,6 +493,18 @@ void drawLine(int render) {
                          : frame + (PICTURE_TOP + line) * SCREEN_WIDTH + PICTURE_LEFT;
   const uint8_t* P = pWS->ioPorts;
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
+
+  // With the LCD off the line is blank whatever the layers hold; its pixels
+  // are shown through a table of the blank colour.
+  if (!(P[port::LCD_CTRL] & LCD_CTRL_DISPLAY_ON)) {
+    ws_gpu_markLineBlank(line);
+    std::memset(dst, 0, PICTURE_WIDTH);
+    if (rotated) {
+      uint8_t* column = frame + ROTATED_BOTTOM * SCREEN_WIDTH + ROTATED_LEFT + line;
+      for (int x = 0; x < PICTURE_WIDTH; ++x, column -= SCREEN_WIDTH) *column = 0;
+    }
+    return;
+  }
   const uint8_t background =
       pWS->videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
 

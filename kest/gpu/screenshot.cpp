@@ -1,5 +1,5 @@
-// Screenshots: the picture area of a frame, in the colours of the uploaded
-// palette, as an 8-bit RGB PNG. The PNG is made in memory and then written
+// Screenshots: the picture area of a frame, each line in its own colours,
+// as an 8-bit RGB PNG. The PNG is made in memory and then written
 // atomically, so the file appears whole or not at all.
 #include "kest/gpu/screenshot.h"
 
@@ -23,8 +23,6 @@ constexpr int HORIZONTAL_TOP = 48;
 constexpr int HORIZONTAL_LEFT = 48;
 constexpr int VERTICAL_TOP = 9;
 constexpr int VERTICAL_LEFT = 88;
-// The display controller shows this index black whatever the table holds.
-constexpr int BORDER_INDEX = 255;
 
 struct PngErrorState {
   std::jmp_buf jump;
@@ -77,7 +75,7 @@ bool encode_png(std::vector<uint8_t>* out, int width, int height, png_bytep* row
 
 }  // namespace
 
-bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t palette[256][3],
+bool write_screenshot_png(const char* path, const uint8_t* screen, const LineColours& colours,
                           bool vertical) {
   const int width = vertical ? PICTURE_HEIGHT : PICTURE_WIDTH;
   const int height = vertical ? PICTURE_WIDTH : PICTURE_HEIGHT;
@@ -91,14 +89,9 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const uint8_t
     uint8_t* out = pixels + y * width * 3;
     rows[y] = out;
     for (int x = 0; x < width; ++x, out += 3) {
-      const int index = src[x];
-      if (index == BORDER_INDEX) {
-        out[0] = out[1] = out[2] = 0;
-      } else {
-        out[0] = palette[index][0];
-        out[1] = palette[index][1];
-        out[2] = palette[index][2];
-      }
+      // A turned picture's columns are the console's lines.
+      const uint8_t(*palette)[3] = colours.line(vertical ? x : y);
+      std::memcpy(out, palette[src[x]], 3);
     }
   }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct LineColours;
+
 struct PlatformBackend {
   const char* name;
   // false (with the reason in the notice buffer) when the backend cannot run here
@@ -12,8 +14,8 @@ struct PlatformBackend {
   uint32_t (*read_buttons)();
   // Runs after the buttons were read, which the frame loop does once per pass.
   void (*end_of_pass)();
-  // Shows a flipped 320 x 240 indexed frame through the uploaded palette.
-  void (*show)(const uint8_t* frame, const uint8_t (*palette)[3]);
+  // Shows a flipped 320 x 240 indexed frame in the colours of its lines.
+  void (*show)(const uint8_t* frame, const LineColours& colours);
 };
 
 extern const PlatformBackend desktop_backend;

@@ -16,6 +16,7 @@
 #include "kest/common/printable.h"
 #include "kest/common/save_files.h"
 #include "kest/common/sound_ring.h"
+#include "kest/gpu/line_colours.h"
 #include "kest/platform/backend.h"
 #include "kest/platform/gp2x.h"
 #include "kest/platform/keymap.h"
@@ -514,13 +515,16 @@ void present() {
   std::snprintf(presentedMessage, sizeof presentedMessage, "%s", osd_current_message());
 }
 
-void desktop_show(const uint8_t* frame, const uint8_t (*palette)[3]) {
+void desktop_show(const uint8_t* frame, const LineColours& colours) {
   const bool wantVertical = player_view_turned();
   if (wantVertical != vertical) set_orientation(wantVertical);
-  uint32_t argb[256];
-  for (int i = 0; i < 256; ++i)
-    argb[i] = 0xFF000000u | (uint32_t(palette[i][0]) << 16) | (uint32_t(palette[i][1]) << 8) | palette[i][2];
-  player_compose(frame, argb, argbPixels, &composedWidth, &composedHeight);
+  static uint32_t argb[LINE_COLOUR_TABLES][256];
+  for (int t = 0; t < colours.tableCount; ++t) {
+    const uint8_t(*table)[3] = colours.tables[t];
+    for (int i = 0; i < 256; ++i)
+      argb[t][i] = 0xFF000000u | (uint32_t(table[i][0]) << 16) | (uint32_t(table[i][1]) << 8) | table[i][2];
+  }
+  player_compose(frame, argb, colours.tableOfLine, argbPixels, &composedWidth, &composedHeight);
   present();
   pump_events();
 }

@@ -46,6 +46,11 @@ void gp2x_sound_volume(int left, int right);
 void gp2x_sound_pause(int pause);
 void gp2x_video_RGB_color8(int r, int g, int b, int index);
 void gp2x_video_RGB_setpalette();
+// The drawn frame's colours line by line, for the next flip (in place of
+// the palette: a frame whose palette changed while it was drawn needs more
+// than one table).
+struct LineColours;
+void gp2x_video_RGB_setLineColours(const LineColours& colours);
 void gp2x_video_RGB_flip(int layer);
 
 // Host settings, filled from the command line before gp2x_init.
@@ -82,8 +87,9 @@ inline constexpr int GP2X_SCREEN_BYTES = GP2X_SCREEN_WIDTH * GP2X_SCREEN_HEIGHT;
 inline constexpr int GP2X_VIDEO_BUFFERS = 4;
 
 // The buffer shown by the latest flip (null before the first), and the
-// palette as last uploaded.
+// colours it was shown in: per line, and those of its first line.
 const uint8_t* platform_shown_frame();
+const LineColours& platform_shown_colours();
 const uint8_t (*platform_uploaded_palette())[3];
 // Writes the last shown picture as a PNG (vertical when the running
 // cartridge is); false with a line on stderr when it cannot.

@@ -32,7 +32,7 @@ void headless_end_of_pass() {
   ++virtualTick;
 }
 
-void headless_show(const uint8_t*, const uint8_t (*)[3]) {}
+void headless_show(const uint8_t*, const LineColours&) {}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "kest/common/atomic_write.h"
 #include "kest/common/printable.h"
 #include "kest/common/wav_writer.h"
+#include "kest/gpu/line_colours.h"
 #include "kest/gpu/screenshot.h"
 #include "kest/input_replay.h"
 #include "kest/platform/backend.h"
@@ -35,7 +36,7 @@ namespace {
 int drawingBuffer = 0;
 const uint8_t* shownFrame = nullptr;
 uint8_t paletteShadow[256][3];
-uint8_t paletteUploaded[256][3];
+LineColours coloursUploaded;
 
 const PlatformBackend* backend = nullptr;
 bool exitHookRegistered = false;
@@ -103,7 +104,9 @@ const char* platform_backend_name() { return backend ? backend->name : nullptr; 
 
 const uint8_t* platform_shown_frame() { return shownFrame; }
 
-const uint8_t (*platform_uploaded_palette())[3] { return paletteUploaded; }
+const LineColours& platform_shown_colours() { return coloursUploaded; }
+
+const uint8_t (*platform_uploaded_palette())[3] { return coloursUploaded.line(0); }
 
 bool platform_save_screenshot(const char* path) {
   if (!shownFrame) {
@@ -112,7 +115,7 @@ bool platform_save_screenshot(const char* path) {
     return false;
   }
   const bool vertical = pWC && pWC->verticalOrientation != 0;
-  return write_screenshot_png(path, shownFrame, paletteUploaded, vertical);
+  return write_screenshot_png(path, shownFrame, coloursUploaded, vertical);
 }
 
 void platform_sound_block(int16_t* out, int n) {
@@ -147,7 +150,7 @@ int gp2x_init(int, int, int, int, int, int, int) {
   if (backend) return 1;
   std::memset(videoBuffers, 0, sizeof videoBuffers);
   std::memset(paletteShadow, 0, sizeof paletteShadow);
-  std::memset(paletteUploaded, 0, sizeof paletteUploaded);
+  coloursUploaded.setSingle(paletteShadow);
   drawingBuffer = 0;
   shownFrame = nullptr;
   gp2x_video_RGB[0].screen8 = videoBuffers[0];
@@ -232,11 +235,13 @@ void gp2x_video_RGB_color8(int r, int g, int b, int index) {
   paletteShadow[index][2] = static_cast<uint8_t>(b);
 }
 
-void gp2x_video_RGB_setpalette() { std::memcpy(paletteUploaded, paletteShadow, sizeof paletteUploaded); }
+void gp2x_video_RGB_setpalette() { coloursUploaded.setSingle(paletteShadow); }
+
+void gp2x_video_RGB_setLineColours(const LineColours& colours) { coloursUploaded.copyFrom(colours); }
 
 void gp2x_video_RGB_flip(int) {
   shownFrame = videoBuffers[drawingBuffer];
-  if (backend) backend->show(shownFrame, paletteUploaded);
+  if (backend) backend->show(shownFrame, coloursUploaded);
   drawingBuffer = (drawingBuffer + 1) % GP2X_VIDEO_BUFFERS;
   gp2x_video_RGB[0].screen8 = videoBuffers[drawingBuffer];
 }

@@ -315,7 +315,8 @@ bool player_slot_path(int slot, char* out, int size) {
   return false;
 }
 
-void player_compose(const uint8_t* frame, const uint32_t argb[256], uint32_t* out, int* width, int* height) {
+void player_compose(const uint8_t* frame, const uint32_t (*argb)[256], const uint8_t* tableOfLine,
+                    uint32_t* out, int* width, int* height) {
   const bool vertical = pWC && pWC->verticalOrientation != 0;
   const bool turned = player_view_turned();
   const int w = turned ? PICTURE_H : PICTURE_W;
@@ -327,7 +328,7 @@ void player_compose(const uint8_t* frame, const uint32_t argb[256], uint32_t* ou
       const int ly = turned ? x : y;
       const int index = vertical ? (TURNED_BOTTOM - lx) * GP2X_SCREEN_WIDTH + TURNED_LEFT + ly
                                  : (LCD_TOP + ly) * GP2X_SCREEN_WIDTH + LCD_LEFT + lx;
-      out[y * w + x] = argb[frame[index]];
+      out[y * w + x] = argb[tableOfLine[ly]][frame[index]];
     }
   }
   const int count = w * h;

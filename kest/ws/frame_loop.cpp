@@ -2,6 +2,7 @@
 // show the last of them, read the buttons.
 #include "kest/ws/frame_loop.h"
 
+#include "kest/gpu/gpu.h"
 #include "kest/platform/gp2x.h"
 #include "kest/ws/keys.h"
 #include "kest/ws/scanline.h"
@@ -16,15 +17,8 @@ uint64_t (*ws_timerSource)() = gp2x_timer_read;
 
 namespace {
 
-constexpr int BORDER_INDEX = 255;  // the screen border, always black
-
 void showFrame() {
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* rgb = pWC->paletteRgb[i];
-    gp2x_video_RGB_color8(rgb[0], rgb[1], rgb[2], i);
-  }
-  gp2x_video_RGB_color8(0, 0, 0, BORDER_INDEX);
-  gp2x_video_RGB_setpalette();
+  gp2x_video_RGB_setLineColours(ws_gpu_frameColours());
   gp2x_video_RGB_flip(0);
   ++frames_displayed;
 }

@@ -153,6 +153,9 @@ inline constexpr uint8_t DISPLAY_SPR_WIN_ENABLE = 0x08;
 inline constexpr uint8_t DISPLAY_SCR2_WIN_OUTSIDE = 0x10;
 inline constexpr uint8_t DISPLAY_SCR2_WIN_ENABLE = 0x20;
 
+// LCD_CTRL bits
+inline constexpr uint8_t LCD_CTRL_DISPLAY_ON = 0x01;  // clear: the pixel matrix is blank
+
 // TMR_CTRL bits
 inline constexpr uint8_t TMR_HTMR_ENABLE = 0x01;
 inline constexpr uint8_t TMR_HTMR_REPEAT = 0x02;

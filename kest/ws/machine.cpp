@@ -44,7 +44,11 @@ constexpr uint8_t PATCH_BYTES[] = {0xEA, 0x00, 0x00, 0x00, 0x20};
 
 constexpr int SCREEN_BUFFERS = 4;
 constexpr uint8_t BORDER_INDEX = 0xFF;  // shown black
-constexpr uint16_t RESET_STACK_POINTER = 0x2000;
+// What the Color's boot ROM leaves in the processor when it jumps to the
+// cartridge: its stack top in RAM and its own data segment (0xFE00, where
+// it sits on a Color; 0xFF00 would be the mono console's).
+constexpr uint16_t ENTRY_STACK_POINTER = 0x2000;
+constexpr uint16_t ENTRY_DATA_SEGMENT = 0xFE00;
 constexpr uint32_t LAST_RESET_PORT = port::CEEP_CMD;
 
 inline uint8_t footer(int fromEnd) {
@@ -192,7 +196,10 @@ void ws_reset() {
   pWS->videoMode = 0;
 
   nec_reset(nullptr);
-  nec_set_reg(NEC_SP, RESET_STACK_POINTER);
+  nec_set_reg(NEC_SP, ENTRY_STACK_POINTER);
+  // Without a boot ROM the console starts where the boot ROM would have
+  // handed over; with one, the boot ROM sets its own segments.
+  if (!ws_bootRom_present()) nec_set_reg(NEC_DS, ENTRY_DATA_SEGMENT);
 }
 
 void SWAN_Reset() {

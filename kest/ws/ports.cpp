@@ -20,8 +20,8 @@ bool ws_portResetPass = false;
 const uint8_t initialIoValue[0xC9] = {
     // 0x00 (0x02, the line counter, is read-only)
     0x00, 0x00, 0x00, 0xBB, 0x00, 0x00, 0x00, 0x26, 0xFE, 0xDE, 0xF9, 0xFB, 0xDB, 0xD7, 0x7F, 0xF5,
-    // 0x10
-    0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x9E, 0x9B, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD, 0xB7, 0xDF,
+    // 0x10 (0x14: the LCD is off at the cartridge's entry; games turn it on)
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9E, 0x9B, 0x00, 0x00, 0x00, 0x00, 0x99, 0xFD, 0xB7, 0xDF,
     // 0x20
     0x30, 0x57, 0x75, 0x76, 0x15, 0x73, 0x77, 0x77, 0x20, 0x75, 0x50, 0x36, 0x70, 0x67, 0x50, 0x77,
     // 0x30
@@ -148,10 +148,12 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
     case port::LINE_CUR:
       break;  // read-only
     case port::PALMONO_POOL_0 ... port::PALMONO_POOL_3:
+      ws_gpu_catchUpColours();
       ports[p] = value;
       ws_gpu_shadePortWritten(p, value);
       break;
     case port::PALMONO_0 ... port::PALMONO_LAST:
+      ws_gpu_catchUpColours();
       storeBits(p, value);
       ws_gpu_monoPalettePortWritten(p);
       break;
@@ -163,6 +165,8 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       ws_soundDma_writePort(p, value);
       break;
     case port::DISP_MODE: {
+      // The mode says which palettes the indices are looked up in.
+      ws_gpu_catchUpColours();
       ports[p] = value;
       const uint8_t mode = value >> DISP_MODE_SHIFT;
       const bool colour = mode == DISP_MODE_COLOUR_2BPP || mode == DISP_MODE_COLOUR_4BPP ||

@@ -42,12 +42,14 @@ void ws_writeRamByte(uint16_t offset, uint8_t value) {
   // Games rewrite the same tile and palette bytes every frame; an unchanged
   // byte must not cost a tile decode or a palette rebuild.
   if (cell == value) return;
-  cell = value;
-  if (offset >= TILE_RAM_BEGIN && offset < TILE_RAM_END) {
-    ws_tileCache_markAddress(offset);
-  } else if (offset >= PALETTE_RAM_BEGIN) {
+  if (offset >= PALETTE_RAM_BEGIN) {
+    ws_gpu_catchUpColours();
+    cell = value;
     ws_gpu_paletteRamChanged(offset);
+    return;
   }
+  cell = value;
+  if (offset >= TILE_RAM_BEGIN && offset < TILE_RAM_END) ws_tileCache_markAddress(offset);
 }
 
 void ws_mapRomBanksLinear(uint8_t v) {

@@ -66,11 +66,14 @@ TEST(FrameInterface, DemoPictureAfter600FramesIsKests) {
   EXPECT_EQ(console.framesRun(), 600u);
   EXPECT_EQ(console.samples().size(), 2u * kest::SAMPLE_PAIRS_PER_FRAME);
   EXPECT_TRUE(picture_of(console) == want) << "the picture differs from kest's";
-  // The indices and the palette say the same.
+  // The indices and each row's colours say the same.
   const uint8_t* index = console.pictureIndices();
-  const uint8_t(*palette)[3] = console.palette();
-  const uint8_t* rgb = palette[index[70 * kest::PICTURE_COLUMNS + 100]];
-  EXPECT_EQ(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2], want[70 * kest::PICTURE_COLUMNS + 100]);
+  for (int row = 0; row < kest::PICTURE_ROWS; ++row)
+    for (int x = 0; x < kest::PICTURE_COLUMNS; ++x) {
+      const int at = row * kest::PICTURE_COLUMNS + x;
+      const uint8_t* rgb = console.rowColours(row)[index[at]];
+      ASSERT_EQ(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2], want[at]) << x << "," << row;
+    }
 }
 
 // The demo keeps its high score in SRAM: a record handed in at power-on

@@ -52,6 +52,8 @@ void DisplayTest::clear_machine() {
   out(port::PALMONO_POOL_0 + 1, 0x64);
   out(port::PALMONO_POOL_0 + 2, 0xA8);
   out(port::PALMONO_POOL_0 + 3, 0xEC);
+  // The LCD on, as a game turns it on first.
+  out(port::LCD_CTRL, LCD_CTRL_DISPLAY_ON);
   std::memset(frameBuffer, BORDER, sizeof frameBuffer);
 }
 
@@ -146,7 +148,8 @@ void DisplayTest::draw(int line, int render) {
 }
 
 void DisplayTest::draw_frame() {
-  for (int y = 0; y < 144; ++y) draw(y);
+  // Line 144's start completes the colours of the frame.
+  for (int y = 0; y <= 144; ++y) draw(y);
 }
 
 const uint8_t* DisplayTest::line_pixels(int y) {
@@ -189,7 +192,7 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
   for (char& ch : test)
     if (ch == '/') ch = '_';
   const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + "-" + test + ".png";
-  ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, pWC->paletteRgb, vertical));
+  ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, ws_gpu_frameColours(), vertical));
   expect_png_matches_reference(name, actual);
   if (!HasFailure()) std::filesystem::remove(actual);
 }

@@ -51,7 +51,8 @@ class DisplayTest : public ::testing::Test {
   // Colour word i of palette RAM, as 12-bit RGB.
   static void put_colour(int index, uint16_t rgb);
 
-  // Draws one line / lines 0-143 into the frame buffer.
+  // Draws one line / lines 0-143 into the frame buffer (and starts line 144,
+  // which completes the frame's colours).
   static void draw(int line, int render = 1);
   static void draw_frame();
   // Console line y of a horizontal picture, 224 colour indices.

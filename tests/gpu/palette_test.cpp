@@ -85,14 +85,17 @@ TEST_F(PaletteTest, PaletteIsRebuiltOnlyWhenMarked) {
   EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
 }
 
-TEST_F(PaletteTest, ColourModesOnlySpendTheDirtyBit) {
+TEST_F(PaletteTest, ColourModeReadsMarkedPalettesBackFromPaletteRam) {
   put_colour(0, 0x0ABC);
-  out(port::DISP_MODE, 0xC0);
-  pWC->monoPaletteDirty = 0;
+  // Monochrome: palette 0's shades go over the table's first colours.
   out(port::PALMONO_0, 0x77);
-  EXPECT_EQ(pWC->monoPaletteDirty, 1u);
   ws_gpu_refreshMonoPalette(0);
-  EXPECT_EQ(pWC->monoPaletteDirty, 0u);
+  EXPECT_EQ(entry(0), shade(7));
+  // The mode write marks every palette; in colour mode a marked palette is
+  // read back from palette RAM, not left with the monochrome colours.
+  out(port::DISP_MODE, 0xC0);
+  ws_gpu_refreshMonoPalette(0);
+  EXPECT_EQ(pWC->monoPaletteDirty & 1u, 0u);
   EXPECT_EQ(entry(0), (Rgb{0xA0, 0xB0, 0xC0}));
   // Back in mode 0 the marked palette takes its shades again.
   out(port::DISP_MODE, 0x00);

@@ -11,16 +11,24 @@
 
 namespace {
 
+// A frame of varied indices whose lines from 100 on are shown in a second
+// colour table, as after a palette write in the middle of the frame.
+constexpr int SECOND_TABLE_FROM = 100;
 struct Frame {
   uint8_t screen[320 * 240];
-  uint8_t palette[256][3];
+  LineColours colours;
   Frame() {
     for (int i = 0; i < 320 * 240; ++i) screen[i] = static_cast<uint8_t>((i % 320) * 7 + (i / 320) * 3);
+    colours.tableCount = 2;
     for (int i = 0; i < 256; ++i) {
-      palette[i][0] = static_cast<uint8_t>(i);
-      palette[i][1] = static_cast<uint8_t>(255 - i);
-      palette[i][2] = 0x40;
+      colours.tables[0][i][0] = static_cast<uint8_t>(i);
+      colours.tables[0][i][1] = static_cast<uint8_t>(255 - i);
+      colours.tables[0][i][2] = 0x40;
+      colours.tables[1][i][0] = 0x80;
+      colours.tables[1][i][1] = static_cast<uint8_t>(i);
+      colours.tables[1][i][2] = static_cast<uint8_t>(255 - i);
     }
+    for (int y = 0; y < 144; ++y) colours.tableOfLine[y] = y >= SECOND_TABLE_FROM ? 1 : 0;
   }
 };
 
@@ -30,9 +38,8 @@ std::vector<std::string> files_in(const std::string& dir) {
   return names;
 }
 
-TEST(Screenshot, HoldsThePictureAreaInPaletteColours) {
+TEST(Screenshot, HoldsThePictureAreaEachLineInItsOwnColours) {
   static Frame f;
-  f.palette[255][0] = f.palette[255][1] = f.palette[255][2] = 0x99;  // shown black all the same
   TempDir dir;
   const struct {
     bool vertical;
@@ -41,25 +48,26 @@ TEST(Screenshot, HoldsThePictureAreaInPaletteColours) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vertical ? "vertical" : "horizontal");
     const std::string path = dir.file(c.vertical ? "v.png" : "h.png");
-    ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.palette, c.vertical));
+    ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.colours, c.vertical));
     const RgbImage image = read_png(path);
     ASSERT_EQ(image.width, c.width);
     ASSERT_EQ(image.height, c.height);
-    int blackSeen = 0;
+    int index255Seen = 0;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
         const int index = f.screen[(c.top + y) * 320 + c.left + x];
+        // A turned picture's columns are the console's lines.
+        const int line = c.vertical ? x : y;
+        const uint8_t* want = f.colours.tables[line >= SECOND_TABLE_FROM ? 1 : 0][index];
         const uint8_t* got = &image.rgb[3 * (y * c.width + x)];
-        if (index == 255) {
-          ++blackSeen;
-          ASSERT_EQ(got[0] | got[1] | got[2], 0) << x << "," << y;
-        } else {
-          ASSERT_EQ(got[0], f.palette[index][0]) << x << "," << y;
-          ASSERT_EQ(got[1], f.palette[index][1]) << x << "," << y;
-          ASSERT_EQ(got[2], f.palette[index][2]) << x << "," << y;
-        }
+        ASSERT_EQ(got[0], want[0]) << x << "," << y;
+        ASSERT_EQ(got[1], want[1]) << x << "," << y;
+        ASSERT_EQ(got[2], want[2]) << x << "," << y;
+        if (index == 255) ++index255Seen;
       }
-    EXPECT_GT(blackSeen, 0);
+    // Index 255 is palette 15's colour 15 in the 4 bpp modes, a colour like
+    // any other.
+    EXPECT_GT(index255Seen, 0);
   }
 }
 
@@ -68,7 +76,7 @@ TEST(Screenshot, ReplacesAnExistingFileWhole) {
   TempDir dir;
   const std::string path = dir.file("shot.png");
   write_file(path, std::vector<uint8_t>(100000, 'x'));
-  ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.palette, false));
+  ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.colours, false));
   EXPECT_EQ(read_png(path).width, 224);
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"shot.png"});
 }
@@ -82,7 +90,7 @@ TEST(Screenshot, FailureSaysWhyAndLeavesNothing) {
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_screenshot_png(path.c_str(), f.screen, f.palette, false));
+    EXPECT_FALSE(write_screenshot_png(path.c_str(), f.screen, f.colours, false));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(path), std::string::npos) << err;
     ASSERT_FALSE(err.empty());

@@ -434,6 +434,9 @@ TEST_F(Desktop, F1ShowsTheKeyListOverThePicture) {
   press(SDL_SCANCODE_R);
   gp2x_joystick_read();
   m.run_to(102);
+  // The title is fading in: a palette the demo writes in the vertical blank
+  // colours the next frame, not the one just drawn (the console looks a
+  // line's colours up while it draws the line after it).
   expect_window_matches("help_turned.png");
   press(SDL_SCANCODE_F1);
   gp2x_joystick_read();
@@ -456,6 +459,8 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   press(SDL_SCANCODE_3, KMOD_LSHIFT);
   gp2x_joystick_read();
   EXPECT_STREQ(osd_current_message(), "STATE SAVED TO SLOT 3");
+  // Mid fade-in, in the palette the frame was drawn with (the vertical
+  // blank's palette writes colour the next frame).
   expect_window_matches("message_saved.png");
   press(SDL_SCANCODE_3);
   gp2x_joystick_read();

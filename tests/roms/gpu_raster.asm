@@ -15,6 +15,7 @@ VECTOR_BASE     equ 0x08        ; the console's causes at vectors 8-15
         WS_ROM_BEGIN
 start:
         WS_START_CODE_DATA 0xE000
+        WS_LCD_ON
         mov al, 0x80                    ; colour, 2 bpp
         out DISP_MODE, al
 

@@ -15,6 +15,7 @@ DISPLAY_ALL     equ 0x37        ; screens 1 and 2, sprites, screen 2 window, out
         WS_ROM_BEGIN
 start:
         WS_START_CODE_DATA 0xE000
+        WS_LCD_ON
         mov al, 0x80                    ; colour, 2 bpp
         out DISP_MODE, al
 

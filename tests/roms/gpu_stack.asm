@@ -14,6 +14,7 @@ RIGHT_TILE      equ 2
         WS_ROM_BEGIN
 start:
         WS_START_CODE_DATA 0xE000
+        WS_LCD_ON
         ; Shades 0-3 at levels 0, 5, 10, 15; palette 0 uses them in order.
         mov al, 0x50
         out PALMONO_POOL_0, al

@@ -12,6 +12,7 @@ TILE_RAM        equ 0x2000
         WS_ROM_BEGIN
 start:
         WS_START_CODE_DATA 0xE000
+        WS_LCD_ON
         xor al, al
         out DISP_MODE, al               ; monochrome
 

@@ -35,6 +35,7 @@ TILE_ONE        equ 0x2010      ; tile 1, two bytes per row (planes 0, 1)
 
 start:
         WS_START_RAM 0x2000
+        WS_LCD_ON
         cld
         ; tile 1: colour 1 everywhere
         mov di, TILE_ONE

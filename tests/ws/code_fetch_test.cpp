@@ -14,17 +14,19 @@
 namespace {
 
 constexpr uint32_t BANK = 0x10000;
-constexpr uint16_t RESULT = 0x0200;  // DS is 0 after reset
+constexpr uint16_t RESULT = 0x0200;  // in RAM: the setup sets DS to 0 first
 
 class CodeFetch : public MachineTest {
  protected:
   // An 8-bank image whose entry jumps to F000:0000 (the start of the last
-  // bank), where setup is placed.
+  // bank), where setup is placed after a DS of 0 (the console enters the
+  // cartridge with DS = 0xFE00, the boot ROM's segment).
   void makeImage(std::initializer_list<uint8_t> setup) {
     bytes = make_image({});
     const size_t end = bytes.size();
     put(end - 16, {0xEA, 0x00, 0x00, 0x00, 0xF0});  // jmp far F000:0000
-    put(end - BANK, setup);
+    put(end - BANK, {0x31, 0xC0, 0x8E, 0xD8});      // xor ax, ax; mov ds, ax
+    put(end - BANK + 4, setup);
   }
   void put(size_t at, std::initializer_list<uint8_t> code) {
     for (uint8_t b : code) bytes[at++] = b;
