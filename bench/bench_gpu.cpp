@@ -75,10 +75,14 @@ void build_scene(uint8_t modePort, bool vertical) {
   }
   cpu_writeport(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SPR_ENABLE |
                                         DISPLAY_SCR2_WIN_ENABLE | DISPLAY_SCR2_WIN_OUTSIDE);
+  // The LCD is off until a game turns it on.
+  cpu_writeport(port::LCD_CTRL, LCD_CTRL_DISPLAY_ON);
 }
 
+// The visible lines, and the start of line 144, which completes the
+// frame's colours.
 void draw_frame() {
-  for (int line = 0; line < WS_VISIBLE_LINES; ++line) {
+  for (int line = 0; line <= WS_VISIBLE_LINES; ++line) {
     ws_scanline = line;
     drawLine(1);
   }
