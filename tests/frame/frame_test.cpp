@@ -41,8 +41,8 @@ std::vector<uint32_t> picture_of(const kest::Console& console) {
   return pixels;
 }
 
-std::vector<uint32_t> kest_screenshot(const TempDir& dir, int frames) {
-  const RunResult r = run_kest({rom_path("demo.wsc"), "--headless", "--frames", std::to_string(frames),
+std::vector<uint32_t> kest_screenshot(const TempDir& dir, int frames, const char* rom = "demo.wsc") {
+  const RunResult r = run_kest({rom_path(rom), "--headless", "--frames", std::to_string(frames),
                                 "--screenshot", dir.file("kest.png")},
                                dir.path(), 120);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -74,6 +74,27 @@ TEST(FrameInterface, DemoPictureAfter600FramesIsKests) {
       const uint8_t* rgb = console.rowColours(row)[index[at]];
       ASSERT_EQ(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2], want[at]) << x << "," << row;
     }
+}
+
+// A colour per line from the line timer's palette writes: the rows of the
+// frame interface's picture each in their own colours, as kest shows them.
+TEST(FrameInterface, RowsKeepTheColoursTheyWereDrawnIn) {
+  TempDir dir;
+  const std::vector<uint32_t> want = kest_screenshot(dir, 3, "gpu_palette_raster.wsc");
+  const std::vector<uint8_t> image = read_file(rom_path("gpu_palette_raster.wsc"));
+  kest::Console console;
+  kest::PowerOnData data;
+  data.image = image;
+  ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+  for (int i = 0; i < 3; ++i) console.runFrame();
+  EXPECT_TRUE(picture_of(console) == want) << "the picture differs from kest's";
+  // Column 1 holds palette 0's colour 1 on rows 1-6 of every tile: a
+  // different colour on each of those rows.
+  const uint8_t* index = console.pictureIndices();
+  const uint8_t* first = console.rowColours(1)[index[1 * kest::PICTURE_COLUMNS + 1]];
+  const uint8_t* next = console.rowColours(2)[index[2 * kest::PICTURE_COLUMNS + 1]];
+  EXPECT_EQ(index[1 * kest::PICTURE_COLUMNS + 1], index[2 * kest::PICTURE_COLUMNS + 1]);
+  EXPECT_NE(std::memcmp(first, next, 3), 0);
 }
 
 // The demo keeps its high score in SRAM: a record handed in at power-on

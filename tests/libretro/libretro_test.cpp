@@ -593,6 +593,21 @@ TEST(LibretroCore, MonoSchemeAndVerticalPicture) {
   }
 }
 
+// Palettes written in the middle of the frame and the LCD turned off for a
+// band of lines: each line of the core's picture in its own colours, as
+// kest's screenshot has them.
+TEST(LibretroCore, LinesKeepTheColoursTheyWereDrawnIn) {
+  for (const char* rom : {"gpu_palette_raster.wsc", "gpu_lcd.wsc"}) {
+    SCOPED_TRACE(rom);
+    TempDir dir;
+    const Image want = kest_screenshot(dir, rom_path(rom), 3);
+    RetroFrontend f(in_folder(dir));
+    ASSERT_TRUE(f.loadPath(rom_path(rom)));
+    run_frames(f, 3);
+    expect_same_picture(picture_of(f), want, rom);
+  }
+}
+
 // Ghosting shows each frame half blended with the one before.
 TEST(LibretroCore, GhostingBlendsEachFrameWithTheLast) {
   TempDir dir;
