@@ -59,10 +59,11 @@ void ws_gpu_monoPalettePortWritten(uint8_t port);           // 0x20-0x3F
 void ws_gpu_invalidateCaches();
 // A changed byte of palette RAM (0xFE00-0xFFFF) at offset.
 void ws_gpu_paletteRamChanged(uint16_t offset);
-// Monochrome palette refresh before palette p is drawn.
+// Rebuilds palette p's colours if it is marked (the frame's colours bring
+// every marked palette up to date before a line's colours are fixed).
 void ws_gpu_refreshMonoPalette(int p);
 // Monochrome mode: the colour index of the background, the shade-table entry
-// in the low three bits of port 0x01, with that entry's colour brought up to
-// date (colours 8-15 of palette 0, which no monochrome tile uses, hold the
-// eight entries).
+// in the low three bits of port 0x01 (colours 8-15 of palette 0, which no
+// monochrome tile uses, hold the eight entries' colours once a line's
+// colours are fixed).
 uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor);

@@ -13,9 +13,7 @@ constexpr uint8_t MONO_BACKGROUND_SHADE_BITS = 0x07;
 }  // namespace
 
 uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor) {
-  const int shade = backColor & MONO_BACKGROUND_SHADE_BITS;
-  std::memcpy(pWC->paletteRgb[MONO_BACKGROUND_FIRST + shade], pWC->shadeRgb[shade], 3);
-  return static_cast<uint8_t>(MONO_BACKGROUND_FIRST + shade);
+  return static_cast<uint8_t>(MONO_BACKGROUND_FIRST + (backColor & MONO_BACKGROUND_SHADE_BITS));
 }
 
 void ws_gpu_shadePortWritten(uint8_t portNumber, uint8_t value) {

@@ -3,7 +3,6 @@
 // drawing buffer. Layers are drawn in order, each over the previous one:
 // background and screen 1, screen 2 inside or outside its window, sprites.
 #include <array>
-#include <bit>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -55,10 +54,6 @@ constexpr int SPR_X_WRAP = 229;
 // modes (videoMode above 4) every palette does.
 constexpr int PALETTE_TRANSPARENT_BIT = 4;
 constexpr uint8_t MODE_LAST_OPAQUE = 4;
-
-inline void refresh_palette(int p) {
-  if (pWC->monoPaletteDirty & (1u << p)) ws_gpu_refreshMonoPalette(p);
-}
 
 // Whole tile rows are handled eight pixels at a time in a 64-bit word. The
 // values are at most 15 and the palette base at most 240, so adding the base
@@ -167,9 +162,6 @@ struct MapRowCache {
   uint8_t mode = 0;
   uint8_t bytes[MAP_ROW_BYTES] = {};
   MapColumn columns[2 * MAP_COLUMNS] = {};
-  // The palettes of the columns that pixels 0-223 touch at scroll usedScroll.
-  int usedScroll = -1;
-  uint32_t used = 0;
 };
 MapRowCache mapRows[2][MAP_ROWS];  // per screen, per row of the map
 
@@ -179,7 +171,6 @@ MapRowCache* decoded_map_row(int screen, const uint8_t* mapRow, int row) {
   if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return &r;
   r.valid = true;
   r.mode = mode;
-  r.usedScroll = -1;
   std::memcpy(r.bytes, mapRow, MAP_ROW_BYTES);
   const uint32_t bankMask = mode > 3 ? MAP_BANK : 0;
   for (int c = 0; c < MAP_COLUMNS; ++c) {
@@ -232,33 +223,6 @@ ScreenLine screen_line(int screen, uint32_t mapBase, uint8_t scrollY, int line) 
   return s;
 }
 
-// Brings the palettes with a bit in used up to date. Drawing only writes
-// colour indices, so refreshing a line's palettes before or after its tiles
-// are drawn is the same as refreshing each as its tile is reached.
-inline void refresh_palettes(uint32_t used) {
-  for (uint32_t stale = pWC->monoPaletteDirty & used; stale; stale &= stale - 1)
-    ws_gpu_refreshMonoPalette(std::countr_zero(stale));
-}
-
-// Refreshes the palettes of every tile that columns 0-223 of a screen line
-// touch, drawn or not. Where the screen 2 window hides tiles their palettes
-// are still brought up to date, as they would be by a walk of the whole
-// line: the table is uploaded once per frame, so a palette refreshed on a
-// hidden line recolours the lines above that use it. The set is remembered
-// with the decoded row for the last scroll it was asked for.
-void refresh_line_palettes(const ScreenLine& s, uint8_t scrollX) {
-  MapRowCache& r = *s.map;
-  if (r.usedScroll != scrollX) {
-    const int first = scrollX >> 3;
-    const int last = (scrollX + LAST_COLUMN) >> 3;
-    uint32_t used = 0;
-    for (int c = first; c <= last; ++c) used |= 1u << r.columns[c].palette;
-    r.used = used;
-    r.usedScroll = scrollX;
-  }
-  refresh_palettes(r.used);
-}
-
 // Screen 1's tile rows for map columns first..last. In the 4 bpp modes every
 // palette is transparent, and that loop has no test per tile.
 template <bool kAllTransparent>
@@ -281,7 +245,6 @@ void screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint
 void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
                   uint8_t background) {
   const ScreenLine s = screen_line(0, mapBase, scrollY, line);
-  refresh_line_palettes(s, scrollX);
   const uint64_t under = background * EVERY_BYTE;
   const int first = scrollX >> 3;
   const int last = (scrollX + LAST_COLUMN) >> 3;
@@ -349,9 +312,6 @@ void draw_screen2(uint8_t* dst, int line) {
   const uint8_t sx = P[port::SCR2_X];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
   const ScreenLine s = screen_line(1, mapBase, P[port::SCR2_Y], line);
-  // Without the window the palettes refreshed are those of the span drawn,
-  // the whole line; with it, those of the whole line all the same.
-  refresh_line_palettes(s, sx);
   if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
     draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
     return;
@@ -462,7 +422,6 @@ void draw_sprites(uint8_t* dst, int line) {
     const uint8_t* row =
         ws_tileCache_getTileRow(attr & SPR_TILE, tileRow, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
     const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
-    refresh_palette(palette);
     const uint8_t base = static_cast<uint8_t>(palette << 4);
     const bool transparent = allTransparent || (palette & PALETTE_TRANSPARENT_BIT);
     const bool outside = windowOn && (attr & SPR_OUTSIDE);

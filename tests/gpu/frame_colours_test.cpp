@@ -77,6 +77,20 @@ TEST_F(FrameColoursTest, MonochromePaletteWriteColoursItsLineWhenNoLaterLineUses
   EXPECT_EQ(shown(23), level(6));
 }
 
+// The monochrome background (port 0x01's shade-table entry, drawn as
+// palette 0's colours 8-15) is shown in that entry's shade, and a shade
+// pool write recolours it from its line like any colour.
+TEST_F(FrameColoursTest, MonochromeBackgroundShowsItsShade) {
+  out(port::DISPLAY_CTRL, 0);
+  out(port::BACK_COLOR, 0x35);  // entry 5 (the low three bits)
+  draw_lines(0, 51);
+  out(port::PALMONO_POOL_0 + 2, 0xF8);  // entry 5 to level 15, at line 50
+  draw_lines(51, 145);
+  EXPECT_EQ(line_pixels(0)[0], 8 + 5);
+  EXPECT_EQ(shown(49), level(10));
+  EXPECT_EQ(shown(50), level(15));
+}
+
 TEST_F(FrameColoursTest, ShadePoolWriteRecoloursFromItsLine) {
   out(port::PALMONO_0, 0x30);  // colour 1: shade 3 (level 6)
   draw_lines(0, 61);

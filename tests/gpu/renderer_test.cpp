@@ -70,7 +70,6 @@ TEST_F(RendererTest, WithoutScreenOneTheLineIsBackground) {
   // Monochrome: shade-table entry 5 (0x01's low three bits), shown through
   // palette 0's colour 8 + 5.
   EXPECT_EQ(line(0), std::vector<uint8_t>(224, 8 + 5));
-  EXPECT_EQ(std::memcmp(pWC->paletteRgb[8 + 5], pWC->shadeRgb[5], 3), 0);
   out(port::DISP_MODE, 0xC0);
   draw(143);
   EXPECT_EQ(line(143), std::vector<uint8_t>(224, 0x35));
@@ -173,21 +172,6 @@ TEST_F(RendererTest, ScreenTwoWindowInsideOrOutside) {
     EXPECT_EQ(columns_with(c.line, 33), c.columns) << c.what;
     EXPECT_EQ(columns_with(c.line, 16).size() + c.columns.size(), 224u) << c.what;
   }
-}
-
-TEST_F(RendererTest, PalettesOfHiddenScreenTwoTilesAreStillRefreshed) {
-  // Screen 2 in palette 3 on a line the window hides: no pixel is drawn, but
-  // the palette is rebuilt, so lines drawn earlier show its new colours.
-  fill_map(MAP2, map_entry(1, 3));
-  out(port::PALMONO_0 + 6, 0x77);
-  out(port::PALMONO_0 + 7, 0x77);
-  out(port::SCR2_WIN_Y0, 50);
-  out(port::SCR2_WIN_Y1, 60);
-  out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SCR2_WIN_ENABLE);
-  draw(10);
-  EXPECT_TRUE(columns_with(10, 49).empty());
-  EXPECT_EQ(pWC->monoPaletteDirty & (1u << 3), 0u);
-  EXPECT_EQ(0, std::memcmp(pWC->paletteRgb[48], pWC->shadeRgb[7], 3));
 }
 
 TEST_F(RendererTest, ScreenTwoTransparencyShowsScreenOne) {
