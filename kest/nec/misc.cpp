@@ -5,6 +5,7 @@
 #include "kest/nec/handlers.h"
 #include "kest/nec/interrupt_shadow.h"
 #include "kest/nec/modrm.h"
+#include "kest/nec/port_access.h"
 #include "kest/nec/prefix.h"
 #include "kest/ws/ports.h"
 #include "kest/ws/scanline.h"
@@ -370,49 +371,57 @@ const uint8_t* i_ss(const uint8_t* pc) { return segment_override<SS>(pc); }
 const uint8_t* i_ds(const uint8_t* pc) { return segment_override<DS>(pc); }
 
 // Port reads see 256 ports: only the low byte of DX (and the next port
-// number within that space for words). Writes pass DX whole.
-const uint8_t* i_inal(const uint8_t* pc) {
-  breg(AL) = in_port(fetch(pc));
-  nec_ICount -= cycles::IO_IMM;
+// number within that space for words). Writes pass DX whole. A word is one
+// bus cycle: both bytes are read or written at the same moment
+// (port_access.h).
+namespace {
+
+// Reads at the start of the instruction's last cycle.
+template <int32_t cost, bool word>
+inline const uint8_t* in_from(const uint8_t* pc, uint8_t port) {
+  if (port_read_past_line(cost)) [[unlikely]] return run_in_next_slice();
+  nec_ICount -= cost - PORT_READ_BEFORE_END;
+  breg(AL) = in_port(port);
+  if constexpr (word) breg(AH) = in_port(static_cast<uint8_t>(port + 1));
+  nec_ICount -= PORT_READ_BEFORE_END;
   return pc;
+}
+
+// Writes at the end of the instruction; a port write may remap the banks
+// the code is read from, or raise an interrupt cause.
+template <int32_t cost, bool word>
+inline const uint8_t* out_to(const uint8_t* pc, uint16_t port) {
+  if (port_write_past_line(cost)) [[unlikely]] return run_in_next_slice();
+  nec_ICount -= cost;
+  return call_out(pc, [port] {
+    if constexpr (word) {
+      cpu_writeport2(port, I.regs[AX]);
+    } else {
+      cpu_writeport(port, breg(AL));
+    }
+    take_interrupt_raised_by_write();
+  });
+}
+
+}  // namespace
+
+const uint8_t* i_inal(const uint8_t* pc) {
+  const uint8_t port = fetch(pc);
+  return in_from<cycles::IO_IMM, false>(pc, port);
 }
 const uint8_t* i_inax(const uint8_t* pc) {
-  const uint8_t p = fetch(pc);
-  breg(AL) = in_port(p);
-  breg(AH) = in_port(static_cast<uint8_t>(p + 1));
-  nec_ICount -= cycles::IO_IMM;
-  return pc;
+  const uint8_t port = fetch(pc);
+  return in_from<cycles::IO_IMM, true>(pc, port);
 }
-// A port write may remap the banks the code is read from.
 const uint8_t* i_outal(const uint8_t* pc) {
   const uint8_t port = fetch(pc);
-  nec_ICount -= cycles::IO_IMM;
-  return call_out(pc, [port] { cpu_writeport(port, breg(AL)); });
+  return out_to<cycles::IO_IMM, false>(pc, port);
 }
 const uint8_t* i_outax(const uint8_t* pc) {
   const uint8_t port = fetch(pc);
-  nec_ICount -= cycles::IO_IMM;
-  return call_out(pc, [port] { cpu_writeport2(port, I.regs[AX]); });
+  return out_to<cycles::IO_IMM, true>(pc, port);
 }
-const uint8_t* i_inaldx(const uint8_t* pc) {
-  breg(AL) = in_port(breg(DL));
-  nec_ICount -= cycles::IO_DX;
-  return pc;
-}
-const uint8_t* i_inaxdx(const uint8_t* pc) {
-  breg(AL) = in_port(breg(DL));
-  breg(AH) = in_port(static_cast<uint8_t>(breg(DL) + 1));
-  nec_ICount -= cycles::IO_DX;
-  return pc;
-}
-const uint8_t* i_outdxal(const uint8_t* pc) {
-  nec_ICount -= cycles::IO_DX;
-  return call_out(pc, [] { cpu_writeport(I.regs[DX], breg(AL)); });
-}
-const uint8_t* i_outdxax(const uint8_t* pc) {
-  nec_ICount -= cycles::IO_DX;
-  return call_out(pc, [] {
-    cpu_writeport(I.regs[DX], breg(AL));
-    cpu_writeport(I.regs[DX] + 1u, breg(AH));
-  });
-}
+const uint8_t* i_inaldx(const uint8_t* pc) { return in_from<cycles::IO_DX, false>(pc, breg(DL)); }
+const uint8_t* i_inaxdx(const uint8_t* pc) { return in_from<cycles::IO_DX, true>(pc, breg(DL)); }
+const uint8_t* i_outdxal(const uint8_t* pc) { return out_to<cycles::IO_DX, false>(pc, I.regs[DX]); }
+const uint8_t* i_outdxax(const uint8_t* pc) { return out_to<cycles::IO_DX, true>(pc, I.regs[DX]); }

@@ -8,6 +8,7 @@
 #include "kest/nec/modrm.h"
 #include "kest/nec/nec.h"
 #include "kest/nec/opcode_table.h"
+#include "kest/nec/port_access.h"
 #include "kest/nec/registers.h"
 #include "kest/nec/trace.h"
 #include "kest/ws/scanline.h"
@@ -22,6 +23,8 @@ uint8_t parity_table[256];
 int32_t nec_zeroCostSteps;
 int32_t nec_parkedCycles;
 int32_t nec_prefixDepth;
+int32_t nec_deferredCycles;
+bool nec_deferred;
 uintptr_t nec_codeBase;
 uintptr_t nec_fastLimit;
 
@@ -223,7 +226,8 @@ int nec_execute(int cycles) {
         }
         const bool trap = I.TF;
         pc = careful_step(pc);
-        if (trap) [[unlikely]] {
+        // An instruction put off to the next slice has not run yet.
+        if (trap && !nec_deferred) [[unlikely]] {
           nec_ICount -= cycles::SINGLE_STEP_TRAP;
           pc = raise_interrupt(pc, SINGLE_STEP_VECTOR);
         }
@@ -237,6 +241,11 @@ int nec_execute(int cycles) {
     nec_ICount += nec_parkedCycles;
     nec_parkedCycles = 0;
     if (nec_ICount <= 0) break;
+  }
+  if (nec_deferred) [[unlikely]] {
+    nec_ICount += nec_deferredCycles;
+    nec_deferredCycles = 0;
+    nec_deferred = false;
   }
   I.ip = ip_of(pc);
   return start - nec_ICount;

@@ -5,6 +5,7 @@
 #include "kest/nec/alu.h"
 #include "kest/nec/handlers.h"
 #include "kest/nec/modrm.h"
+#include "kest/nec/port_access.h"
 #include "kest/nec/prefix.h"
 #include "kest/ws/ports.h"
 
@@ -110,16 +111,61 @@ inline bool keep_repeating() {
 // again from its first prefix byte in the next slice, where it goes on
 // without its start-up cost, so a long one spans lines element by element
 // and an interrupt can come between two elements.
+// INS and OUTS reach the ports, and a port write may remap the banks the
+// code is read from.
+constexpr bool uses_ports(Str op) { return op == Str::Ins || op == Str::Outs; }
+
+// True when the port access of an element (or of the single instruction)
+// costing `cost` from now falls past the running line (port_access.h).
+template <Str op>
+inline bool access_past_line(int32_t cost) {
+  if constexpr (op == Str::Ins) return port_read_past_line(cost);
+  return port_write_past_line(cost);
+}
+
+// One element costing `cost`, with its port access at the moment the
+// console makes it: INS reads the port at the start of the element's last
+// cycle, OUTS writes it at the end.
+template <Str op, unsigned W>
+inline void timed_string_once(int32_t cost) {
+  if constexpr (op == Str::Ins) {
+    nec_ICount -= cost - PORT_READ_BEFORE_END;
+    string_once<op, W>();
+    nec_ICount -= PORT_READ_BEFORE_END;
+  } else if constexpr (op == Str::Outs) {
+    nec_ICount -= cost;
+    string_once<op, W>();
+  } else {
+    string_once<op, W>();
+    nec_ICount -= cost;
+  }
+}
+
 template <Rep K, Str op, unsigned W>
 bool repeat() {
   constexpr cycles::StringCost cost = string_cost<op>();
   if (!nec_repeatResumes) nec_ICount -= cycles::REP_SETUP;
   nec_repeatResumes = 0;
   while (I.regs[CX] != 0) {
-    string_once<op, W>();
+    if constexpr (uses_ports(op)) {
+      // The element's port access belongs to the next line: the element
+      // waits for the next slice, with the cycles this one has left.
+      if (access_past_line<op>(cost.perElement)) [[unlikely]] {
+        defer_to_next_slice();
+        nec_repeatResumes = 1;
+        return false;
+      }
+    }
+    timed_string_once<op, W>(cost.perElement);
     --I.regs[CX];
-    nec_ICount -= cost.perElement;
     if (I.regs[CX] == 0 || !keep_repeating<K, op>()) break;
+    // A cause the element's write raised is taken between two elements.
+    if constexpr (op == Str::Outs) {
+      if (interrupt_due()) [[unlikely]] {
+        nec_repeatResumes = 1;
+        return false;
+      }
+    }
     if (nec_ICount <= 0) {
       nec_repeatResumes = 1;
       return false;
@@ -128,19 +174,18 @@ bool repeat() {
   return true;
 }
 
-// INS and OUTS reach the ports, and a port write may remap the banks the
-// code is read from. startIp is the IP of the first prefix byte.
-constexpr bool uses_ports(Str op) { return op == Str::Ins || op == Str::Outs; }
-
+// startIp is the IP of the first prefix byte. An unfinished instruction is
+// run again from it; an interrupt taken meanwhile returns to it.
 template <Rep K, Str op, unsigned W>
 inline const uint8_t* repeat_at(const uint8_t* pc, uint16_t startIp) {
-  bool finished = true;
   if constexpr (uses_ports(op)) {
-    pc = call_out(pc, [&finished] { finished = repeat<K, op, W>(); });
+    return call_out(pc, [startIp] {
+      if (!repeat<K, op, W>()) I.ip = startIp;
+      if constexpr (op == Str::Outs) take_interrupt_raised_by_write();
+    });
   } else {
-    finished = repeat<K, op, W>();
+    return repeat<K, op, W>() ? pc : code_at(startIp);
   }
-  return finished ? pc : code_at(startIp);
 }
 
 // pc points after the repeat prefix; the prefixes that ran this one (each a
@@ -187,8 +232,15 @@ const uint8_t* repeat_prefix(const uint8_t* pc) {
 
 template <Str op, unsigned W>
 inline const uint8_t* single(const uint8_t* pc) {
-  nec_ICount -= string_cost<op>().single;
-  if constexpr (uses_ports(op)) return call_out(pc, [] { string_once<op, W>(); });
+  constexpr int32_t cost = string_cost<op>().single;
+  if constexpr (uses_ports(op)) {
+    if (access_past_line<op>(cost)) [[unlikely]] return run_in_next_slice();
+    return call_out(pc, [] {
+      timed_string_once<op, W>(cost);
+      if constexpr (op == Str::Outs) take_interrupt_raised_by_write();
+    });
+  }
+  nec_ICount -= cost;
   string_once<op, W>();
   return pc;
 }

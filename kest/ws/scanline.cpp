@@ -19,10 +19,9 @@
 #include "kest/ws/timers.h"
 
 int ws_scanline = 0;
+bool ws_lineRunning = false;
 
 namespace {
-
-bool lineRunning = false;  // the processor is inside a line's slice
 
 constexpr int VBLANK_LINE = 144;
 constexpr int SPRITE_LATCH_LINE = 143;
@@ -65,9 +64,9 @@ void ws_executeLine(int render) {
 
     ws_int_check();
     drawLine(render);
-    lineRunning = true;
+    ws_lineRunning = true;
     nec_execute(WS_CYCLES_PER_LINE);
-    lineRunning = false;
+    ws_lineRunning = false;
 
     if (line == SPRITE_LATCH_LINE) latchSprites();
   }
@@ -77,7 +76,7 @@ void ws_executeLine(int render) {
 
 int ws_frameCycle() {
   int inLine = 0;
-  if (lineRunning) {
+  if (ws_lineRunning) {
     inLine = WS_CYCLES_PER_LINE - nec_ICount;
     if (inLine < 0) inLine = 0;
     if (inLine >= WS_CYCLES_PER_LINE) inLine = WS_CYCLES_PER_LINE - 1;

@@ -125,11 +125,14 @@ LINE_TIMER_REPEATING equ 0x03   ; TMR_CTRL: line timer on, repeating
         hlt
 %endmacro
 
-; Timing constants: cycles from the start of the line to the final IN,
-; without the timed code and the sled's delay: OUT (7) + SS: MOV [t1],AL (1)
-; + SS: MOV AL,[m_al] (1) + SS: JMP [m] (6) into the timed code + two WAITs
-; (20) that fill the prefetch queue + SS: JMP [m] (6) into the sled.
-TIMING_FIXED equ 41
+; Timing constants: cycles from the start of the line to the moment the
+; final IN reads the line port, without the timed code and the sled's delay:
+; OUT (7) + SS: MOV [t1],AL (1) + SS: MOV AL,[m_al] (1) + SS: JMP [m] (6)
+; into the timed code + two WAITs (20) that fill the prefetch queue + SS:
+; JMP [m] (6) into the sled + 6 cycles into the IN, which reads its port at
+; the start of its last cycle (the console's fast sweep counter: OUT; DAA;
+; IN reads 16 counts from the OUT's end).
+TIMING_FIXED equ 47
 SLED_LEN    equ 256
 ; The search range of the sled's delay.
 DELAY_MIN   equ 3
@@ -477,9 +480,9 @@ line_sync_on:
 ; ---------------------------------------------------------------------------
 ; Timing. measure finds the shortest delay d after the timed code that
 ; moves the final IN LINE_CUR onto the next line. The timed run starts right
-; after a HLT (NEXT_LINE), at the first cycle of a line; the final IN starts at cycle
-; TIMING_FIXED + c + d, so it reads the next line exactly when that is 256 or
-; more: c = 256 - TIMING_FIXED - d. The delay is a run of NOPs entered by a
+; after a HLT (NEXT_LINE), at the first cycle of a line; the final IN reads
+; its port at cycle TIMING_FIXED + c + d, so it reads the next line exactly
+; when that is 256 or more: c = 256 - TIMING_FIXED - d. The delay is a run of NOPs entered by a
 ; jump: after the jump the queue fetches one word every two cycles and a NOP
 ; waits for the byte after it, so k NOPs entered at an even address take
 ; k + 1 cycles and at an odd one k + 2 (k of 2 or more). Two sleds, one

@@ -137,8 +137,19 @@ check_sweep:
 .time:  cs lodsb
         cmp al, 0xFF
         je .amounts
-        out SND_SWEEP_TIME, al
         mov [sweep_time], al
+        ; The write restarts the step timer; made just after a line start,
+        ; it puts every step (a whole number of lines apart) early in its
+        ; line, so the line counter read after each of the two steps is far
+        ; from a line start whatever the polling lag.
+        mov ah, al
+        in al, LINE_CUR
+        mov dl, al
+.sync:  in al, LINE_CUR
+        cmp al, dl
+        je .sync
+        mov al, ah
+        out SND_SWEEP_TIME, al
         call sweep_measure
         ; A period of 256 lines spans more than a frame: the line counter
         ; alone gives 256 - 159.
