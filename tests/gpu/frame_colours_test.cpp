@@ -130,4 +130,23 @@ TEST_F(FrameColoursTest, LinesDrawnWithTheLcdOffAreBlank) {
   }
 }
 
+// A vertical cartridge's blank line is blank in the turned picture (its
+// column) and in the unturned copy the frame interface takes.
+TEST_F(FrameColoursTest, BlankLinesOfAVerticalPictureAreBlankTurnedAndUnturned) {
+  pWC->verticalOrientation = 1;
+  out(port::PALMONO_0, 0x30);  // colour 1: shade 3, not the blank's level 0
+  draw_lines(0, 30);
+  out(port::LCD_CTRL, 0);
+  draw_lines(30, 145);
+  const Rgb blank = level(0);
+  for (int x = 0; x < 224; ++x) {
+    const uint8_t turned = frame()[(232 - x) * 320 + 88 + 30];
+    ASSERT_EQ(turned, buffertemp[30][x]) << x;
+    const uint8_t* rgb = ws_gpu_frameColours().line(30)[turned];
+    ASSERT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), blank) << x;
+  }
+  const uint8_t* above = ws_gpu_frameColours().line(29)[buffertemp[29][0]];
+  EXPECT_NE((Rgb{above[0], above[1], above[2]}), blank);
+}
+
 }  // namespace
