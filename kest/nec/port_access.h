@@ -56,6 +56,8 @@ inline const uint8_t* run_in_next_slice() {
 // A port write may raise a cause (enabling it, starting the serial port):
 // the request is seen at once and taken at the end of the instruction when
 // IF is set. Called with I.ip written back (inside call_out).
-inline void take_interrupt_raised_by_write() { ws_int_check(); }
+inline void take_interrupt_raised_by_write() {
+  if (I.IF) ws_int_check();
+}
 // For REP OUTS: true when a cause would be taken before the next element.
 inline bool interrupt_due() { return I.IF && !nec_interruptShadow && ws_irq_lineAsserted(); }
