@@ -37,6 +37,7 @@ void set_up_channels(uint8_t control) {
 
 void run_frames(benchmark::State& st, uint8_t control) {
   set_up_channels(control);
+  const uint64_t made = sound_samples_made();
   for (auto _ : st) {
     // The sweep switches itself off after its step; keep every mode on.
     pWS->ioPorts[port::SND_CTRL] = control;
@@ -44,12 +45,13 @@ void run_frames(benchmark::State& st, uint8_t control) {
     snd_rd.store(snd_wr.load());
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(st.iterations() * SAMPLES_PER_FRAME);
+  st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made() - made));
 }
 
 void BM_RefreshSoundWithWritesEveryLine(benchmark::State& st) {
   constexpr uint8_t control = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON | SND_CH2_VOICE;
   set_up_channels(control);
+  const uint64_t made = sound_samples_made();
   uint8_t sample = 0;
   for (auto _ : st) {
     for (int line = 0; line < WS_LINES_PER_FRAME; ++line) {
@@ -62,7 +64,7 @@ void BM_RefreshSoundWithWritesEveryLine(benchmark::State& st) {
     snd_rd.store(snd_wr.load());
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(st.iterations() * SAMPLES_PER_FRAME);
+  st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made() - made));
 }
 
 constexpr uint8_t ALL_ON = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON;

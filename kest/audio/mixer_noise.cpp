@@ -84,8 +84,9 @@ void mixer_noise(int c, int end) {
   uint32_t lfsr = ws->noise_lfsr;
   int32_t countdown = ws->noise_countdown;
   int32_t clock = ws->noise_clock;
+  const int32_t first = ws->sound_first_sample;
   for (int i = start; i < end; ++i) {
-    const int32_t cycle = sound_cycle_of(i);
+    const int32_t cycle = cycle_of_sample(i, first);
     if (clocked && cycle > clock) {
       countdown -= cycle - clock;
       while (countdown <= 0) {

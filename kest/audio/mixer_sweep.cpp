@@ -55,14 +55,17 @@ void sweep_advance_to(int32_t cycle) {
 
 void mixer_sweep(int c, int end) {
   // Rendered in stretches between steps, each at the frequency the ports
-  // hold during it.
+  // hold during it. The sweep is brought up to each stretch's first sample,
+  // which lies before the cycle the catch-up is for; the caller brings it
+  // the rest of the way.
   int pos = halSnd.chanPos[c];
   while (pos < end) {
-    int stop = sound_sample_from(pWS->sweep_clock + pWS->sweep_countdown);
+    sweep_advance_to(sound_cycle_of(pos));
+    // The first sample at or after the next step.
+    int stop = sound_sample_at(pWS->sweep_clock + pWS->sweep_countdown);
     if (stop <= pos) stop = pos + 1;
     if (stop > end) stop = end;
     render_wave(c, pos, stop, sound_port_frequency(c));
     pos = stop;
-    sweep_advance_to(sound_cycle_of(pos));
   }
 }

@@ -40,6 +40,15 @@ constexpr int NOISE_CHANNEL = 3;
 
 }  // namespace
 
+namespace {
+uint64_t samplesMade = 0;
+}  // namespace
+
+int32_t sound_frame_samples() { return frame_samples(pWS->sound_first_sample); }
+int32_t sound_sample_at(int32_t cycle) { return samples_before(cycle, pWS->sound_first_sample); }
+int32_t sound_cycle_of(int32_t sample) { return cycle_of_sample(sample, pWS->sound_first_sample); }
+uint64_t sound_samples_made() { return samplesMade; }
+
 int32_t sound_now() {
   const int32_t cycle = ws_frameCycle();
   return cycle < SOUND_FRAME_CYCLES ? cycle : SOUND_FRAME_CYCLES;
@@ -69,14 +78,17 @@ void sound_catch_up(int first, int last, int32_t cycle) {
 
 void RefreshSound() {
   if (!HAL_Sound()) return;
+  WsState* const ws = pWS;
+  const int32_t samples = sound_frame_samples();
   sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
-  output_stage(SAMPLES_PER_FRAME);
-  HAL_Sound_Proc32(halSnd.mixLeft, halSnd.mixRight, SAMPLES_PER_FRAME);
+  output_stage(samples);
+  HAL_Sound_Proc32(halSnd.mixLeft, halSnd.mixRight, samples);
+  samplesMade += static_cast<uint64_t>(samples);
   for (int32_t& pos : halSnd.chanPos) pos = 0;
   halSnd.outputPos = 0;
   halSnd.hyperRendered = false;
-  // The clocks count from the new frame's start.
-  WsState* const ws = pWS;
+  // The clocks count from the new frame's start, and so does the sample grid.
+  ws->sound_first_sample = next_first_sample(ws->sound_first_sample);
   ws->noise_clock -= SOUND_FRAME_CYCLES;
   ws->sweep_clock -= SOUND_FRAME_CYCLES;
   // A transfer running at the frame's end is due from the new frame's start

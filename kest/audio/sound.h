@@ -4,26 +4,51 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr int SAMPLES_PER_FRAME = 588;
 inline constexpr int SOUND_SAMPLE_RATE = 44100;
 inline constexpr int SOUND_CHANNELS = 4;
 // The four channels and Hyper Voice, each caught up on its own.
 inline constexpr int SOUND_SOURCES = 5;
 inline constexpr int HYPER_VOICE_SOURCE = 4;
 
-// A frame is 159 lines of 256 processor cycles; its 588 output samples are
-// spread evenly over them.
+// The output runs at 44100 Hz on the console's clock: a sample every
+// 3072000 / 44100 = 10240 / 147 processor cycles. Sample times are counted
+// in 1/147 of a cycle, so that every sample lies on a whole time. A frame of
+// 159 lines of 256 cycles then holds 584.325 samples: 584 or 585 of them,
+// 23373 every 40 frames, as the frame's first sample moves along the grid.
 inline constexpr int32_t SOUND_FRAME_CYCLES = 159 * 256;
-inline constexpr int32_t sound_sample_at(int32_t cycle) {
-  return cycle * SAMPLES_PER_FRAME / SOUND_FRAME_CYCLES;
+inline constexpr int32_t SAMPLE_TIME_PER_CYCLE = 147;
+inline constexpr int32_t SAMPLE_TIME_PER_SAMPLE = 10240;
+static_assert(int64_t{SOUND_SAMPLE_RATE} * SAMPLE_TIME_PER_SAMPLE == int64_t{3072000} * SAMPLE_TIME_PER_CYCLE);
+inline constexpr int32_t FRAME_SAMPLE_TIME = SOUND_FRAME_CYCLES * SAMPLE_TIME_PER_CYCLE;
+inline constexpr int MAX_SAMPLES_PER_FRAME =
+    (FRAME_SAMPLE_TIME + SAMPLE_TIME_PER_SAMPLE - 1) / SAMPLE_TIME_PER_SAMPLE;
+static_assert(MAX_SAMPLES_PER_FRAME == 585);
+
+// With the frame's first sample `first` time units after its start (0 to
+// 10239; WsState::sound_first_sample): the samples the frame holds, the
+// samples before a cycle of the frame (so the first sample at or after it),
+// and the cycle sample i lies in.
+inline constexpr int32_t frame_samples(int32_t first) {
+  return (FRAME_SAMPLE_TIME - first + SAMPLE_TIME_PER_SAMPLE - 1) / SAMPLE_TIME_PER_SAMPLE;
 }
-inline constexpr int32_t sound_cycle_of(int32_t sample) {
-  return sample * SOUND_FRAME_CYCLES / SAMPLES_PER_FRAME;
+inline constexpr int32_t samples_before(int32_t cycle, int32_t first) {
+  return (cycle * SAMPLE_TIME_PER_CYCLE - first + SAMPLE_TIME_PER_SAMPLE - 1) / SAMPLE_TIME_PER_SAMPLE;
 }
-// The first sample whose cycle is at or after the given one.
-inline constexpr int32_t sound_sample_from(int32_t cycle) {
-  return (cycle * SAMPLES_PER_FRAME + SOUND_FRAME_CYCLES - 1) / SOUND_FRAME_CYCLES;
+inline constexpr int32_t cycle_of_sample(int32_t sample, int32_t first) {
+  return (first + sample * SAMPLE_TIME_PER_SAMPLE) / SAMPLE_TIME_PER_CYCLE;
 }
+// The next frame's first sample.
+inline constexpr int32_t next_first_sample(int32_t first) {
+  return first + frame_samples(first) * SAMPLE_TIME_PER_SAMPLE - FRAME_SAMPLE_TIME;
+}
+
+// The same for the frame running now.
+int32_t sound_frame_samples();
+int32_t sound_sample_at(int32_t cycle);
+int32_t sound_cycle_of(int32_t sample);
+// Samples made by every frame finished since the program started, for a
+// device that plays them as they come.
+uint64_t sound_samples_made();
 
 // Levels in the mix. The channels add sample (0-15) x volume (0-15) per
 // side, the voice its byte, into the console's 10-bit sums (at most 930

@@ -2,6 +2,7 @@
 // held to values the console can reach, so that no countdown stalls, no
 // clock runs a frame away and no level leaves its range.
 #include "kest/audio/sound.h"
+#include "kest/audio/wave.h"
 #include "kest/ws/state.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr int32_t LONGEST_NOISE_PERIOD = 2048;
 constexpr int32_t LONGEST_DMA_PERIOD = 768;
 constexpr int32_t SAMPLE_LIMIT = 32768;
 constexpr int32_t DC_LEVEL_LIMIT = 32768 * 256;
-constexpr int32_t WAVE_PHASE_LIMIT = 441000;
+constexpr int32_t WAVE_PHASE_LIMIT = WAVE_PHASE_ONE;
 
 int32_t held(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
@@ -38,4 +39,5 @@ void ws_sound_stateLoaded() {
   ws->sdma_next = held(ws->sdma_next, 0, SOUND_FRAME_CYCLES + LONGEST_DMA_PERIOD);
   ws->sdma_start_source &= ADDRESS_MASK;
   ws->sdma_start_length &= ADDRESS_MASK;
+  ws->sound_first_sample = held(ws->sound_first_sample, 0, SAMPLE_TIME_PER_SAMPLE - 1);
 }

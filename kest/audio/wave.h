@@ -4,26 +4,25 @@
 #include <cstdint>
 
 // A channel steps through its wave once every 2048 - f processor cycles,
-// and a frame's 40704 cycles make 588 output samples, as for the noise and
-// the sweep: the console's own clock for all of the sound. The phase counts
-// steps in 1/441000 of a step per output sample: 441000 x 40704 / 588 per
-// 2048 - f.
+// the console's own clock, as the noise and the sweep do. The phase counts
+// steps in 1/441000 of a step per output sample: a sample lasts 3072000 /
+// 44100 cycles, so 441000 x 3072000 / 44100 = 30720000 per 2048 - f.
 inline constexpr uint32_t WAVE_PHASE_ONE = 441000;
-inline constexpr uint32_t WAVE_CLOCK_SCALED = 30528000;
-static_assert(uint64_t{WAVE_CLOCK_SCALED} * 588 == uint64_t{WAVE_PHASE_ONE} * 40704);
+inline constexpr uint32_t WAVE_CLOCK_SCALED = 30720000;
+static_assert(uint64_t{WAVE_CLOCK_SCALED} * 44100 == uint64_t{WAVE_PHASE_ONE} * 3072000);
 inline constexpr uint32_t WAVE_STEPS = 32;
 inline constexpr uint32_t WAVE_BASE_UNIT = 64;  // port 0x8F counts in 64-byte units
 inline constexpr uint32_t WAVE_BYTES = 16;      // 32 four-bit steps per channel
 inline constexpr int32_t FREQUENCY_MAX = 0x7FF;
 
-// Phase steps per output sample for an 11-bit frequency value: 14906 at 0,
-// 30528000 (69.2 whole steps) at 0x7FF.
+// Phase steps per output sample for an 11-bit frequency value: 15000 at 0,
+// 30720000 (69.66 whole steps) at 0x7FF.
 inline constexpr uint32_t wave_step(int32_t frequency) {
   return WAVE_CLOCK_SCALED / static_cast<uint32_t>(2048 - (frequency & FREQUENCY_MAX));
 }
 
 // p / 441000 for every p the accumulator can hold (phase below 441000 plus
-// a step of at most 30528000, so p < 2^25), as a multiply by the reciprocal
+// a step of at most 30720000, so p < 2^25), as a multiply by the reciprocal
 // and a shift: the handheld's processor has no divider. The rounding error of
 // the reciprocal, 2^44 / 441000 rounded up, stays below 2^44 / 2^25, which
 // keeps the quotient exact over that whole range.

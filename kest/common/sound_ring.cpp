@@ -1,6 +1,6 @@
 // The sample ring: a lock-free single-producer, single-consumer queue of
-// stereo frames. The emulation thread appends one frame's 588 samples at a
-// time; the sound thread takes whole blocks of the device's size.
+// stereo frames. The emulation thread appends one frame's samples (584 or
+// 585) at a time; the sound thread takes whole blocks of the device's size.
 #include "kest/common/sound_ring.h"
 
 #include <algorithm>

@@ -31,7 +31,8 @@ static_assert(CONSOLE_START == KEY_START && CONSOLE_A == KEY_A && CONSOLE_B == K
 static_assert(CONSOLE_X1 == KEY_X1 && CONSOLE_X4 == KEY_X4 && CONSOLE_Y1 == KEY_Y1 &&
               CONSOLE_Y4 == KEY_Y4);
 static_assert(PICTURE_COLUMNS == PICTURE_WIDTH && PICTURE_ROWS == PICTURE_HEIGHT);
-static_assert(SAMPLE_PAIRS_PER_FRAME == SAMPLES_PER_FRAME);
+static_assert(MAX_SAMPLE_PAIRS_PER_FRAME == MAX_SAMPLES_PER_FRAME);
+static_assert(SAMPLES_PER_SECOND == SOUND_SAMPLE_RATE);
 static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
 static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
 static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
@@ -102,6 +103,7 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   std::memset(picture_, 0, sizeof picture_);
   colours_.setSingle(NO_COLOURS);
   std::memset(samples_, 0, sizeof samples_);
+  samplePairs_ = 0;
   return PowerOnResult::Started;
 }
 
@@ -157,7 +159,9 @@ void Console::takeFrameOutput() {
   }
   colours_.copyFrom(ws_gpu_frameColours());
   // The frame's samples are all in the ring now; taking them leaves it empty.
-  gp2x_sound_frame(nullptr, samples_, SAMPLE_PAIRS_PER_FRAME);
+  samplePairs_ = sndBufLen();
+  if (samplePairs_ > MAX_SAMPLE_PAIRS_PER_FRAME) samplePairs_ = MAX_SAMPLE_PAIRS_PER_FRAME;
+  gp2x_sound_frame(nullptr, samples_, samplePairs_);
 }
 
 void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {

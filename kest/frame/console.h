@@ -24,10 +24,11 @@ inline constexpr int PICTURE_COLUMNS = 224;
 inline constexpr int PICTURE_ROWS = 144;
 // A frame is 159 lines of 256 cycles of the 3.072 MHz clock.
 inline constexpr double FRAMES_PER_SECOND = 3072000.0 / (159.0 * 256.0);
-// Each frame gives this many stereo samples (left, right), which makes the
-// sample rate follow the frame rate exactly.
-inline constexpr int SAMPLE_PAIRS_PER_FRAME = 588;
-inline constexpr double SAMPLES_PER_SECOND = FRAMES_PER_SECOND * SAMPLE_PAIRS_PER_FRAME;
+// Stereo samples (left, right) at exactly 44100 a second on the console's
+// clock: 584.325 a frame, so each frame gives 584 or 585 of them (23373
+// every 40 frames), never more than MAX_SAMPLE_PAIRS_PER_FRAME.
+inline constexpr double SAMPLES_PER_SECOND = 44100.0;
+inline constexpr int MAX_SAMPLE_PAIRS_PER_FRAME = 585;
 
 // The console's keys, as the set of keys held (any combination).
 enum ConsoleKey : uint32_t {
@@ -122,8 +123,8 @@ class Console {
   // The same picture as 0x00RRGGBB pixels; pitch is the distance between
   // rows in pixels.
   void pictureXrgb8888(uint32_t* out, size_t pitch) const;
-  // The last frame's samples: SAMPLE_PAIRS_PER_FRAME pairs, left then right.
-  std::span<const int16_t> samples() const { return {samples_, sizeof samples_ / sizeof *samples_}; }
+  // The last frame's samples: 584 or 585 pairs, left then right.
+  std::span<const int16_t> samples() const { return {samples_, 2 * static_cast<size_t>(samplePairs_)}; }
   // What the cartridge's footer says: its picture is meant to be seen turned.
   bool verticalCartridge() const;
 
@@ -163,7 +164,8 @@ class Console {
   std::vector<uint8_t> image_;
   uint8_t picture_[PICTURE_ROWS * PICTURE_COLUMNS] = {};
   LineColours colours_;
-  int16_t samples_[SAMPLE_PAIRS_PER_FRAME * 2] = {};
+  int16_t samples_[MAX_SAMPLE_PAIRS_PER_FRAME * 2] = {};
+  int samplePairs_ = 0;
 };
 
 }  // namespace kest

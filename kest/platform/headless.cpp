@@ -1,8 +1,9 @@
 // The headless backend: no window and no sound card. Its clock is virtual:
 // every pass of the frame loop sees exactly one frame tick (1/75.47 s), so N passes
 // emulate N frames, deterministically and as fast as the host allows. A
-// virtual sound device on the same clock takes one frame's worth of samples
-// (588 stereo frames) from the ring after each pass.
+// virtual sound device on the same clock takes the samples the machine made
+// in the pass (a frame's 584 or 585 stereo frames at 44100 Hz) from the
+// ring after it.
 #include "kest/audio/sound.h"
 #include "kest/platform/backend.h"
 #include "kest/ws/frame_loop.h"
@@ -12,9 +13,11 @@ namespace {
 // Starts at one so that the very first pass already has a frame due (the
 // frame loop starts from a tick count of 0).
 uint64_t virtualTick = 1;
+uint64_t samplesPlayed = 0;
 
 bool headless_open(char*, int) {
   virtualTick = 1;
+  samplesPlayed = sound_samples_made();
   return true;
 }
 
@@ -27,8 +30,14 @@ uint64_t headless_timer_read() { return ws_firstMsOfTick(virtualTick); }
 uint32_t headless_read_buttons() { return 0; }
 
 void headless_end_of_pass() {
-  static int16_t block[SAMPLES_PER_FRAME * 2];
-  platform_sound_block(block, SAMPLES_PER_FRAME);
+  static int16_t block[MAX_SAMPLES_PER_FRAME * 2];
+  const uint64_t made = sound_samples_made();
+  while (samplesPlayed < made) {
+    const uint64_t left = made - samplesPlayed;
+    const int n = left < MAX_SAMPLES_PER_FRAME ? static_cast<int>(left) : MAX_SAMPLES_PER_FRAME;
+    platform_sound_block(block, n);
+    samplesPlayed += static_cast<uint64_t>(n);
+  }
   ++virtualTick;
 }
 

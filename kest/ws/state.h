@@ -34,6 +34,7 @@ struct WsState {
   int32_t sdma_next;          // cycle of the sound DMA's next byte
   uint32_t sdma_start_source;  // source and length as the processor wrote them,
   uint32_t sdma_start_length;  // restored when a repeating transfer ends
+  int32_t sound_first_sample;  // the frame's first output sample, in 1/147 cycle from its start
   uint8_t cartEeprom[WS_CART_EEPROM_SIZE];
   uint8_t sram[WS_SRAM_SIZE];
 };

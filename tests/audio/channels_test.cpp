@@ -10,13 +10,15 @@
 
 namespace {
 
-// Scanline -> sample position, 588 samples over 159 lines of 256 cycles:
-// lines 40, 70, 79, 80 and 120 start at these.
+// Scanline -> sample position: a sample every 10240 / 147 cycles (44100 Hz
+// on the 3.072 MHz clock) from the frame's first cycle, so lines 40, 70, 79,
+// 80 and 120 of 256 cycles start at these (line 40: 10240 cycles, exactly
+// 147 samples).
 constexpr int POS_LINE_40 = 147;
 constexpr int POS_LINE_70 = 258;
-constexpr int POS_LINE_79 = 292;
-constexpr int POS_LINE_80 = 295;
-constexpr int POS_LINE_120 = 443;
+constexpr int POS_LINE_79 = 291;
+constexpr int POS_LINE_80 = 294;
+constexpr int POS_LINE_120 = 441;
 
 // A channel adds sample x volume: nibble 15 at volume 1 is 15, nibble 0 is 0.
 constexpr int WAVE_HIGH = 15;
@@ -44,17 +46,44 @@ TEST_P(WaveClockTest, WalksTheWaveAtThreeMegahertzOverTwoThousandFortyEightMinus
   EXPECT_EQ(pWS->wave_phase[0], k.phase);
 }
 
-// A step every 2048 - f cycles, 588 samples per 40704 cycles: 14906 phase
-// units per sample at f = 0, 30528000 (69 or 70 whole steps) at f = 0x7FF,
-// where a whole frame is exactly 40704 steps, and 29812 at f = 0x400.
+// A step every 2048 - f cycles, a sample every 3072000 / 44100 cycles:
+// 15000 phase units per sample at f = 0, 30720000 (69 or 70 whole steps) at
+// f = 0x7FF and 30000 at f = 0x400. 147 samples are exactly 10240 cycles:
+// 10240 steps at f = 0x7FF, 10 at f = 0x400.
 INSTANTIATE_TEST_SUITE_P(Steps, WaveClockTest,
-                         ::testing::Values(ClockCase{0, 1, 0, 14906}, ClockCase{0, 588, 19, 385728},
-                                           ClockCase{0x7FF, 1, 5, 99000},
-                                           ClockCase{0x7FF, 2, 10, 198000},
-                                           ClockCase{0x7FF, 588, 0, 0},
-                                           ClockCase{0x400, 147, 9, 413364}));
+                         ::testing::Values(ClockCase{0, 1, 0, 15000}, ClockCase{0, 585, 19, 396000},
+                                           ClockCase{0x7FF, 1, 5, 291000},
+                                           ClockCase{0x7FF, 2, 11, 141000},
+                                           ClockCase{0x7FF, 147, 0, 0},
+                                           ClockCase{0x400, 147, 10, 0}));
 
-TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery946Point7Samples) {
+TEST_F(ChannelTest, FramesMake44100SamplesForEverySecondOfTheConsolesClock) {
+  // The highest note, a step every cycle, shows that the waves keep to the
+  // cycle clock across frames.
+  out(port::SND_CH1_PITCH_L, 0xFF);
+  out(port::SND_CH1_PITCH_H, 0x07);
+  out(port::SND_CH1_VOL, 0x11);
+  out(port::SND_CTRL, SND_CH1_ON);
+  // 4000 frames of 40704 cycles at 3.072 MHz are exactly 53 seconds; every
+  // 40 frames (1628160 cycles) are 23373 samples, and the sample grid is
+  // back where it started.
+  size_t made = 0;
+  for (int f = 1; f <= 4000; ++f) {
+    const size_t n = frame().size();
+    ASSERT_TRUE(n == 584 || n == 585) << "frame " << f << ": " << n;
+    made += n;
+    if (f % 40 == 0) {
+      ASSERT_EQ(made, f / 40 * 23373u) << "after frame " << f;
+      ASSERT_EQ(pWS->sound_first_sample, 0) << "after frame " << f;
+      // 1628160 steps since the last such frame: the wave where it was.
+      ASSERT_EQ(pWS->wave_index[0], 0) << "after frame " << f;
+      ASSERT_EQ(pWS->wave_phase[0], 0u) << "after frame " << f;
+    }
+  }
+  EXPECT_EQ(made, 53u * 44100);
+}
+
+TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery940Point8Samples) {
   // First half of the wave at 15, second half at 0.
   set_wave(0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
   out(port::SND_CH1_VOL, 0x21);
@@ -64,16 +93,17 @@ TEST_F(ChannelTest, LowestFrequencyPlaysAFullWaveEvery946Point7Samples) {
     const auto f = sums();
     played.insert(played.end(), f.begin(), f.end());
   }
-  // 16 steps of 2048 cycles are 473.4 samples: half-wave edges at 473.4,
-  // 946.7, 1420.1 and 1893.5 samples. The sample is taken before the step,
-  // so each edge shows on the next whole sample.
+  // 16 steps of 2048 cycles are 470.4 samples: half-wave edges at 470.4,
+  // 940.8, 1411.2 and 1881.6 samples, the frames following each other on
+  // one sample grid. The sample is taken before the step, so each edge
+  // shows on the next whole sample.
   std::vector<int> edges;
   for (size_t i = 1; i < played.size(); ++i) {
     if ((played[i][0] > 0) != (played[i - 1][0] > 0)) edges.push_back(static_cast<int>(i));
   }
-  EXPECT_EQ(edges, (std::vector<int>{474, 947, 1421, 1894}));
+  EXPECT_EQ(edges, (std::vector<int>{471, 941, 1412, 1882}));
   EXPECT_EQ(played[0], (StereoSum{WAVE_HIGH, 2 * WAVE_HIGH}));
-  EXPECT_EQ(played[474], (StereoSum{WAVE_LOW, 2 * WAVE_LOW}));
+  EXPECT_EQ(played[471], (StereoSum{WAVE_LOW, 2 * WAVE_LOW}));
 }
 
 TEST_F(ChannelTest, VoiceHoldsEachSampleUntilTheNextAtItsVolumePerSide) {
@@ -96,7 +126,7 @@ TEST_F(ChannelTest, VoiceHoldsEachSampleUntilTheNextAtItsVolumePerSide) {
   }
   const auto played = sums();
   for (size_t k = 0; k < std::size(writes); ++k) {
-    const int to = k + 1 < std::size(writes) ? writes[k + 1].from : SAMPLES_PER_FRAME;
+    const int to = k + 1 < std::size(writes) ? writes[k + 1].from : static_cast<int>(played.size());
     for (int i = writes[k].from; i < to; ++i) {
       ASSERT_EQ(played[i], writes[k].level) << "sample " << i << " after writing " << int(writes[k].value);
     }
@@ -109,12 +139,14 @@ TEST_F(ChannelTest, AChannelSwitchedOnLateDoesNotBackFill) {
   out(port::SND_CTRL, SND_CH1_ON, 79);
   const auto played = sums();
   for (int i = 0; i < POS_LINE_79; ++i) ASSERT_EQ(played[i], (StereoSum{0, 0})) << i;
-  for (int i = POS_LINE_79; i < SAMPLES_PER_FRAME; ++i) {
+  for (size_t i = POS_LINE_79; i < played.size(); ++i) {
     ASSERT_EQ(played[i], (StereoSum{WAVE_HIGH, WAVE_HIGH})) << i;
   }
-  // The wave only moved while on: 296 samples at 14906 are 10 steps and 2176.
+  // The wave only moved while on: the first frame's 585 samples less 291,
+  // 294 samples at 15000, exactly 10 steps.
+  EXPECT_EQ(played.size(), 585u);
   EXPECT_EQ(pWS->wave_index[0], 10);
-  EXPECT_EQ(pWS->wave_phase[0], 2176u);
+  EXPECT_EQ(pWS->wave_phase[0], 0u);
 }
 
 TEST_F(ChannelTest, NewWaveRamIsHeardFromTheLastCatchUpPoint) {
@@ -126,7 +158,7 @@ TEST_F(ChannelTest, NewWaveRamIsHeardFromTheLastCatchUpPoint) {
   fill_wave(0, 0x00);
   const auto played = sums();
   for (int i = 0; i < POS_LINE_40; ++i) ASSERT_EQ(played[i][0], WAVE_HIGH) << i;
-  for (int i = POS_LINE_40; i < SAMPLES_PER_FRAME; ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
+  for (size_t i = POS_LINE_40; i < played.size(); ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
 }
 
 TEST_F(ChannelTest, ANewWaveBaseIsHeardFromItsWrite) {
@@ -140,7 +172,7 @@ TEST_F(ChannelTest, ANewWaveBaseIsHeardFromItsWrite) {
   out(port::SND_WAVE_BASE, 1, 70);
   const auto played = sums();
   for (int i = 0; i < POS_LINE_70; ++i) ASSERT_EQ(played[i][0], WAVE_HIGH) << i;
-  for (int i = POS_LINE_70; i < SAMPLES_PER_FRAME; ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
+  for (size_t i = POS_LINE_70; i < played.size(); ++i) ASSERT_EQ(played[i][0], WAVE_LOW) << i;
 }
 
 struct CatchUpCase {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -53,6 +54,33 @@ TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
   EXPECT_LT(left.highest - left.lowest, 5800);
   EXPECT_GT(right.highest - right.lowest, 5000);
   EXPECT_LT(right.highest - right.lowest, 11000);
+
+  // The machine makes its samples at the device's 44100 Hz: the tone (32
+  // steps of 256 cycles at 3.072 MHz) rises every 117.6 samples of device
+  // time, 375 Hz, in every stretch the ring kept filled; a silent block
+  // breaks a stretch but brings no rise of its own. (While the machine made
+  // 588 samples a frame, 44377 Hz, the gaps were 118 or 119, 372.66 Hz, and
+  // the desktop, whose clock follows the device, ran at 75.0 frames a second
+  // instead of the console's 75.47.)
+  std::vector<size_t> rises;
+  for (size_t i = 44100; i < wav.left.size(); ++i) {
+    if (wav.left[i] - wav.left[i - 1] > 4000) rises.push_back(i);
+  }
+  ASSERT_GT(rises.size(), 100u);
+  size_t toneGaps = 0, toneSamples = 0;
+  for (size_t k = 1; k < rises.size(); ++k) {
+    const size_t gap = rises[k] - rises[k - 1];
+    if (gap == 117 || gap == 118) {
+      ++toneGaps;
+      toneSamples += gap;
+    }
+  }
+  EXPECT_GT(toneGaps, (rises.size() - 1) * 9 / 10) << "rises not 117 or 118 samples apart";
+  EXPECT_NEAR(double(toneSamples) / double(toneGaps), 32.0 * 256 * 44100 / 3072000, 0.02);
+  // Printed for the record: the frame rate the run kept, 75.47 when the
+  // host keeps up with the device.
+  const std::regex fps(R"(Average FPS = (\d+\.\d+))");
+  if (std::regex_search(r.out, m, fps)) std::printf("frames per second: %s\n", m[1].str().c_str());
 }
 
 // No sound card: SDL finds no device (an audio driver that does not exist
@@ -75,8 +103,9 @@ TEST(DesktopSound, WithoutADeviceRunsSilentlyWithOneNoticeAndNothingDropped) {
 
   const WavFile wav = read_wav(dir.file("silent.wav"));
   ASSERT_TRUE(wav.valid) << wav.problem;
-  // 150 frames at 75 per second are two seconds of sound, all of it kept.
-  EXPECT_EQ(wav.left.size(), 150u * 588u);
+  // 150 frames at 75.47 per second are 1.99 seconds of sound, all of it
+  // kept: 87649 samples at 44100 Hz.
+  EXPECT_EQ(wav.left.size(), 87649u);
   // The tone was recorded: 15 x 15 x 24 from bottom to top once settled.
   const Levels left = measure_levels(wav.left, 44100);
   EXPECT_GT(left.highest - left.lowest, 5400) << "the tone was recorded";

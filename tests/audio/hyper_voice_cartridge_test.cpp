@@ -15,12 +15,12 @@
 namespace {
 
 constexpr int FRAMES = 150;
-constexpr size_t SETTLED = 75 * 588;  // the DC blocker has taken the start's step away
+constexpr size_t SETTLED = 44100;  // a second: the DC blocker has taken the start's step away
 // Bytes of +0x40 and -0x40 are samples of +-0x4000, an eighth of which
 // reaches the mix: 4096 from bottom to top.
 constexpr int SPAN = 2 * 0x4000 / 8;
-// 64 bytes of 128 cycles each, in 588 samples per frame of 40704 cycles.
-constexpr double PERIOD_SAMPLES = 64.0 * 128 * 588 / 40704;
+// 64 bytes of 128 cycles each at 3.072 MHz, in samples at 44100 Hz.
+constexpr double PERIOD_SAMPLES = 64.0 * 128 * 44100 / 3072000;
 
 TEST(HyperVoiceCartridge, TheSquareWaveIsHeardAtItsRateAndLevel) {
   TempDir dir;

@@ -97,18 +97,19 @@ TEST_F(HyperVoiceTest, TargetsChooseTheSides) {
 
 TEST_F(HyperVoiceTest, SamplesReachTheMixWhileEnabled) {
   control(0, 2, 3);
-  feed({0x40});  // at cycle 128: sample 1 on
+  feed({0x40});  // at cycle 128: from sample 2 on (sample 1 lies at cycle 69.7)
   const std::vector<StereoSum> played = raw_sums();
-  EXPECT_EQ(played[0], (StereoSum{0, 0}));
-  for (int i = 1; i < SAMPLES_PER_FRAME; ++i) {
+  EXPECT_EQ(played[1], (StereoSum{0, 0}));
+  for (size_t i = 2; i < played.size(); ++i) {
     ASSERT_EQ(played[i], (StereoSum{0x4000 >> HYPER_OUTPUT_SHIFT, 0x4000 >> HYPER_OUTPUT_SHIFT}))
         << "sample " << i;
   }
-  // Disabled at line 80: silent from sample 295 on, the output still readable.
+  // Disabled at line 80 of the next frame, whose first sample lies 47 cycles
+  // in: silent from sample 294 on, the output still readable.
   out(port::HYPER_CTRL_LO, 0x08, 80);
   const std::vector<StereoSum> later = raw_sums();
-  EXPECT_EQ(later[294][0], 0x4000 >> HYPER_OUTPUT_SHIFT);
-  EXPECT_EQ(later[295][0], 0);
+  EXPECT_EQ(later[293][0], 0x4000 >> HYPER_OUTPUT_SHIFT);
+  EXPECT_EQ(later[294][0], 0);
   EXPECT_EQ(left(), 0x4000);
 }
 

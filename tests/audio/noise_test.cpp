@@ -149,8 +149,8 @@ TEST_F(NoiseTest, TheLastBitShiftedInIsHeardAsFifteenOrZero) {
     ASSERT_TRUE(s == (StereoSum{0, 0}) || s == (StereoSum{15, 30})) << s[0] << " " << s[1];
     high += s[0] != 0;
   }
-  EXPECT_GT(high, 588 / 3);
-  EXPECT_LT(high, 588 * 2 / 3);
+  EXPECT_GT(high, static_cast<int>(played.size()) / 3);
+  EXPECT_LT(high, static_cast<int>(played.size()) * 2 / 3);
 }
 
 }  // namespace

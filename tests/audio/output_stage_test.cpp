@@ -98,7 +98,7 @@ TEST_F(OutputStageTest, ConstantLevelsSettleAtExactlyZero) {
   // The step is heard nearly whole, then decays.
   EXPECT_NEAR(first[0][0], 15 * 15 * 24, 11);
   EXPECT_EQ(first[0][1], first[0][0]);
-  EXPECT_LT(first[587][0], first[0][0]);
+  EXPECT_LT(first.back()[0], first[0][0]);
   const std::vector<StereoFrame> settled = frames(150);
   for (const StereoFrame& s : settled) ASSERT_EQ(s, (StereoFrame{0, 0}));
   // And back to silence from below.
@@ -131,12 +131,14 @@ TEST_F(OutputStageTest, HeardFromTheWriteThatTurnsAnOutputOn) {
   out(port::SND_CTRL, SND_CH1_ON);
   out(port::SND_OUTPUT, 0);
   for (const StereoFrame& s : frames(3)) ASSERT_EQ(s, (StereoFrame{0, 0}));
-  // The speaker switched on at line 80: heard from sample 295.
+  // The speaker switched on at line 80, cycle 20480: heard from the first
+  // sample at or after it, 294 (sample i of this frame lies at cycle
+  // (256 + 10240 i) / 147).
   out(port::SND_OUTPUT, SND_OUTPUT_SPEAKER | 0x06, 80);
   const std::vector<StereoFrame> played = frame();
-  for (int i = 0; i < 295; ++i) ASSERT_EQ(played[i], (StereoFrame{0, 0})) << i;
-  EXPECT_NE(played[295][0], 0);
-  EXPECT_EQ(played[295][0], played[295][1]);
+  for (int i = 0; i < 294; ++i) ASSERT_EQ(played[i], (StereoFrame{0, 0})) << i;
+  EXPECT_NE(played[294][0], 0);
+  EXPECT_EQ(played[294][0], played[294][1]);
 }
 
 // One output setting and the level it plays a constant channel 1 at

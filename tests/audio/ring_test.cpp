@@ -12,12 +12,15 @@
 
 namespace {
 
+// The producer hands on a frame's samples at a time, at most this many.
+constexpr int FRAME_SAMPLES = MAX_SAMPLES_PER_FRAME;
+
 class RingTest : public ::testing::Test {
  protected:
   void SetUp() override { HAL_Sound_Init(); }
 
   // Queues one block whose left samples count up from `first` (right = -left).
-  static void produce(int first, int n = SAMPLES_PER_FRAME) {
+  static void produce(int first, int n = FRAME_SAMPLES) {
     for (int i = 0; i < n; ++i) {
       left[i] = first + i;
       right[i] = -(first + i);
@@ -29,8 +32,8 @@ class RingTest : public ::testing::Test {
     snd_wr.store(wr);
   }
 
-  static inline int32_t left[SAMPLES_PER_FRAME];
-  static inline int32_t right[SAMPLES_PER_FRAME];
+  static inline int32_t left[FRAME_SAMPLES];
+  static inline int32_t right[FRAME_SAMPLES];
 };
 
 struct ClampCase {
@@ -69,9 +72,9 @@ TEST_P(DropLimitTest, AFrameIsAcceptedBelowHalfFullAndDroppedWhole) {
   const int32_t wr = (k.rd + k.queued) % SOUND_RING_FRAMES;
   place_indexes(k.rd, wr);
   produce(1);
-  EXPECT_EQ(snd_wr.load(), k.accepted ? (wr + SAMPLES_PER_FRAME) % SOUND_RING_FRAMES : wr);
-  EXPECT_EQ(sndBufLen(), k.queued + (k.accepted ? SAMPLES_PER_FRAME : 0));
-  EXPECT_EQ(sound_ring_stats().droppedFrames, k.accepted ? 0 : SAMPLES_PER_FRAME);
+  EXPECT_EQ(snd_wr.load(), k.accepted ? (wr + FRAME_SAMPLES) % SOUND_RING_FRAMES : wr);
+  EXPECT_EQ(sndBufLen(), k.queued + (k.accepted ? FRAME_SAMPLES : 0));
+  EXPECT_EQ(sound_ring_stats().droppedFrames, k.accepted ? 0 : FRAME_SAMPLES);
   EXPECT_EQ(left[0], 0);  // cleared whether kept or not
 }
 
@@ -94,7 +97,7 @@ TEST_F(RingTest, BeforeTheFirstFrameEveryBlockIsSilence) {
 }
 
 TEST_F(RingTest, OnlyWholeBlocksArePlayed) {
-  produce(1);  // 588 frames: two blocks of 256 and 76 left over
+  produce(1);  // 585 frames: two blocks of 256 and 73 left over
   std::vector<int16_t> block(2 * 256);
   for (int b = 0; b < 2; ++b) {
     gp2x_sound_frame(nullptr, block.data(), 256);
@@ -105,19 +108,19 @@ TEST_F(RingTest, OnlyWholeBlocksArePlayed) {
   gp2x_sound_frame(nullptr, block.data(), 256);
   EXPECT_EQ(block, std::vector<int16_t>(2 * 256, 0));
   EXPECT_EQ(snd_rd.load(), 512);
-  EXPECT_EQ(sndBufLen(), 76);
+  EXPECT_EQ(sndBufLen(), 73);
 
   // Exactly a block's worth queued: all of it goes and the ring is empty.
-  std::vector<int16_t> tail(2 * 76);
-  gp2x_sound_frame(nullptr, tail.data(), 76);
-  EXPECT_EQ(tail[2 * 75], 588);
+  std::vector<int16_t> tail(2 * 73);
+  gp2x_sound_frame(nullptr, tail.data(), 73);
+  EXPECT_EQ(tail[2 * 72], 585);
   EXPECT_EQ(snd_rd.load(), snd_wr.load());
   EXPECT_EQ(sndBufLen(), 0);
 
   const SoundRingStats s = sound_ring_stats();
   EXPECT_EQ(s.underruns, 1);
-  // Fill seen on the four calls: 588, 332, 76, 76 frames.
-  EXPECT_NEAR(s.averageFillMs, (588 + 332 + 76 + 76) / 4.0 * 1000.0 / 44100.0, 1e-9);
+  // Fill seen on the four calls: 585, 329, 73, 73 frames.
+  EXPECT_NEAR(s.averageFillMs, (585 + 329 + 73 + 73) / 4.0 * 1000.0 / 44100.0, 1e-9);
 }
 
 TEST_F(RingTest, ABlockStraddlingTheEndOfTheRingComesOutInOrder) {
@@ -139,7 +142,7 @@ TEST_F(RingTest, ReportGivesTheCountsOnOneLineOfStandardError) {
   sound_ring_report();
   const std::string line = testing::internal::GetCapturedStderr();
   EXPECT_EQ(line,
-            "sound: 1 underruns (0 after the first second), 588 dropped frames, average fill "
+            "sound: 1 underruns (0 after the first second), 585 dropped frames, average fill "
             "13.3 ms (at most 0.0 ms after the first second)\n");
 }
 
@@ -167,18 +170,18 @@ TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
   std::atomic<bool> producerDone{false};
 
   std::thread producer([&] {
-    static int32_t l[SAMPLES_PER_FRAME], r[SAMPLES_PER_FRAME];
+    static int32_t l[FRAME_SAMPLES], r[FRAME_SAMPLES];
     int64_t next = 0;
     for (int f = 0; f < FRAMES;) {
-      for (int i = 0; i < SAMPLES_PER_FRAME; ++i) {
+      for (int i = 0; i < FRAME_SAMPLES; ++i) {
         const int32_t v = static_cast<int32_t>((next + i) % SEQUENCE_LENGTH) + 1;
         l[i] = v;
         r[i] = -v;
       }
       const int32_t before = snd_wr.load(std::memory_order_relaxed);
-      HAL_Sound_Proc32(l, r, SAMPLES_PER_FRAME);
+      HAL_Sound_Proc32(l, r, FRAME_SAMPLES);
       if (snd_wr.load(std::memory_order_relaxed) != before) {
-        next += SAMPLES_PER_FRAME;
+        next += FRAME_SAMPLES;
         acceptedSamples.store(next, std::memory_order_release);
         ++f;
       } else {
@@ -208,7 +211,7 @@ TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
   producer.join();
   EXPECT_EQ(faults, 0);
   // All that was accepted came out, bar the last part-block.
-  EXPECT_EQ(received, int64_t{FRAMES} * SAMPLES_PER_FRAME / BLOCK * BLOCK);
+  EXPECT_EQ(received, int64_t{FRAMES} * FRAME_SAMPLES / BLOCK * BLOCK);
 }
 
 }  // namespace

@@ -139,10 +139,11 @@ TEST_F(SoundDmaTest, EachByteIsHeardFromItsOwnCycle) {
   // Two bytes a line: byte k at cycle 128 (k + 1).
   for (int line = 0; line < WS_LINES_PER_FRAME; ++line) run_lines(line, line + 1);
   const std::vector<StereoSum> played = sums();
-  // Byte k is heard from the sample its cycle falls in; the 256th ends it.
-  for (int i = 0; i < SAMPLES_PER_FRAME; ++i) {
+  // Byte k is heard from the first sample at or after its cycle (sample i
+  // lies at cycle i x 10240 / 147); the 256th ends it.
+  for (size_t i = 0; i < played.size(); ++i) {
     int delivered = 0;
-    while (delivered < 0x100 && sound_sample_at(128 * (delivered + 1)) <= i) ++delivered;
+    while (delivered < 0x100 && 128 * (delivered + 1) * 147 <= 10240 * static_cast<int>(i)) ++delivered;
     const int expected = delivered == 0 ? 0 : static_cast<uint8_t>(0x40 + delivered - 1);
     ASSERT_EQ(played[i][0], expected) << "sample " << i;
   }

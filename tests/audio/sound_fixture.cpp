@@ -51,9 +51,10 @@ void SoundTest::set_wave(int c, std::initializer_list<uint8_t> bytes) {
 
 std::vector<StereoFrame> SoundTest::frame() {
   ws_scanline = WS_LINES_PER_FRAME;
+  const int n = sound_frame_samples();
   RefreshSound();
-  std::vector<StereoFrame> block(SAMPLES_PER_FRAME);
-  gp2x_sound_frame(nullptr, block.data(), SAMPLES_PER_FRAME);
+  std::vector<StereoFrame> block(static_cast<size_t>(n));
+  gp2x_sound_frame(nullptr, block.data(), n);
   return block;
 }
 
@@ -66,8 +67,9 @@ std::vector<StereoFrame> SoundTest::frames(int n) {
 std::vector<StereoSum> SoundTest::raw_sums() {
   ws_scanline = WS_LINES_PER_FRAME;
   sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
-  std::vector<StereoSum> out(SAMPLES_PER_FRAME);
-  for (int i = 0; i < SAMPLES_PER_FRAME; ++i) {
+  const int n = sound_frame_samples();
+  std::vector<StereoSum> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
     out[i] = {halSnd.mixLeft[i] + halSnd.hyperLeft[i], halSnd.mixRight[i] + halSnd.hyperRight[i]};
   }
   frame();

@@ -25,11 +25,12 @@ class SoundTest : public ::testing::Test {
   // Fills channel c's 16 wave bytes at the current wave base with one byte.
   static void fill_wave(int c, uint8_t byte);
   static void set_wave(int c, std::initializer_list<uint8_t> bytes);
-  // Ends the frame and returns its 588 stereo samples as the device gets them.
+  // Ends the frame and returns its stereo samples (585 in the first frame,
+  // then 584 or 585) as the device gets them.
   static std::vector<StereoFrame> frame();
   // Runs n frames, keeping only the last.
   static std::vector<StereoFrame> frames(int n);
-  // Ends the frame and returns its 588 sums as the sources made them, before
+  // Ends the frame and returns its sums as the sources made them, before
   // the output stage, divided by the channel scale: the console's own 10-bit
   // sums for the wave channels and the voice. Hyper Voice is added in, as
   // the headphones hear it.

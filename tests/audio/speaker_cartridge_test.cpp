@@ -17,14 +17,14 @@ namespace {
 
 constexpr int FRAMES = 150;
 constexpr double RATE = 44100.0;
-constexpr size_t SETTLED = 75 * 588;  // the DC blocker has taken the start's step away
+constexpr size_t SETTLED = 44100;  // a second: the DC blocker has taken the start's step away
 // Sample 15 at volume 15 on both sides: a mono sum of 450, shifted right by
 // 2 into the speaker's 8 bits, 112, at 32 x 3 output units a step (the
 // speaker volume at 3) from bottom to top.
 constexpr int SPAN = (2 * 15 * 15 >> 2) * 96;
-// 375 Hz on the console; the frames' 588 samples per 40704 cycles (44377
-// a second) make it 372.66 Hz in a 44100 Hz recording.
-constexpr double TONE_HZ = 375.0 * 44100 / (588 * 3072000.0 / 40704);
+// 375 Hz on the console, and in the recording: its 44100 samples a second
+// are 44100 a second of the console's clock.
+constexpr double TONE_HZ = 375.0;
 
 TEST(SpeakerCartridge, TheSpeakerAloneIsHeardOnBothSides) {
   TempDir dir;

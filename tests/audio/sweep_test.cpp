@@ -120,8 +120,9 @@ TEST_F(SweepTest, TheChannelPlaysTheSteppedFrequencyFromTheStepsSampleOn) {
   out(port::SND_CTRL, SND_CH3_ON | SND_CH3_SWEEP);
   sums();
   EXPECT_EQ(frequency_at(0), 0x440);
-  // Cycle 128 x 256 = 32768 falls in sample 473; 474 is the first at or after it.
-  const uint64_t walked = 474ull * wave_step(0x400) + (588ull - 474) * wave_step(0x440);
+  // Cycle 128 x 256 = 32768 lies 470.4 samples into the frame; 471 is the
+  // first at or after it, of the frame's 585.
+  const uint64_t walked = 471ull * wave_step(0x400) + (585ull - 471) * wave_step(0x440);
   const uint64_t wave = uint64_t{WAVE_STEPS} * WAVE_PHASE_ONE;
   EXPECT_EQ((uint64_t{uint32_t(pWS->wave_index[2])} * WAVE_PHASE_ONE + pWS->wave_phase[2]) % wave,
             walked % wave);

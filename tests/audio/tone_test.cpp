@@ -14,23 +14,27 @@
 namespace {
 
 constexpr int FRAMES = 150;
-constexpr int SAMPLES_PER_FRAME = 588;
 constexpr double RATE = 44100.0;
+// 150 frames of 40704 cycles at 3.072 MHz are 87648.75 sample periods at
+// 44100 Hz: 87649 samples, the first on the first cycle (a frame makes 584
+// or 585).
+constexpr size_t SAMPLES = 87649;
 // The cartridge sets its registers during the first frame; measure after it.
-constexpr size_t SETTLED = 2 * SAMPLES_PER_FRAME;
+constexpr size_t SETTLED = 2 * 585;
 
 // Channel 1 at volume 15 plays samples 15 and 0 x 15 x the output scale 24:
 // 5400 from bottom to top, centred on 0 by the output stage's DC blocker
 // (which lets each half-wave droop by a few units). The noise at volume 15
 // swings by as much.
 constexpr int TONE_SPAN = 15 * 15 * 24;
-// 375 Hz on the console: 32 steps of 256 cycles, in 588 samples per 40704
-// cycles 118.34 samples, which the 44100 Hz recording holds as 372.66 Hz.
-constexpr double TONE_PERIOD = 32.0 * 256 * 588 / 40704;
-// A step every 1024 cycles of the 159 x 256-cycle frame, 75 frames a second.
-constexpr double NOISE_STEPS_PER_SECOND = 159.0 * 256 * 75 / 1024;
-// Settled: the DC blocker has taken the first frames' step away.
-constexpr size_t DC_SETTLED = 75 * SAMPLES_PER_FRAME;
+// 375 Hz on the console: 32 steps of 256 cycles, 117.6 samples at 44100 Hz
+// (while frames made 588 samples each, 44377 Hz, the 44100 Hz recording
+// held it as 372.66 Hz).
+constexpr double TONE_PERIOD = 32.0 * 256 * 44100 / 3072000;
+// A step every 1024 cycles of the 3.072 MHz clock.
+constexpr double NOISE_STEPS_PER_SECOND = 3072000.0 / 1024;
+// Settled: the DC blocker has taken the first second's step away.
+constexpr size_t DC_SETTLED = 44100;
 
 class ToneCartridge : public ::testing::Test {
  protected:
@@ -56,8 +60,8 @@ class ToneCartridge : public ::testing::Test {
   static inline WavFile* wav = nullptr;
 };
 
-TEST_F(ToneCartridge, RecordsOneFrameOfSamplesPerEmulatedFrame) {
-  EXPECT_EQ(wav->left.size(), size_t{FRAMES} * SAMPLES_PER_FRAME);
+TEST_F(ToneCartridge, RecordsTheSamplesOfEveryEmulatedFrameAt44100Hz) {
+  EXPECT_EQ(wav->left.size(), SAMPLES);
   // The virtual device keeps pace with the machine: nothing lost or padded.
   EXPECT_NE(result->err.find("sound: 0 underruns"), std::string::npos) << result->err;
   EXPECT_NE(result->err.find(" 0 dropped frames"), std::string::npos) << result->err;
@@ -89,10 +93,11 @@ TEST_F(ToneCartridge, TheSquareWaveHasTheFrequencyItsRegisterGives) {
   ASSERT_GT(rises.size(), 100u);
   const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
   EXPECT_NEAR(period, TONE_PERIOD, 0.01);
-  // Each wave lasts 118.34 samples, so every rise is 118 or 119 after the last.
+  EXPECT_NEAR(RATE / period, 375.0, 0.01);
+  // Each wave lasts 117.6 samples, so every rise is 117 or 118 after the last.
   for (size_t k = 1; k < rises.size(); ++k) {
     const size_t gap = rises[k] - rises[k - 1];
-    ASSERT_TRUE(gap == 118 || gap == 119) << "rise " << k << " after " << gap << " samples";
+    ASSERT_TRUE(gap == 117 || gap == 118) << "rise " << k << " after " << gap << " samples";
   }
 }
 

@@ -176,7 +176,7 @@ TEST(Demo, AttractModeWithoutInput) {
   expect_matches_reference(dir.file("attract.png"), "attract.png");
   WavStats w = measure_wav(read_file(dir.file("attract.wav")));
   ASSERT_TRUE(w.valid);
-  EXPECT_GE(w.frames, 880 * 588 * 9 / 10);
+  EXPECT_GE(w.frames, 880 * 584 * 9 / 10);
   EXPECT_GT(w.rms, 500.0);
   EXPECT_LT(w.rms, 12000.0);
   // The mix leaves headroom: it never reaches the output clamp of 32766.
@@ -239,7 +239,7 @@ TEST(Demo, ReplayIsRepeatable) {
   run_demo(b.path(), 1000, b.file("shot.png"), "game.txt", b.file("sound.wav"));
   expect_matches_reference(a.file("shot.png"), "over.png");
   std::vector<uint8_t> wav = read_file(a.file("sound.wav"));
-  EXPECT_GT(wav.size(), 1000u * 588 * 4);
+  EXPECT_GT(wav.size(), 1000u * 584 * 4);
   EXPECT_TRUE(read_file(a.file("shot.png")) == read_file(b.file("shot.png"))) << "pictures differ";
   EXPECT_TRUE(wav == read_file(b.file("sound.wav"))) << "sound differs";
   std::vector<uint8_t> srm = read_file(demo_save(a));

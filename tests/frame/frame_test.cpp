@@ -62,9 +62,16 @@ TEST(FrameInterface, DemoPictureAfter600FramesIsKests) {
   data.image = image;
   ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
   EXPECT_FALSE(console.verticalCartridge());
-  for (int i = 0; i < 600; ++i) console.runFrame();
+  size_t pairs = 0;
+  for (int i = 0; i < 600; ++i) {
+    console.runFrame();
+    const size_t n = console.samples().size() / 2;
+    ASSERT_TRUE(n == 584 || n == 585) << "frame " << i << ": " << n << " pairs";
+    pairs += n;
+  }
   EXPECT_EQ(console.framesRun(), 600u);
-  EXPECT_EQ(console.samples().size(), 2u * kest::SAMPLE_PAIRS_PER_FRAME);
+  // 44100 a second: 600 frames of 40704 cycles at 3.072 MHz are 350595 samples.
+  EXPECT_EQ(pairs, 350595u);
   EXPECT_TRUE(picture_of(console) == want) << "the picture differs from kest's";
   // The indices and each row's colours say the same.
   const uint8_t* index = console.pictureIndices();

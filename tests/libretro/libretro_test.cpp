@@ -179,10 +179,11 @@ TEST(LibretroCore, DescribesTheConsole) {
   EXPECT_EQ(av.geometry.base_width, 224u);
   EXPECT_EQ(av.geometry.base_height, 144u);
   EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 224.0f / 144.0f);
-  // 159 lines of 256 cycles at 3.072 MHz, and 588 sample pairs a frame.
+  // 159 lines of 256 cycles at 3.072 MHz, and sound at 44100 Hz (584.325
+  // sample pairs a frame).
   EXPECT_DOUBLE_EQ(av.timing.fps, 3072000.0 / (159 * 256));
   EXPECT_NEAR(av.timing.fps, 75.4717, 0.0001);
-  EXPECT_DOUBLE_EQ(av.timing.sample_rate, av.timing.fps * 588);
+  EXPECT_DOUBLE_EQ(av.timing.sample_rate, 44100.0);
   // A level cartridge: not turned, and the d-pad described as the X pad.
   EXPECT_EQ(f.rotation(), 0u);
   bool dpadIsXPad = false;
@@ -199,9 +200,10 @@ TEST(LibretroCore, DescribesTheConsole) {
   EXPECT_EQ(f.memoryMap()[1].ptr, f.memory(RETRO_MEMORY_SAVE_RAM));
 }
 
-// 600 frames of the demo left alone: one input poll and 588 sample pairs per
-// retro_run, the picture kest shows after 600 frames and the sound kest
-// records over them, sample for sample.
+// 600 frames of the demo left alone: one input poll and the frame's 584 or
+// 585 sample pairs per retro_run, 44100 a second of the console's clock, the
+// picture kest shows after 600 frames and the sound kest records over them,
+// sample for sample.
 TEST(LibretroCore, DemoPictureAndSoundAreKests) {
   TempDir dir;
   const Image want = kest_screenshot(dir, rom_path("demo.wsc"), 600, {"--wav", dir.file("kest.wav")});
@@ -214,11 +216,19 @@ TEST(LibretroCore, DemoPictureAndSoundAreKests) {
     f.runFrame();
     ASSERT_EQ(f.pollsLastRun(), 1) << "frame " << i;
   }
-  for (size_t i = 0; i < f.pairsPerRun().size(); ++i) ASSERT_EQ(f.pairsPerRun()[i], 588u) << "frame " << i;
+  ASSERT_EQ(f.pairsPerRun().size(), 600u);
+  size_t pairs = 0;
+  for (size_t i = 0; i < f.pairsPerRun().size(); ++i) {
+    const size_t n = f.pairsPerRun()[i];
+    ASSERT_TRUE(n == 584 || n == 585) << "frame " << i << ": " << n;
+    // Over every 40 frames (1628160 cycles, 0.53 s) exactly 23373 pairs.
+    pairs += n;
+    if ((i + 1) % 40 == 0) ASSERT_EQ(pairs, (i + 1) / 40 * 23373) << "frame " << i;
+  }
   expect_same_picture(picture_of(f), want, "frame 600");
   EXPECT_FALSE(f.pictureIsRgb565());
 
-  ASSERT_EQ(wav.left.size(), 600u * 588);
+  ASSERT_EQ(wav.left.size(), 600u / 40 * 23373);
   const std::vector<int16_t>& s = f.samples();
   ASSERT_EQ(s.size(), 2 * wav.left.size());
   size_t differing = 0;

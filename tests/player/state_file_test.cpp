@@ -17,7 +17,9 @@
 namespace {
 
 const std::string kGame = std::string(KEST_SOURCE_DIR) + "/tests/demo/data/game.txt";
-constexpr size_t kSamplesPerFrame = 588;
+// The samples at 44100 Hz made before frame n starts, the first on the first
+// cycle: n frames of 40704 cycles at 3.072 MHz are n x 584.325 sample periods.
+constexpr size_t samples_before_frame(size_t n) { return (n * 5983488 + 10239) / 10240; }
 constexpr int kHalfway = 150;
 constexpr int kEnd = 300;
 
@@ -50,10 +52,11 @@ TEST(StateFile, ResumedRunGivesTheFramesSoundAndSaveOfTheStraightRun) {
   const WavFile wc = read_wav(resumed.file("c.wav"));
   ASSERT_TRUE(wa.valid) << wa.problem;
   ASSERT_TRUE(wc.valid) << wc.problem;
-  ASSERT_EQ(wa.left.size(), kEnd * kSamplesPerFrame);
-  ASSERT_EQ(wc.left.size(), (kEnd - kHalfway) * kSamplesPerFrame);
-  const std::vector<int16_t> tailLeft(wa.left.begin() + kHalfway * kSamplesPerFrame, wa.left.end());
-  const std::vector<int16_t> tailRight(wa.right.begin() + kHalfway * kSamplesPerFrame, wa.right.end());
+  ASSERT_EQ(wa.left.size(), samples_before_frame(kEnd));
+  ASSERT_EQ(wc.left.size(), samples_before_frame(kEnd) - samples_before_frame(kHalfway));
+  const auto halfway = static_cast<std::ptrdiff_t>(samples_before_frame(kHalfway));
+  const std::vector<int16_t> tailLeft(wa.left.begin() + halfway, wa.left.end());
+  const std::vector<int16_t> tailRight(wa.right.begin() + halfway, wa.right.end());
   EXPECT_EQ(wc.left, tailLeft);
   EXPECT_EQ(wc.right, tailRight);
   bool sound = false;

@@ -183,13 +183,15 @@ TEST(HeadlessRun, EndOfRunOutputsAreWritten) {
   EXPECT_EQ(be32(png, 16), 224u) << "width of the picture area";
   EXPECT_EQ(be32(png, 20), 144u) << "height of the picture area";
 
-  // The virtual sound device plays one frame's 588 stereo samples per pass,
-  // nothing dropped or padded: 150 frames are exactly 2 s of sound.
+  // The virtual sound device plays each frame's stereo samples after its
+  // pass, nothing dropped or padded: 150 frames of 40704 cycles at 3.072
+  // MHz hold 87649 samples at 44100 Hz (87648.75 periods, the first sample
+  // on the first cycle).
   const auto wav = read_file(dir.file("g.wav"));
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(le32(wav, 24), 44100u);
-  EXPECT_EQ(le32(wav, 40), 150u * 588 * 4);
-  EXPECT_EQ(wav.size(), 44u + 150 * 588 * 4);
+  EXPECT_EQ(le32(wav, 40), 87649u * 4);
+  EXPECT_EQ(wav.size(), 44u + 87649 * 4);
 }
 
 TEST(HeadlessRun, TraceCoversOnlyTheChosenFrames) {
