@@ -145,7 +145,14 @@ int split_words(std::string_view line, std::string_view words[3]) {
   return n;
 }
 
-std::string quoted(std::string_view text) { return "\"" + printable(text.data(), text.size()) + "\""; }
+std::string quoted(std::string_view text) {
+  // Appended rather than concatenated: GCC 12 at -O3 reports a false -Wrestrict
+  // for a string literal + std::string temporary.
+  std::string q(1, '"');
+  q += printable(text.data(), text.size());
+  q += '"';
+  return q;
+}
 
 }  // namespace
 
