@@ -39,19 +39,8 @@ std::string copy_rom(const TempDir& dir, const std::string& rom, const std::stri
   return dir.file(name);
 }
 
-std::string text_of(const std::string& path) {
-  const auto bytes = read_file(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 bool starts_with_marker(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= MARKER.size() && std::equal(MARKER.begin(), MARKER.end(), bytes.begin());
-}
-
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 std::vector<std::string> names_in(const std::string& dir) {
@@ -79,12 +68,6 @@ std::string with_save(std::string text, const std::string& save) {
   const size_t at = text.find("@save");
   if (at != std::string::npos) text.replace(at, 5, save);
   return text;
-}
-
-std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
-  return bytes;
 }
 
 // --- 1. FIFOs where a file is read ---
@@ -147,12 +130,12 @@ TEST(ClosedDescriptors, NoticesNeverLandInTheRunsFiles) {
   ASSERT_GE(wav.size(), 44u);
   const uint32_t dataBytes = wav[40] | wav[41] << 8 | wav[42] << 16 | uint32_t(wav[43]) << 24;
   EXPECT_EQ(wav.size(), 44u + dataBytes) << "bytes after the sound data";
-  EXPECT_EQ(text_of(dir.file("tone.wav")).find("sound: "), std::string::npos);
+  EXPECT_EQ(file_text(dir.file("tone.wav")).find("sound: "), std::string::npos);
 
   RunResult noOut = run_kest_with_closed(
       {1}, {image, "--headless", "--frames", "75", "--record-input", "rec.txt"}, dir.path(), SHORT_TIMEOUT);
   ASSERT_EQ(noOut.status, 0) << noOut.err;
-  EXPECT_EQ(text_of(dir.file("rec.txt")), "# kest input: FRAME BUTTONS\n");
+  EXPECT_EQ(file_text(dir.file("rec.txt")), "# kest input: FRAME BUTTONS\n");
 
   RunResult noIn = run_kest_with_closed({0, 1, 2}, {image, "--headless", "--frames", "75", "--wav", "t.wav"},
                                         dir.path(), SHORT_TIMEOUT);
@@ -244,7 +227,7 @@ TEST_P(OutputNamesAnInput, IsRefusedBeforeAnythingIsWritten) {
   RunResult r = run_kest(args, dir.path(), SHORT_TIMEOUT);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
-  EXPECT_EQ(count_of(r.err, "\n"), 1u) << r.err;
+  EXPECT_EQ(occurrences(r.err, "\n"), 1u) << r.err;
   EXPECT_EQ(read_file(dir.file("game.ws")), image);
   EXPECT_EQ(read_file(dir.file("in.txt")), (std::vector<uint8_t>{'0', ' ', 'A', '\n'}));
   EXPECT_EQ(names_in(dir.path()), before) << "no file made, none removed";
@@ -320,7 +303,7 @@ TEST_P(InputFileLines, AreReadWhateverTheirLengthAndRefusedForTheirCause) {
                          dir.path(), SHORT_TIMEOUT);
   if (!c.refusal) {
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(text_of(dir.file("out.txt")), "# kest input: FRAME BUTTONS\n3 A\n9 START+B\n");
+    EXPECT_EQ(file_text(dir.file("out.txt")), "# kest input: FRAME BUTTONS\n3 A\n9 START+B\n");
     return;
   }
   EXPECT_EQ(r.status, 2);
@@ -403,12 +386,12 @@ TEST(ProtectedSave, ReadOnlySaveIsKeptAndSaidOnce) {
   TempDir dir;
   copy_rom(dir, SAVES_ROM, "game.ws");
   const std::string save = game_save(dir);
-  const auto old = pattern(SRAM_SIZE, 0x42);
+  const auto old = byte_pattern(SRAM_SIZE, 0x42);
   write_file(save, old);
   chmod(save.c_str(), 0444);
   RunResult r = run_kest({"game.ws", "--headless", "--frames", "400"}, dir.path(), SHORT_TIMEOUT);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(count_of(r.err, "kest: save file " + save + " is read-only; it is kept as it is and not written\n"), 1u)
+  EXPECT_EQ(occurrences(r.err, "kest: save file " + save + " is read-only; it is kept as it is and not written\n"), 1u)
       << r.err;
   EXPECT_EQ(read_file(save), old);
   struct stat st;
@@ -426,10 +409,10 @@ TEST(LinkedSave, TheLinksTargetIsWritten) {
   const std::string save = game_save(dir);
   const std::string data = kest_data_dir(dir.path());
   fs::create_directories(data + "store/deep");
-  write_file(data + "store/deep/real.srm", pattern(SRAM_SIZE, 1));
+  write_file(data + "store/deep/real.srm", byte_pattern(SRAM_SIZE, 1));
   fs::create_symlink("deep/real.srm", data + "store/hop.srm");
   fs::create_symlink("store/hop.srm", save);
-  write_file(dir.file("eeprom.bin"), pattern(1024, 2));
+  write_file(dir.file("eeprom.bin"), byte_pattern(1024, 2));
   fs::create_symlink(dir.file("eeprom.bin"), eeprom_file(dir.path()));
   RunResult r = run_kest({"game.ws", "--headless", "--frames", "100"}, dir.path(), SHORT_TIMEOUT);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -437,7 +420,7 @@ TEST(LinkedSave, TheLinksTargetIsWritten) {
   EXPECT_TRUE(fs::is_symlink(data + "store/hop.srm"));
   EXPECT_TRUE(fs::is_symlink(eeprom_file(dir.path())));
   EXPECT_TRUE(starts_with_marker(read_file(data + "store/deep/real.srm")));
-  EXPECT_NE(read_file(dir.file("eeprom.bin")), pattern(1024, 2)) << "the game changes a word of it";
+  EXPECT_NE(read_file(dir.file("eeprom.bin")), byte_pattern(1024, 2)) << "the game changes a word of it";
   for (const std::string& d : {dir.path(), data, data + "store", data + "store/deep"})
     EXPECT_TRUE(no_temporaries(d));
 }

@@ -48,22 +48,11 @@ bool holds_at(const std::vector<uint8_t>& file, size_t at, const std::vector<uin
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::string text_of(const std::string& path) {
-  const auto bytes = read_file(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 // The copy of the cartridge the run uses, in the run's own folder.
 std::string copy_rom(const TempDir& dir, const std::string& rom) {
   const std::string image = dir.file(rom.substr(0, rom.find('.')) + ".ws");
   write_file(image, read_file(rom_path(rom)));
   return image;
-}
-
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // Where the run in dir keeps the save file named like saveFile: the
@@ -82,12 +71,6 @@ bool no_temporary_files(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(kest_data_dir(dir.path())))
     if (entry.path().filename().string().find(".tmp-") != std::string::npos) return false;
   return true;
-}
-
-std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
-  return bytes;
 }
 
 struct KillCase {
@@ -117,7 +100,7 @@ TEST_P(KilledRun, SaveOnDiskHoldsTheChangeAfterThePeriodicWrite) {
   const bool written = wait_until([&] { return holds_at(read_file(save), c.offset, c.expected); }, 30);
   kill(pid, SIGKILL);
   EXPECT_EQ(wait_program(pid, 30), 128 + SIGKILL);
-  ASSERT_TRUE(written) << "the change never reached " << c.saveFile << "\n" << text_of(dir.file("err.txt"));
+  ASSERT_TRUE(written) << "the change never reached " << c.saveFile << "\n" << file_text(dir.file("err.txt"));
   // Each file is whole: the kill may leave a temporary file of a write in
   // progress, never a half-written save.
   EXPECT_EQ(read_file(save).size(), c.fileSize);
@@ -165,7 +148,7 @@ TEST_P(SignalledRun, ShutsDownAndWritesTheSaves) {
   EXPECT_EQ(saved[0x10], 1);
   EXPECT_TRUE(holds_at(saved, 0x100, bytes_of(COPIED_PATTERN)));
   EXPECT_EQ(read_file(eeprom_file(dir.path())).size(), INTERNAL_EEPROM_SIZE);
-  EXPECT_NE(text_of(dir.file("out.txt")).find("Exiting...\n"), std::string::npos);
+  EXPECT_NE(file_text(dir.file("out.txt")).find("Exiting...\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SignalledRun, testing::Values(SIGINT, SIGTERM),
@@ -190,8 +173,8 @@ TEST_P(WriteFault, KeepsThePreviousSaveAndSaysSoOnce) {
   const FaultCase& c = GetParam();
   TempDir dir;
   const std::string image = copy_rom(dir, SAVES_ROM);
-  const auto oldSram = pattern(SRAM_SIZE, 0x31);
-  const auto oldEeprom = pattern(INTERNAL_EEPROM_SIZE, 0x75);
+  const auto oldSram = byte_pattern(SRAM_SIZE, 0x31);
+  const auto oldEeprom = byte_pattern(INTERNAL_EEPROM_SIZE, 0x75);
   const std::string folder = data_folder(dir);
   const std::string sram = cartridge_file(dir.path(), image);
   const std::string eeprom = eeprom_file(dir.path());
@@ -209,8 +192,8 @@ TEST_P(WriteFault, KeepsThePreviousSaveAndSaysSoOnce) {
   // The run ends normally, but its status says that a save is not up to date.
   ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("Exiting...\n"), std::string::npos) << r.out;
-  EXPECT_EQ(count_of(r.err, "kest: cannot write save file " + sram + ": "), 1u) << r.err;
-  EXPECT_EQ(count_of(r.err, "kest: cannot write save file " + eeprom + ": "), c.eepromFails ? 1u : 0u) << r.err;
+  EXPECT_EQ(occurrences(r.err, "kest: cannot write save file " + sram + ": "), 1u) << r.err;
+  EXPECT_EQ(occurrences(r.err, "kest: cannot write save file " + eeprom + ": "), c.eepromFails ? 1u : 0u) << r.err;
   EXPECT_EQ(read_file(sram), oldSram);
   if (c.eepromFails) {
     EXPECT_EQ(read_file(eeprom), oldEeprom);
@@ -239,8 +222,8 @@ TEST(WrongLength, ShortAndLongSaveFilesLoadTheirFirstBytes) {
     for (const size_t eepromLength : {size_t{16}, INTERNAL_EEPROM_SIZE + 1000}) {
       SCOPED_TRACE(testing::Message() << "SRAM file " << sramLength << ", EEPROM file " << eepromLength);
       TempDir dir;
-      const auto sramFile = pattern(sramLength, 0x10);
-      const auto eepromFile = pattern(eepromLength, 0x20);
+      const auto sramFile = byte_pattern(sramLength, 0x10);
+      const auto eepromFile = byte_pattern(eepromLength, 0x20);
       const std::string image = copy_rom(dir, SAVES_ROM);
       data_folder(dir);
       write_file(cartridge_file(dir.path(), image), sramFile);
