@@ -8,16 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();
-  // An image of idle code: HLT then a jump back to it, everywhere.
-  static std::vector<uint8_t> image = [] {
-    std::vector<uint8_t> img(0x20000);
-    for (size_t i = 0; i + 3 <= img.size(); i += 3) {
-      img[i] = 0xF4;      // HLT
-      img[i + 1] = 0xEB;  // JMP short back to the HLT
-      img[i + 2] = 0xFD;
-    }
-    return img;
-  }();
+  static const std::vector<uint8_t> image = fuzz_idle_image(0x20000);
   fuzz_forget_saves();
   if (!fuzz_start_machine(image)) return 0;
   for (size_t i = 0; i + 1 < size; i += 2) {

@@ -39,12 +39,7 @@ constexpr uint32_t KEY_MASK = 0xFFF;
 
 const std::vector<uint8_t>& image() {
   static const std::vector<uint8_t> img = [] {
-    std::vector<uint8_t> bytes(IMAGE_SIZE);
-    for (size_t i = 0; i + 3 <= bytes.size(); i += 3) {
-      bytes[i] = 0xF4;  // HLT, then a jump back to it
-      bytes[i + 1] = 0xEB;
-      bytes[i + 2] = 0xFD;
-    }
+    std::vector<uint8_t> bytes = fuzz_idle_image(IMAGE_SIZE);
     bytes[bytes.size() - FOOTER_SAVE_TYPE] = SAVE_SRAM_32K;
     return bytes;
   }();

@@ -35,12 +35,7 @@ constexpr uint8_t SAVE_SRAM_256K = 0x04;
 // so that the SRAM bank register has banks to choose between.
 const std::vector<uint8_t>& image() {
   static const std::vector<uint8_t> img = [] {
-    std::vector<uint8_t> bytes(IMAGE_SIZE);
-    for (size_t i = 0; i + 3 <= bytes.size(); i += 3) {
-      bytes[i] = 0xF4;
-      bytes[i + 1] = 0xEB;
-      bytes[i + 2] = 0xFD;
-    }
+    std::vector<uint8_t> bytes = fuzz_idle_image(IMAGE_SIZE);
     bytes[bytes.size() - FOOTER_SAVE_TYPE] = SAVE_SRAM_256K;
     return bytes;
   }();
