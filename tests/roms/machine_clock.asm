@@ -44,6 +44,22 @@ STATUS_ALARM    equ 0x20
 KEY_START       equ 0x02
 VBLANK_LINE     equ 144
 
+; Sends command %2 with the %3 bytes at label %1.
+%macro RTC_SEND 3
+        mov si, %1
+        mov al, %2
+        mov cx, %3
+        call rtc_send
+%endmacro
+
+; Reads the %2 bytes that command %1 answers into SRAM from offset %3.
+%macro RTC_READ 3
+        mov al, %1
+        mov cx, %2
+        mov di, %3
+        call rtc_read
+%endmacro
+
         WS_ROM_BEGIN
 start:
         WS_START_CODE_DATA 0x2000
@@ -52,14 +68,8 @@ start:
         mov byte [es:0x7F], 0
 
         ; The clock as found at power-on.
-        mov al, CMD_R_DATETIME
-        mov cx, 7
-        mov di, 0x00
-        call rtc_read
-        mov al, CMD_R_STATUS
-        mov cx, 1
-        mov di, 0x08
-        call rtc_read
+        RTC_READ CMD_R_DATETIME, 7, 0x00
+        RTC_READ CMD_R_STATUS, 1, 0x08
 
         ; The run reads the buttons for the first time after its first
         ; frame; three frames are still well within the first second.
@@ -72,14 +82,8 @@ start:
         in al, KEYPAD
         test al, KEY_START
         jz checks
-        mov si, keep_time
-        mov al, CMD_W_DATETIME
-        mov cx, 7
-        call rtc_send
-        mov si, status_24h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
+        RTC_SEND keep_time, CMD_W_DATETIME, 7
+        RTC_SEND status_24h, CMD_W_STATUS, 1
         jmp done
 
 checks:
@@ -88,38 +92,17 @@ checks:
         out RTC_CMD, al
         in al, RTC_CMD
         mov [es:0x10], al
-        mov al, CMD_R_STATUS
-        mov cx, 1
-        mov di, 0x11
-        call rtc_read
-        mov al, CMD_R_DATETIME
-        mov cx, 7
-        mov di, 0x12
-        call rtc_read
+        RTC_READ CMD_R_STATUS, 1, 0x11
+        RTC_READ CMD_R_DATETIME, 7, 0x12
 
         ; Status: 24-hour mode, then all ones, then 24-hour mode again.
-        mov si, status_24h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
+        RTC_SEND status_24h, CMD_W_STATUS, 1
         in al, RTC_CMD
         mov [es:0x19], al
-        mov al, CMD_R_STATUS
-        mov cx, 1
-        mov di, 0x1A
-        call rtc_read
-        mov si, status_ones
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov al, CMD_R_STATUS
-        mov cx, 1
-        mov di, 0x1B
-        call rtc_read
-        mov si, status_24h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
+        RTC_READ CMD_R_STATUS, 1, 0x1A
+        RTC_SEND status_ones, CMD_W_STATUS, 1
+        RTC_READ CMD_R_STATUS, 1, 0x1B
+        RTC_SEND status_24h, CMD_W_STATUS, 1
 
         ; A leap day's last seconds, sent byte by byte with the mapper's
         ; state looked at halfway.
@@ -138,93 +121,36 @@ checks:
         loop .send
         in al, RTC_CMD
         mov [es:0x1D], al
-        mov al, CMD_R_DATETIME
-        mov cx, 7
-        mov di, 0x20
-        call rtc_read
+        RTC_READ CMD_R_DATETIME, 7, 0x20
         ; 188 to 189 frames: 2.49 to 2.50 s.
         mov cx, 189
         call wait_frames
-        mov al, CMD_R_DATETIME
-        mov cx, 7
-        mov di, 0x28
-        call rtc_read
-        mov al, CMD_R_TIME
-        mov cx, 3
-        mov di, 0x2F
-        call rtc_read
+        RTC_READ CMD_R_DATETIME, 7, 0x28
+        RTC_READ CMD_R_TIME, 3, 0x2F
 
         ; The century's last second; 93 to 94 frames: 1.23 to 1.25 s.
-        mov si, century_end
-        mov al, CMD_W_DATETIME
-        mov cx, 7
-        call rtc_send
+        RTC_SEND century_end, CMD_W_DATETIME, 7
         mov cx, 94
         call wait_frames
-        mov al, CMD_R_DATETIME
-        mov cx, 7
-        mov di, 0x38
-        call rtc_read
+        RTC_READ CMD_R_DATETIME, 7, 0x38
 
         ; 12-hour mode.
-        mov si, status_12h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov si, pm_time
-        mov al, CMD_W_TIME
-        mov cx, 3
-        call rtc_send
-        mov si, status_24h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov al, CMD_R_TIME
-        mov cx, 3
-        mov di, 0x40
-        call rtc_read
-        mov si, status_12h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov al, CMD_R_TIME
-        mov cx, 3
-        mov di, 0x43
-        call rtc_read
-        mov si, status_24h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov si, afternoon
-        mov al, CMD_W_TIME
-        mov cx, 3
-        call rtc_send
-        mov si, status_12h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov al, CMD_R_TIME
-        mov cx, 3
-        mov di, 0x46
-        call rtc_read
+        RTC_SEND status_12h, CMD_W_STATUS, 1
+        RTC_SEND pm_time, CMD_W_TIME, 3
+        RTC_SEND status_24h, CMD_W_STATUS, 1
+        RTC_READ CMD_R_TIME, 3, 0x40
+        RTC_SEND status_12h, CMD_W_STATUS, 1
+        RTC_READ CMD_R_TIME, 3, 0x43
+        RTC_SEND status_24h, CMD_W_STATUS, 1
+        RTC_SEND afternoon, CMD_W_TIME, 3
+        RTC_SEND status_12h, CMD_W_STATUS, 1
+        RTC_READ CMD_R_TIME, 3, 0x46
 
         ; The alarm at 23:31, the clock at 23:30:58, the alarm interrupt on.
-        mov si, alarm
-        mov al, CMD_W_ALARM
-        mov cx, 2
-        call rtc_send
-        mov al, CMD_R_ALARM
-        mov cx, 2
-        mov di, 0x50
-        call rtc_read
-        mov si, status_alarm
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
-        mov si, before_alarm
-        mov al, CMD_W_TIME
-        mov cx, 3
-        call rtc_send
+        RTC_SEND alarm, CMD_W_ALARM, 2
+        RTC_READ CMD_R_ALARM, 2, 0x50
+        RTC_SEND status_alarm, CMD_W_STATUS, 1
+        RTC_SEND before_alarm, CMD_W_TIME, 3
         mov al, INT_CARTRIDGE
         out INT_ENABLE, al
         out INT_ACK, al
@@ -236,19 +162,13 @@ checks:
         in al, INT_STATUS
         and al, INT_CARTRIDGE
         mov [es:0x53], al
-        mov al, CMD_R_TIME
-        mov cx, 3
-        mov di, 0x54
-        call rtc_read
+        RTC_READ CMD_R_TIME, 3, 0x54
         mov al, INT_CARTRIDGE
         out INT_ACK, al
         in al, INT_STATUS
         and al, INT_CARTRIDGE
         mov [es:0x57], al
-        mov si, status_24h
-        mov al, CMD_W_STATUS
-        mov cx, 1
-        call rtc_send
+        RTC_SEND status_24h, CMD_W_STATUS, 1
         mov al, INT_CARTRIDGE
         out INT_ACK, al
         in al, INT_STATUS
