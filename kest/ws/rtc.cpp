@@ -24,7 +24,7 @@ bool fitted = false;
 // status, date and time, time, alarm, and a pair the mapper accepts that
 // does nothing here.
 constexpr uint8_t COMMAND_BYTES[RTC_CMD_LAST - RTC_CMD_FIRST + 1] = {0, 0, 1, 1, 7, 7, 3, 3, 2, 2, 0, 0};
-constexpr uint8_t SENDS = 1;  // an odd command reads
+constexpr uint8_t READ_COMMAND = 1;  // odd commands read the chip, even ones write it
 
 // The date-and-time bytes: year, month, day, weekday, then the time bytes.
 constexpr int DATE_BYTES = 4;
@@ -171,15 +171,23 @@ void apply(uint8_t command) {
 
 bool validCommand(uint8_t value) { return value >= RTC_CMD_FIRST && value <= RTC_CMD_LAST; }
 uint8_t byteCount() { return COMMAND_BYTES[c.command - RTC_CMD_FIRST]; }
-bool reads() { return c.command & SENDS; }
+bool reads() { return c.command & READ_COMMAND; }
+
+// A byte of a command that sends; the last one carries the command out.
+void takeSentByte(uint8_t value) {
+  c.bytes[c.position++] = value;
+  if (c.position == byteCount()) {
+    apply(c.command);
+    c.active = 0;
+  }
+}
 
 void startCommand(uint8_t value) {
   c.command = value;
   c.position = 0;
   c.active = 0;
   if (!validCommand(value)) return;
-  const uint8_t count = byteCount();
-  if (count == 0) {
+  if (byteCount() == 0) {
     apply(value);
     return;
   }
@@ -190,11 +198,7 @@ void startCommand(uint8_t value) {
     return;
   }
   // The first byte to send is the one already waiting in RTC_DATA.
-  c.bytes[c.position++] = c.data;
-  if (c.position == count) {
-    apply(value);
-    c.active = 0;
-  }
+  takeSentByte(c.data);
 }
 
 void put_i64(uint8_t* p, int64_t v) {
@@ -281,12 +285,7 @@ void ws_rtc_writePort(uint8_t p, uint8_t value) {
     return;
   }
   c.data = value;
-  if (!c.active || reads()) return;
-  c.bytes[c.position++] = value;
-  if (c.position == byteCount()) {
-    apply(c.command);
-    c.active = 0;
-  }
+  if (c.active && !reads()) takeSentByte(value);
 }
 
 void ws_rtc_saveRecord(uint8_t out[RTC_RECORD_SIZE]) {
