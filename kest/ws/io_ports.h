@@ -56,6 +56,7 @@ inline constexpr uint8_t SDMA_CTRL = 0x52;
 inline constexpr uint8_t SDMA_LAST = 0x53;      // 0x4D, 0x51 and 0x53 hold nothing
 
 inline constexpr uint8_t DISP_MODE = 0x60;       // bits 7-5: display mode
+inline constexpr uint8_t SYS_CTRL3 = 0x62;       // system control 3
 
 // Hyper Voice (WonderSwan Color)
 inline constexpr uint8_t HYPER_OUT_L_LO = 0x64;  // left output sample, 16 bits
@@ -103,6 +104,7 @@ inline constexpr uint8_t SND_LAST = 0x9F;
 // System, timers, interrupts
 inline constexpr uint8_t HW_FLAGS = 0xA0;        // system control 1
 inline constexpr uint8_t TMR_CTRL = 0xA2;
+inline constexpr uint8_t TMR_TEST = 0xA3;        // timer test bits; their effect is not known
 inline constexpr uint8_t HTMR_RELOAD_L = 0xA4;   // line timer reload value; a write also loads the counter
 inline constexpr uint8_t HTMR_RELOAD_H = 0xA5;
 inline constexpr uint8_t VTMR_RELOAD_L = 0xA6;   // vertical-blank timer reload value, likewise

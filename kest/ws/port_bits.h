@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kest/ws/io_ports.h"
+
 struct PortBits {
   uint8_t mono = 0xFF;
   uint8_t colour = 0xFF;
@@ -20,46 +22,50 @@ constexpr void set(std::array<PortBits, 256>& t, int first, int last, uint8_t mo
   for (int p = first; p <= last; ++p) t[p] = {mono, colour};
 }
 
+constexpr void set(std::array<PortBits, 256>& t, int p, uint8_t mono, uint8_t colour) {
+  set(t, p, p, mono, colour);
+}
+
 constexpr std::array<PortBits, 256> build() {
   std::array<PortBits, 256> t{};
   // Display
-  set(t, 0x00, 0x00, 0x3F, 0x3F);  // layer enables, windows; bits 6-7 absent
-  set(t, 0x01, 0x01, 0x07, 0xFF);  // background: shade index / palette and colour
-  set(t, 0x04, 0x04, 0x1F, 0x3F);  // sprite table base: 16 KiB / 32 KiB of RAM
-  set(t, 0x05, 0x05, 0x7F, 0x7F);  // first sprite 0-127
-  set(t, 0x07, 0x07, 0x77, 0xFF);  // map bases: 16 KiB / 32 KiB of RAM
-  set(t, 0x15, 0x15, 0x3F, 0x3F);  // LCD icons
-  set(t, 0x19, 0x19, 0x00, 0x00);
-  set(t, 0x1B, 0x1B, 0x00, 0x00);
+  set(t, port::DISPLAY_CTRL, 0x3F, 0x3F);  // layer enables, windows; bits 6-7 absent
+  set(t, port::BACK_COLOR, 0x07, 0xFF);  // background: shade index / palette and colour
+  set(t, port::SPR_BASE, 0x1F, 0x3F);  // sprite table base: 16 KiB / 32 KiB of RAM
+  set(t, port::SPR_FIRST, 0x7F, 0x7F);  // first sprite 0-127
+  set(t, port::MAP_BASE, 0x77, 0xFF);  // map bases: 16 KiB / 32 KiB of RAM
+  set(t, port::LCD_ICON, 0x3F, 0x3F);
+  set(t, 0x19, 0x00, 0x00);  // no register
+  set(t, 0x1B, 0x00, 0x00);  // no register
   // Mono palettes: 3-bit shade indices; colour 0 of palettes 4-7 and 12-15
   // is transparent and not stored.
-  for (int p = 0x20; p <= 0x3F; ++p) {
-    const bool transparentZero = (p & 1) == 0 && ((p - 0x20) / 2) % 8 >= 4;
+  for (int p = port::PALMONO_0; p <= port::PALMONO_LAST; ++p) {
+    const bool transparentZero = (p & 1) == 0 && ((p - port::PALMONO_0) / 2) % 8 >= 4;
     const uint8_t bits = transparentZero ? 0x70 : 0x77;
     t[p] = {bits, bits};
   }
   // General DMA: colour mode only; addresses and length count whole words.
-  set(t, 0x40, 0x40, 0x00, 0xFE);
-  set(t, 0x41, 0x41, 0x00, 0xFF);
-  set(t, 0x42, 0x42, 0x00, 0x0F);
-  set(t, 0x43, 0x43, 0x00, 0x00);
-  set(t, 0x44, 0x44, 0x00, 0xFE);
-  set(t, 0x45, 0x45, 0x00, 0xFF);
-  set(t, 0x46, 0x46, 0x00, 0xFE);
-  set(t, 0x47, 0x47, 0x00, 0xFF);
-  set(t, 0x48, 0x48, 0x00, 0xC0);  // start (reads 0 once done) and direction
-  set(t, 0x49, 0x49, 0x00, 0x00);
-  set(t, 0x53, 0x5F, 0x00, 0x00);
+  set(t, port::GDMA_SRC_L, 0x00, 0xFE);
+  set(t, port::GDMA_SRC_M, 0x00, 0xFF);
+  set(t, port::GDMA_SRC_H, 0x00, 0x0F);
+  set(t, 0x43, 0x00, 0x00);  // no register
+  set(t, port::GDMA_DST_L, 0x00, 0xFE);
+  set(t, port::GDMA_DST_M, 0x00, 0xFF);
+  set(t, port::GDMA_LEN_L, 0x00, 0xFE);
+  set(t, port::GDMA_LEN_H, 0x00, 0xFF);
+  set(t, port::GDMA_CTRL, 0x00, 0xC0);  // start (reads 0 once done) and direction
+  set(t, 0x49, 0x00, 0x00);  // no register
+  set(t, port::SDMA_LAST, 0x5F, 0x00, 0x00);  // no register up to the display mode
   // System control 3: bit 7 reads 1 only on a SwanCrystal
-  set(t, 0x62, 0x62, 0x7F, 0x7F);
+  set(t, port::SYS_CTRL3, 0x7F, 0x7F);
   // No register (0x70-0x77 are the SwanCrystal's LCD timing)
-  set(t, 0x61, 0x61, 0x00, 0x00);
-  set(t, 0x63, 0x63, 0x00, 0x00);
+  set(t, 0x61, 0x00, 0x00);
+  set(t, 0x63, 0x00, 0x00);
   set(t, 0x6C, 0x7F, 0x00, 0x00);
-  set(t, 0xA1, 0xA1, 0x00, 0x00);
+  set(t, 0xA1, 0x00, 0x00);
   set(t, 0xAC, 0xAF, 0x00, 0x00);
   // Timers
-  set(t, 0xA2, 0xA3, 0x0F, 0x0F);  // timer control; 0xA3 its test bits
+  set(t, port::TMR_CTRL, port::TMR_TEST, 0x0F, 0x0F);
   return t;
 }
 
