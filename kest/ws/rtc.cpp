@@ -252,10 +252,13 @@ bool ws_rtc_interruptAsserted() {
   }
   if (mode == INT_MODE_ALARM) {
     // Active through the minute the alarm names. In 24-hour mode the hour's
-    // top bit plays no part.
-    const ClockDate d = now();
+    // top bit plays no part. Asked on every line: the hour and minute come
+    // from the second of the day, without working out the date.
+    const int64_t secondOfDay = c.seconds % SECONDS_PER_DAY;
+    const int hour = static_cast<int>(secondOfDay / 3600);
+    const int minute = static_cast<int>(secondOfDay / 60 % 60);
     const uint8_t hourMask = twentyFourHours() ? HOUR_DIGITS : 0xFF;
-    return (hourByte(d.hour) & hourMask) == (c.alarm[0] & hourMask) && toBcd(d.minute) == c.alarm[1];
+    return (hourByte(hour) & hourMask) == (c.alarm[0] & hourMask) && toBcd(minute) == c.alarm[1];
   }
   // The frequency output (F alone) is not emulated.
   return false;
