@@ -30,7 +30,6 @@ using kest::PICTURE_ROWS;
 constexpr const char* CORE_NAME = "Kest";
 constexpr const char* CORE_VERSION = "Beta1";
 constexpr const char* EXTENSIONS = "ws|wsc|pc2";
-constexpr size_t INTERNAL_EEPROM_SIZE = 1024;
 // The console's own EEPROM is written back within a second of a change.
 constexpr uint64_t EEPROM_CHECK_FRAMES = 75;
 // On-screen messages for a refused image stay about three seconds.
@@ -392,7 +391,8 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
 
   read_settings();
   eepromPath = eeprom_file_path(folder_for_eeprom());
-  eepromSaved = eepromPath.empty() ? std::vector<uint8_t>{} : eeprom_file_read(eepromPath, INTERNAL_EEPROM_SIZE);
+  eepromSaved = eepromPath.empty() ? std::vector<uint8_t>{}
+                                   : eeprom_file_read(eepromPath, kest::INTERNAL_EEPROM_SIZE);
   if (eepromPath.empty())
     log_line(RETRO_LOG_WARN, "the front end gives no save or system folder: the console's EEPROM is not kept");
 

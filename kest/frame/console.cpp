@@ -36,6 +36,7 @@ static_assert(SAMPLES_PER_SECOND == SOUND_SAMPLE_RATE);
 static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
 static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
 static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
+static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
 
 // Where the renderer puts a horizontal picture in its 320 x 240 buffer; a
 // vertical one it also keeps unturned, line by line, in buffertemp.

@@ -50,6 +50,9 @@ inline constexpr uint32_t CONSOLE_ALL_KEYS = 0xFFE;
 // set, as an offset from the host's time, with its status and alarm).
 inline constexpr size_t CLOCK_RECORD_SIZE = 16;
 
+// The console's own EEPROM, which holds the owner's name and birthday.
+inline constexpr size_t INTERNAL_EEPROM_SIZE = 1024;
+
 // Monochrome colour schemes: the 16 shades drawn as steps of one tint.
 enum class MonoScheme : int { White = 0, Amber = 1, Green = 2, Blue = 3 };
 
@@ -59,8 +62,8 @@ struct PowerOnData {
   // The cartridge's save memory as last kept (SRAM or EEPROM). Empty, or a
   // span of another size than the cartridge's, leaves it blank.
   std::span<const uint8_t> cartridgeSave;
-  // The console's own EEPROM (1024 bytes); empty, or another size, leaves
-  // the console's defaults.
+  // The console's own EEPROM (INTERNAL_EEPROM_SIZE bytes); empty, or
+  // another size, leaves the console's defaults.
   std::span<const uint8_t> internalEeprom;
   MonoScheme scheme = MonoScheme::White;
   // Written into the internal EEPROM before the game starts, as the
