@@ -129,9 +129,9 @@ TEST_F(Ports, InterruptAcknowledge) {
 TEST_F(Ports, OnlyTheLowEightBitsOfThePortNumberCount) {
   boot();
   pWS->ioPorts[port::INT_STATUS] = 0xC0;
-  cpu_writeport(0x1B6, 0x40);
+  cpu_writeport(0x100 | port::INT_ACK, 0x40);
   EXPECT_EQ(port(port::INT_STATUS), 0x80);
-  EXPECT_EQ(cpu_readport(0x3A0), 0x87);
+  EXPECT_EQ(cpu_readport(0x300 | port::HW_FLAGS), 0x87);
   cpu_writeport2(0x1FF, 0x1234);  // low byte to 0xFF, high byte wraps to 0x00
   EXPECT_EQ(port(0xFF), 0x34);
   EXPECT_EQ(port(port::DISPLAY_CTRL), 0x12);
