@@ -63,6 +63,7 @@ uint64_t gp2x_timer_read() { return 0; }
 // The console object sets the key word itself before each frame.
 uint32_t gp2x_joystick_read() { return 0; }
 bool platform_quit_requested() { return false; }
+uint64_t platform_frames_allowed() { return UINT64_MAX; }
 // The front end owns the output volume and the sound device.
 void gp2x_sound_volume(int, int) {}
 void gp2x_sound_pause(int) {}

@@ -76,6 +76,9 @@ extern PlatformOptions platform_options;
 // True once the player or a signal asked the run to end (window close,
 // SIGINT, SIGTERM); the key reading turns it into the quit request.
 bool platform_quit_requested();
+// How many more frames the run may emulate before its frame limit
+// (UINT64_MAX without one).
+uint64_t platform_frames_allowed();
 void platform_request_quit();
 // "desktop" or "headless" once gp2x_init has chosen, else null.
 const char* platform_backend_name();

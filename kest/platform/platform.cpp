@@ -98,6 +98,12 @@ bool frame_limit_reached() {
 
 bool platform_quit_requested() { return quitSignal != 0 || quitRequest.load(); }
 
+uint64_t platform_frames_allowed() {
+  if (platform_options.frameLimit < 0) return UINT64_MAX;
+  const int64_t left = static_cast<int64_t>(platform_options.frameLimit) - frames_rendered;
+  return left > 0 ? static_cast<uint64_t>(left) : 0;
+}
+
 void platform_request_quit() { quitRequest = true; }
 
 const char* platform_backend_name() { return backend ? backend->name : nullptr; }

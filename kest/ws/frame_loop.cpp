@@ -32,6 +32,12 @@ uint32_t SWAN_Loop() {
   ticks = tiempoActual - tiempoAnterior;
   if (ticks != 0) {
     if (ticks > WS_MAX_CATCH_UP_FRAMES) ticks = WS_MAX_CATCH_UP_FRAMES;
+    // A frame limit ends the run after exactly that many frames, also when a
+    // late pass of a windowed run has several frames to catch up.
+    const uint64_t allowed = platform_frames_allowed();
+    if (ticks > allowed) ticks = allowed;
+  }
+  if (ticks != 0) {
     // Drawing costs more than emulating: only the last frame due is drawn.
     for (uint64_t i = 1; i < ticks; ++i) {
       ws_executeLine(0);

@@ -223,7 +223,9 @@ TEST(LibretroCore, DemoPictureAndSoundAreKests) {
     ASSERT_TRUE(n == 584 || n == 585) << "frame " << i << ": " << n;
     // Over every 40 frames (1628160 cycles, 0.53 s) exactly 23373 pairs.
     pairs += n;
-    if ((i + 1) % 40 == 0) ASSERT_EQ(pairs, (i + 1) / 40 * 23373) << "frame " << i;
+    if ((i + 1) % 40 == 0) {
+      ASSERT_EQ(pairs, (i + 1) / 40 * 23373) << "frame " << i;
+    }
   }
   expect_same_picture(picture_of(f), want, "frame 600");
   EXPECT_FALSE(f.pictureIsRgb565());

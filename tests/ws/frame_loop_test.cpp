@@ -62,6 +62,20 @@ TEST_F(FrameLoop, EmulatesTheTicksDueAndShowsOnlyTheLast) {
   }
 }
 
+// A windowed run that falls behind catches up several frames in one pass;
+// "--frames N" must still end after exactly N, as a headless run does.
+TEST_F(FrameLoop, ACatchUpPassStopsAtTheFrameLimit) {
+  platform_options.frameLimit = 150;
+  frames_rendered = 147;
+  const uint32_t counted = emulatedFrames();
+  fakeMilliseconds = msForTick(8);
+  SWAN_Loop();
+  EXPECT_EQ(frames_rendered, 150);
+  EXPECT_EQ(emulatedFrames() - counted, 3u);
+  EXPECT_EQ(frames_displayed, 1);
+  platform_options.frameLimit = -1;
+}
+
 TEST_F(FrameLoop, APassWithNothingDueOnlyReadsTheButtons) {
   fakeMilliseconds = msForTick(50);
   SWAN_Loop();
