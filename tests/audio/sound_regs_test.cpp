@@ -3,42 +3,21 @@
 // sound_regs.asm), against the sequences and periods the console gives.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "support/cartridge_files.h"
-#include "support/files.h"
-#include "support/process.h"
+#include "support/cartridge_results.h"
 
 namespace {
 
 class SoundRegisters : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    // Mode 0's 32767 steps of 256 cycles take about 206 frames.
-    const RunResult r =
-        run_kest({rom_path("sound_regs.wsc"), "--headless", "--frames", "300"}, dir_->path(), 120);
-    ASSERT_EQ(r.status, 0) << r.err;
-    sram_ = read_file(cartridge_file(dir_->path(), rom_path("sound_regs.wsc")));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(sram_.size(), 8192u);
-    ASSERT_EQ(sram_[0xFF], 0xD0) << "the program did not finish";
-  }
-  static int word(int offset) { return sram_[offset] | sram_[offset + 1] << 8; }
+  // Mode 0's 32767 steps of 256 cycles take about 206 frames.
+  static void SetUpTestSuite() { results_ = run_for_results("sound_regs.wsc", 300, 120); }
+  void SetUp() override { ASSERT_TRUE(results_.problem.empty()) << results_.problem; }
+  static int word(int offset) { return results_.word(offset); }
 
-  static TempDir* dir_;
-  static std::vector<uint8_t> sram_;
+  static CartridgeResults results_;
 };
 
-TempDir* SoundRegisters::dir_ = nullptr;
-std::vector<uint8_t> SoundRegisters::sram_;
+CartridgeResults SoundRegisters::results_;
 
 TEST_F(SoundRegisters, TheNoiseRegisterStepsFromZeroWithTheInvertedFeedback) {
   // Mode 3 taps bits 7 and 4; each step shifts in 1 - (bit 7 XOR bit 4).
@@ -64,7 +43,7 @@ TEST_F(SoundRegisters, EachSweepStepAddsTheSignedAmount) {
   EXPECT_EQ(word(0x40), 1);
   EXPECT_EQ(word(0x42), 16);
   EXPECT_EQ(word(0x44), 0xFFFF) << "-1";
-  EXPECT_EQ(sram_[0x46], 0) << "writing the time every line keeps the sweep from stepping";
+  EXPECT_EQ(results_.sram[0x46], 0) << "writing the time every line keeps the sweep from stepping";
 }
 
 }  // namespace

@@ -4,40 +4,20 @@
 // end of that instruction (the layout is in port_timing.asm).
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
-
-#include "support/cartridge_files.h"
-#include "support/files.h"
-#include "support/process.h"
+#include "support/cartridge_results.h"
 
 namespace {
 
 class PortTiming : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    const RunResult r =
-        run_kest({rom_path("port_timing.wsc"), "--headless", "--frames", "20"}, dir_->path(), 60);
-    ASSERT_EQ(r.status, 0) << r.err;
-    sram_ = read_file(cartridge_file(dir_->path(), rom_path("port_timing.wsc")));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(sram_.size(), 8192u);
-    ASSERT_EQ(sram_[0xFF], 0xD0) << "the program did not finish";
-  }
-  static int word(int offset) { return sram_[offset] | sram_[offset + 1] << 8; }
+  static void SetUpTestSuite() { results_ = run_for_results("port_timing.wsc", 20); }
+  void SetUp() override { ASSERT_TRUE(results_.problem.empty()) << results_.problem; }
+  static int word(int offset) { return results_.word(offset); }
 
-  static TempDir* dir_;
-  static std::vector<uint8_t> sram_;
+  static CartridgeResults results_;
 };
 
-TempDir* PortTiming::dir_ = nullptr;
-std::vector<uint8_t> PortTiming::sram_;
+CartridgeResults PortTiming::results_;
 
 TEST_F(PortTiming, InReadsAtTheStartOfItsLastCycleAndOutWritesAtItsEnd) {
   // The console's figures: 16 with one DAA (10 cycles) between the OUT and
@@ -48,9 +28,9 @@ TEST_F(PortTiming, InReadsAtTheStartOfItsLastCycleAndOutWritesAtItsEnd) {
 }
 
 TEST_F(PortTiming, ACauseRaisedByAWriteIsTakenAtTheEndOfThatInstruction) {
-  EXPECT_EQ(sram_[0x06], 0) << "the instruction after the OUT ran first";
+  EXPECT_EQ(results_.sram[0x06], 0) << "the instruction after the OUT ran first";
   EXPECT_EQ(word(0x08), 0) << "pushed IP, from the instruction after the OUT";
-  EXPECT_EQ(sram_[0x0A], 0) << "STI; OUT: the shadow covers the OUT alone";
+  EXPECT_EQ(results_.sram[0x0A], 0) << "STI; OUT: the shadow covers the OUT alone";
   EXPECT_EQ(word(0x0C), 0);
   EXPECT_EQ(word(0x0E), 2) << "REP OUTSB: CX when the cause was taken";
   EXPECT_EQ(word(0x10), 0) << "REP OUTSB goes on after the handler";

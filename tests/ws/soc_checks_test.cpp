@@ -7,29 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/cartridge_files.h"
-#include "support/files.h"
-#include "support/process.h"
+#include "support/cartridge_results.h"
 
 namespace {
 
 class SocChecks : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    // A, X1 (up) and Y2 held from the start, B alone from frame 40.
-    const std::string keys = "0 A+UP+Y2\n40 B\n";
-    write_file(dir_->file("keys.txt"), std::vector<uint8_t>(keys.begin(), keys.end()));
-    const RunResult r = run_kest({rom_path("soc_checks.wsc"), "--headless", "--frames", "100", "--play-input",
-                                  dir_->file("keys.txt")},
-                                 dir_->path(), 60);
-    ASSERT_EQ(r.status, 0) << r.err;
-    sram_ = read_file(cartridge_file(dir_->path(), rom_path("soc_checks.wsc")));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
+  // A, X1 (up) and Y2 held from the start, B alone from frame 40.
+  static void SetUpTestSuite() { results_ = run_for_results("soc_checks.wsc", 100, 60, "0 A+UP+Y2\n40 B\n"); }
+  void SetUp() override { ASSERT_TRUE(results_.problem.empty()) << results_.problem; }
 
   struct Check {
     int offset;
@@ -37,19 +23,15 @@ class SocChecks : public testing::Test {
     const char* what;
   };
   static void expectAll(const std::vector<Check>& checks) {
-    ASSERT_EQ(sram_.size(), 8192u);
-    ASSERT_EQ(sram_[0xFF], 0xD0) << "the program did not finish";
     for (const Check& c : checks) {
-      EXPECT_EQ(sram_[c.offset], c.expected) << std::hex << "offset 0x" << c.offset << ": " << c.what;
+      EXPECT_EQ(results_.sram[c.offset], c.expected) << std::hex << "offset 0x" << c.offset << ": " << c.what;
     }
   }
 
-  static TempDir* dir_;
-  static std::vector<uint8_t> sram_;
+  static CartridgeResults results_;
 };
 
-TempDir* SocChecks::dir_ = nullptr;
-std::vector<uint8_t> SocChecks::sram_;
+CartridgeResults SocChecks::results_;
 
 TEST_F(SocChecks, ControllerLatchesEnabledCausesOnly) {
   expectAll({
@@ -165,7 +147,6 @@ int listIndex(uint8_t port) {
 }
 
 TEST_F(SocChecks, RegistersReadBackTheirBitsInEachMode) {
-  ASSERT_EQ(sram_.size(), 8192u);
   std::vector<Check> checks;
   for (const Width& w : WIDTHS) {
     const int i = listIndex(w.port);
@@ -180,7 +161,7 @@ TEST_F(SocChecks, RegistersReadBackTheirBitsInEachMode) {
   for (const uint8_t port : {uint8_t{0xA8}, uint8_t{0xB1}}) {
     const int i = listIndex(port);
     for (const int base : {0x40, 0x80}) {
-      EXPECT_EQ(sram_[base + 2 * i], sram_[base + 2 * i + 1]) << std::hex << int(port);
+      EXPECT_EQ(results_.sram[base + 2 * i], results_.sram[base + 2 * i + 1]) << std::hex << int(port);
     }
   }
 }
