@@ -222,6 +222,29 @@ void toggle_fullscreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// What a key or controller binding does besides holding a console button;
+// a key's auto-repeat does not take a second screenshot or turn full screen
+// back.
+void act_on_binding(const KeyBinding& b, bool down, bool repeat, bool shift) {
+  switch (b.action) {
+    case KeyAction::Pulse:
+      if (down) pulsedKeys |= b.bit;
+      break;
+    case KeyAction::Quit:
+      if (down) platform_request_quit();
+      break;
+    case KeyAction::Screenshot:
+      if (down && !repeat) screenshotWanted = true;
+      break;
+    case KeyAction::Fullscreen:
+      if (down && !repeat) toggle_fullscreen();
+      break;
+    default:
+      player_key(b, down, repeat, shift);
+      break;
+  }
+}
+
 void on_key(const SDL_KeyboardEvent& key) {
   const bool down = key.type == SDL_KEYDOWN;
   // Alt+Enter belongs to the window, not to START.
@@ -233,25 +256,10 @@ void on_key(const SDL_KeyboardEvent& key) {
   for (int i = 0; i < key_binding_count(); ++i) {
     const KeyBinding& b = bindings[i];
     if (b.scancode != key.keysym.scancode) continue;
-    switch (b.action) {
-      case KeyAction::Hold:
-        heldKeys = down ? (heldKeys | b.bit) : (heldKeys & ~b.bit);
-        break;
-      case KeyAction::Pulse:
-        if (down) pulsedKeys |= b.bit;
-        break;
-      case KeyAction::Quit:
-        if (down) platform_request_quit();
-        break;
-      case KeyAction::Screenshot:
-        if (down && !key.repeat) screenshotWanted = true;
-        break;
-      case KeyAction::Fullscreen:
-        if (down && !key.repeat) toggle_fullscreen();
-        break;
-      default:
-        player_key(b, down, key.repeat != 0, (key.keysym.mod & KMOD_SHIFT) != 0);
-        break;
+    if (b.action == KeyAction::Hold) {
+      heldKeys = down ? (heldKeys | b.bit) : (heldKeys & ~b.bit);
+    } else {
+      act_on_binding(b, down, key.repeat != 0, (key.keysym.mod & KMOD_SHIFT) != 0);
     }
   }
 }
@@ -264,25 +272,8 @@ void on_controller_button(const SDL_ControllerButtonEvent& e) {
   for (int i = 0; i < pad_binding_count(); ++i) {
     const KeyBinding& b = bindings[i];
     if (b.button != e.button) continue;
-    switch (b.action) {
-      case KeyAction::Hold:
-      case KeyAction::FastForward:
-        break;
-      case KeyAction::Pulse:
-        if (down) pulsedKeys |= b.bit;
-        break;
-      case KeyAction::Quit:
-        if (down) platform_request_quit();
-        break;
-      case KeyAction::Screenshot:
-        if (down) screenshotWanted = true;
-        break;
-      case KeyAction::Fullscreen:
-        if (down) toggle_fullscreen();
-        break;
-      default:
-        player_key(b, down, false, false);
-        break;
+    if (b.action != KeyAction::Hold && b.action != KeyAction::FastForward) {
+      act_on_binding(b, down, false, false);
     }
   }
 }
