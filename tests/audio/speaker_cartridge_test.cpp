@@ -42,12 +42,9 @@ TEST(SpeakerCartridge, TheSpeakerAloneIsHeardOnBothSides) {
   EXPECT_NEAR(level.highest, SPAN / 2, SPAN / 20);
   EXPECT_LT(std::abs(level.mean), 32.8) << "less than 0.1% of full scale";
 
-  std::vector<size_t> rises;
-  for (size_t i = SETTLED + 1; i < wav.left.size(); ++i) {
-    if (wav.left[i] - wav.left[i - 1] > SPAN / 2) rises.push_back(i);
-  }
+  const std::vector<size_t> rises = rising_edges(wav.left, SETTLED + 1, SPAN / 2);
   ASSERT_GT(rises.size(), 100u);
-  const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
+  const double period = mean_edge_gap(rises);
   EXPECT_NEAR(RATE / period, TONE_HZ, 0.05);
 }
 

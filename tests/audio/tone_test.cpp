@@ -86,12 +86,9 @@ TEST_F(ToneCartridge, BothSidesSitAtZeroOnAverage) {
 }
 
 TEST_F(ToneCartridge, TheSquareWaveHasTheFrequencyItsRegisterGives) {
-  std::vector<size_t> rises;
-  for (size_t i = SETTLED + 1; i < wav->left.size(); ++i) {
-    if (wav->left[i] - wav->left[i - 1] > TONE_SPAN / 2) rises.push_back(i);
-  }
+  const std::vector<size_t> rises = rising_edges(wav->left, SETTLED + 1, TONE_SPAN / 2);
   ASSERT_GT(rises.size(), 100u);
-  const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
+  const double period = mean_edge_gap(rises);
   EXPECT_NEAR(period, TONE_PERIOD, 0.01);
   EXPECT_NEAR(RATE / period, 375.0, 0.01);
   // Each wave lasts 117.6 samples, so every rise is 117 or 118 after the last.

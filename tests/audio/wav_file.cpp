@@ -62,3 +62,16 @@ Levels measure_levels(const std::vector<int16_t>& s, size_t from) {
   l.mean = sum / double(s.size() - from);
   return l;
 }
+
+std::vector<size_t> rising_edges(const std::vector<int16_t>& s, size_t from, int step) {
+  std::vector<size_t> edges;
+  for (size_t i = from < 1 ? 1 : from; i < s.size(); ++i) {
+    if (s[i] - s[i - 1] > step) edges.push_back(i);
+  }
+  return edges;
+}
+
+double mean_edge_gap(const std::vector<size_t>& edges) {
+  if (edges.size() < 2) return 0;
+  return double(edges.back() - edges.front()) / double(edges.size() - 1);
+}

@@ -21,3 +21,9 @@ struct Levels {
   double mean = 0;
 };
 Levels measure_levels(const std::vector<int16_t>& s, size_t from = 0);
+
+// The sample indexes from .. end of one side where it rises by more than
+// step from the sample before: the starts of a square wave's high halves.
+std::vector<size_t> rising_edges(const std::vector<int16_t>& s, size_t from, int step);
+// The mean distance between the first and the last of those edges.
+double mean_edge_gap(const std::vector<size_t>& edges);

@@ -62,10 +62,7 @@ TEST(DesktopSound, PlaysForSecondsAndReportsItsUnderruns) {
   // 588 samples a frame, 44377 Hz, the gaps were 118 or 119, 372.66 Hz, and
   // the desktop, whose clock follows the device, ran at 75.0 frames a second
   // instead of the console's 75.47.)
-  std::vector<size_t> rises;
-  for (size_t i = 44100; i < wav.left.size(); ++i) {
-    if (wav.left[i] - wav.left[i - 1] > 4000) rises.push_back(i);
-  }
+  const std::vector<size_t> rises = rising_edges(wav.left, 44100, 4000);
   ASSERT_GT(rises.size(), 100u);
   size_t toneGaps = 0, toneSamples = 0;
   for (size_t k = 1; k < rises.size(); ++k) {
