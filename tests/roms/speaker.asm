@@ -22,22 +22,7 @@ start:
         mov ds, ax
 
         ; The square wave: eight bytes of two 15 steps, eight of two 0 steps.
-        mov bx, WAVE_ADDR
-        mov cx, 8
-.high:  mov byte [bx], 0xFF
-        inc bx
-        loop .high
-        mov cx, 8
-.low:   mov byte [bx], 0x00
-        inc bx
-        loop .low
-
-        mov al, WAVE_BASE_VALUE
-        out SND_WAVE_BASE, al
-        mov al, TONE_FREQ & 0xFF
-        out SND_CH1_PITCH, al
-        mov al, TONE_FREQ >> 8
-        out SND_CH1_PITCH + 1, al
+        WS_SQUARE_WAVE_CH1 WAVE_ADDR, WAVE_BASE_VALUE, TONE_FREQ
         mov al, 0xFF                    ; 15 on both sides
         out SND_CH1_VOL, al
         mov al, SPEAKER_ON | SPEAKER_SHIFT_2
