@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "kest/audio/sound.h"
-#include "kest/common/sound_ring.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/audio/sound.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
+#include "host/common/sound_ring.h"
 
 namespace {
 

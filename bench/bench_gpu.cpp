@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "kest/gpu/gpu.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/gpu/gpu.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
+#include "host/platform/gp2x.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kest/files.h"
-#include "kest/nec/nec.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/scanline.h"
+#include "core/nec/nec.h"
+#include "core/ws/machine.h"
+#include "core/ws/scanline.h"
+#include "host/common/files.h"
+#include "host/platform/gp2x.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/kest/input_replay.h"
 #include "fuzz/fuzz_support.h"
-#include "kest/input_replay.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kest/files.h"
+#include "host/common/files.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // filled with a repeating copy of it, so jumps elsewhere run fuzzed code too.
 #include <vector>
 
+#include "core/ws/scanline.h"
 #include "fuzz/fuzz_support.h"
-#include "kest/ws/scanline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();

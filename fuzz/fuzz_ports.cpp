@@ -2,9 +2,9 @@
 // processor's port path, with reads and whole frames in between.
 #include <vector>
 
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
 #include "fuzz/fuzz_support.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();

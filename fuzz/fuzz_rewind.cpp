@@ -18,14 +18,14 @@
 #include <map>
 #include <vector>
 
+#include "core/state/rewind.h"
+#include "core/state/save_state.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
-#include "kest/common/rewind.h"
-#include "kest/common/save_state.h"
-#include "kest/ws/frame_loop.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/ws/machine.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
-#include "kest/common/save_files.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "host/common/save_files.h"
 
 namespace {
 void write_bytes(const char* path, const uint8_t* data, size_t size) {

@@ -19,11 +19,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/state/save_state.h"
+#include "core/ws/machine.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
-#include "kest/common/save_state.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "kest/common/save_files.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/machine.h"
+#include "core/ws/machine.h"
+#include "host/common/save_files.h"
+#include "host/platform/gp2x.h"
 
 namespace {
 uint8_t* image_buffer = nullptr;

@@ -2,10 +2,10 @@
 // rules that decide which settings each stretch of a frame uses.
 #include <gtest/gtest.h>
 
-#include "kest/audio/sound.h"
-#include "kest/audio/wave.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
+#include "core/audio/sound.h"
+#include "core/audio/wave.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "kest/audio/sound.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
+#include "core/audio/sound.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
 #include "sound_fixture.h"
 
 namespace {

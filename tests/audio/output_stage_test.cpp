@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kest/audio/sound.h"
-#include "kest/common/sound_ring.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
+#include "core/audio/sound.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "host/common/sound_ring.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "kest/audio/sound.h"
-#include "kest/common/sound_ring.h"
+#include "core/audio/sound.h"
+#include "host/common/sound_ring.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "sound_fixture.h"
 
-#include "kest/audio/sound.h"
-#include "kest/common/sound_ring.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
+#include "core/audio/sound.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "host/common/sound_ring.h"
 
 namespace {
 constexpr uint8_t FIRST_SOUND_PORT = port::SND_CH1_PITCH_L;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "kest/ws/state.h"
+#include "core/ws/state.h"
 
 using StereoFrame = std::array<int16_t, 2>;  // left, right
 using StereoSum = std::array<int32_t, 2>;    // left, right, before the output stage

@@ -4,11 +4,11 @@
 // the pitch the channel plays following the stored value.
 #include <gtest/gtest.h>
 
-#include "kest/audio/sound.h"
-#include "kest/audio/wave.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
+#include "core/audio/sound.h"
+#include "core/audio/wave.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kest/common/wav_writer.h"
+#include "host/common/wav_writer.h"
 #include "support/files.h"
 #include "wav_file.h"
 

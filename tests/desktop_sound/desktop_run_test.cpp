@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/wav_file.h"
 #include "support/files.h"
 #include "support/process.h"
-#include "audio/wav_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kest/frame/console.h"
+#include "core/console/console.h"
 #include "support/files.h"
 #include "support/process.h"
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "kest/gpu/screenshot.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
+#include "core/gpu/screenshot.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "host/platform/gp2x.h"
 
 uint8_t DisplayTest::frameBuffer[320 * 240];
 

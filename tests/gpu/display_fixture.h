@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kest/gpu/gpu.h"
-#include "kest/ws/state.h"
+#include "core/gpu/gpu.h"
+#include "core/ws/state.h"
 
 inline constexpr int PICTURE_TOP_ROW = 48;
 inline constexpr int PICTURE_LEFT_COLUMN = 48;

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/ws/io_ports.h"
 #include "display_fixture.h"
-#include "kest/ws/io_ports.h"
 
 namespace {
 

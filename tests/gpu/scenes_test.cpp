@@ -3,9 +3,9 @@
 // KEST_UPDATE_REFERENCES=1 to write them again after a deliberate change).
 #include <initializer_list>
 
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
 #include "display_fixture.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/gpu/screenshot.h"
 #include "display_fixture.h"
-#include "kest/gpu/screenshot.h"
 #include "support/files.h"
 
 namespace {

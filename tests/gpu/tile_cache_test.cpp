@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ws/io_ports.h"
 #include "display_fixture.h"
-#include "kest/ws/io_ports.h"
 
 namespace {
 

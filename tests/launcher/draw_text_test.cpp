@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/drawing.h"
+#include "frontends/kestmenu/drawing.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ TEST_P(MakeImages, RefusesBrokenArt) {
   const BrokenArt& c = GetParam();
   TempDir art, out;
   for (const char* f : {"font.txt", "arrow.txt"})
-    std::filesystem::copy_file(std::string(KEST_SOURCE_DIR) + "/launcher/art/" + f, art.file(f));
+    std::filesystem::copy_file(std::string(KEST_SOURCE_DIR) + "/frontends/kestmenu/art/" + f, art.file(f));
   std::ofstream(art.file(c.file), std::ios::trunc) << c.content;
   RunResult r = run_program(KESTMENU_MAKE_IMAGES, {art.path(), out.path()}, "", 30);
   EXPECT_EQ(r.status, 1);

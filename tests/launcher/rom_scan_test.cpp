@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/rom_list.h"
+#include "frontends/kestmenu/rom_list.h"
 #include "support/files.h"
 
 namespace {

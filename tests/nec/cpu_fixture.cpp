@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kest/nec/registers.h"
-#include "kest/ws/io_ports.h"
+#include "core/nec/registers.h"
+#include "core/ws/io_ports.h"
 
 void CpuTest::SetUp() {
   state = std::make_unique<WsState>();

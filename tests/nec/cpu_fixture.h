@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "kest/nec/nec.h"
-#include "kest/ws/state.h"
+#include "core/nec/nec.h"
+#include "core/ws/state.h"
 
 inline constexpr uint16_t CODE_SEGMENT = 0x0100;  // linear 0x1000
 inline constexpr uint16_t STACK_TOP = 0x2000;

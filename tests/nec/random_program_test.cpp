@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "kest/nec/nec.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/eeprom.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/nec/nec.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
+#include "host/platform/gp2x.h"
 #include "support/files.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // machine's interrupt lines.
 #include <cstring>
 
+#include "core/nec/registers.h"
+#include "core/ws/interrupts.h"
+#include "core/ws/io_ports.h"
 #include "cpu_fixture.h"
-#include "kest/nec/registers.h"
-#include "kest/ws/interrupts.h"
-#include "kest/ws/io_ports.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ws/frame_loop.h"
 #include "cpu_fixture.h"
-#include "kest/ws/frame_loop.h"
 #include "support/files.h"
 
 namespace {

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "kest/common/home_folders.h"
-#include "kest/common/save_files.h"
-#include "kest/common/save_state.h"
-#include "kest/common/sound_ring.h"
-#include "kest/platform/backend.h"
-#include "kest/platform/gp2x.h"
-#include "kest/platform/osd.h"
-#include "kest/platform/player.h"
-#include "kest/ws/frame_loop.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/state.h"
+#include "core/state/save_state.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/machine.h"
+#include "core/ws/state.h"
+#include "host/common/home_folders.h"
+#include "host/common/save_files.h"
+#include "host/common/sound_ring.h"
+#include "host/platform/backend.h"
+#include "host/platform/gp2x.h"
+#include "host/platform/osd.h"
+#include "host/platform/player.h"
 #include "machine_fixture.h"
 #include "support/sdl_keys.h"
 

@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kest/common/rewind.h"
-#include "kest/common/save_files.h"
-#include "kest/common/save_state.h"
-#include "kest/files.h"
-#include "kest/input_replay.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/frame_loop.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/state.h"
+#include "core/state/rewind.h"
+#include "core/state/save_state.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/state.h"
+#include "frontends/kest/input_replay.h"
+#include "host/common/files.h"
+#include "host/common/save_files.h"
+#include "host/platform/gp2x.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "kest/common/rewind.h"
-#include "kest/ws/frame_loop.h"
+#include "core/state/rewind.h"
+#include "core/ws/frame_loop.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // the launcher's options and the host options.
 #include <gtest/gtest.h>
 
-#include "kest/gpu/gpu.h"
-#include "kest/options.h"
-#include "kest/platform/gp2x.h"
+#include "core/gpu/gpu.h"
+#include "frontends/kest/options.h"
+#include "host/platform/gp2x.h"
 #include "shell_util.h"
 #include "support/files.h"
 #include "support/process.h"

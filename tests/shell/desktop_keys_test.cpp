@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "kest/platform/backend.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/state.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/ports.h"
+#include "core/ws/state.h"
+#include "host/platform/backend.h"
+#include "host/platform/gp2x.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
 

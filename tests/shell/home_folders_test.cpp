@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "kest/common/home_folders.h"
-#include "kest/common/save_files.h"
-#include "kest/platform/player.h"
+#include "host/common/home_folders.h"
+#include "host/common/save_files.h"
+#include "host/platform/player.h"
 #include "shell_util.h"
 #include "support/files.h"
 #include "support/process.h"

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "kest/files.h"
+#include "host/common/files.h"
 #include "shell_util.h"
 #include "support/files.h"
 #include "support/process.h"

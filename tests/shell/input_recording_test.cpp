@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "kest/input_replay.h"
-#include "kest/platform/gp2x.h"
+#include "frontends/kest/input_replay.h"
+#include "host/platform/gp2x.h"
 #include "support/files.h"
 
 namespace {

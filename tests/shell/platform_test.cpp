@@ -12,12 +12,12 @@
 #include <fstream>
 #include <functional>
 
-#include "kest/common/sound_ring.h"
-#include "kest/input_replay.h"
-#include "kest/platform/backend.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/state.h"
-#include "kest/ws/frame_loop.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/state.h"
+#include "frontends/kest/input_replay.h"
+#include "host/common/sound_ring.h"
+#include "host/platform/backend.h"
+#include "host/platform/gp2x.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
 

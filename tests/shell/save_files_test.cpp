@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kest/common/save_files.h"
+#include "host/common/save_files.h"
 #include "support/files.h"
 
 namespace {

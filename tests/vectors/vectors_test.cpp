@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "kest/nec/nec.h"
-#include "kest/nec/registers.h"
-#include "kest/ws/state.h"
+#include "core/nec/nec.h"
+#include "core/nec/registers.h"
+#include "core/ws/state.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "kest/ws/eeprom.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
 #include "machine_fixture.h"
 #include "support/cartridge_files.h"
 #include "support/process.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kest/common/save_state.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/rtc.h"
-#include "kest/ws/scanline.h"
+#include "core/state/save_state.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/rtc.h"
+#include "core/ws/scanline.h"
 #include "machine_fixture.h"
 #include "support/cartridge_files.h"
 #include "support/process.h"

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
 #include "machine_fixture.h"
 
 namespace {

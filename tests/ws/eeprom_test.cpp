@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "kest/ws/eeprom.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/state.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/state.h"
 #include "machine_fixture.h"
 
 namespace {

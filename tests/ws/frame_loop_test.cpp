@@ -1,12 +1,12 @@
 // The frame-pacing loop against a fake millisecond clock.
 #include <gtest/gtest.h>
 
-#include "kest/platform/gp2x.h"
-#include "kest/ws/frame_loop.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/state.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/keys.h"
+#include "core/ws/ports.h"
+#include "core/ws/state.h"
+#include "host/platform/gp2x.h"
 #include "machine_fixture.h"
 
 namespace {

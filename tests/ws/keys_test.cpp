@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "kest/platform/gp2x.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/keys.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
+#include "host/platform/gp2x.h"
 #include "machine_fixture.h"
 
 namespace {

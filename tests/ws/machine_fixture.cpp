@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstring>
 
-#include "kest/platform/gp2x.h"
-#include "kest/ws/eeprom.h"
-#include "kest/ws/keys.h"
-#include "kest/ws/machine.h"
-#include "kest/ws/state.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/state.h"
+#include "host/platform/gp2x.h"
 
 std::vector<uint8_t> make_image(const ImageSpec& spec) {
   std::vector<uint8_t> bytes(spec.banks * 0x10000u + spec.extraBytes, 0x90);

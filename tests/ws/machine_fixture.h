@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kest/ws/machine.h"
+#include "core/ws/machine.h"
 #include "support/files.h"
 
 struct ImageSpec {

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "kest/common/save_files.h"
-#include "kest/platform/gp2x.h"
-#include "kest/ws/eeprom.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/state.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/state.h"
+#include "host/common/save_files.h"
+#include "host/platform/gp2x.h"
 #include "machine_fixture.h"
 
 namespace {

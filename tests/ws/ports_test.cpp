@@ -5,10 +5,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "kest/nec/nec.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/state.h"
+#include "core/nec/nec.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/state.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "kest/ws/interrupts.h"
-#include "kest/ws/io_ports.h"
-#include "kest/ws/ports.h"
-#include "kest/ws/scanline.h"
-#include "kest/ws/state.h"
+#include "core/ws/interrupts.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
 #include "machine_fixture.h"
 
 namespace {

@@ -1,0 +1,239 @@
+// The frame interface over today's machine. The machine still keeps its
+// state in globals, so one Console object at a time can have a cartridge
+// running; the others refuse to power on until it stops.
+#include "core/console/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/audio/sound.h"
+#include "core/console/memory_host.h"
+#include "core/gpu/gpu.h"
+#include "core/state/save_state.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/owner_data.h"
+#include "core/ws/rtc.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
+#include "host/common/files.h"
+#include "host/common/sound_ring.h"
+#include "host/platform/gp2x.h"
+
+namespace kest {
+
+namespace {
+
+static_assert(CONSOLE_START == KEY_START && CONSOLE_A == KEY_A && CONSOLE_B == KEY_B);
+static_assert(CONSOLE_X1 == KEY_X1 && CONSOLE_X4 == KEY_X4 && CONSOLE_Y1 == KEY_Y1 &&
+              CONSOLE_Y4 == KEY_Y4);
+static_assert(PICTURE_COLUMNS == PICTURE_WIDTH && PICTURE_ROWS == PICTURE_HEIGHT);
+static_assert(MAX_SAMPLE_PAIRS_PER_FRAME == MAX_SAMPLES_PER_FRAME);
+static_assert(SAMPLES_PER_SECOND == SOUND_SAMPLE_RATE);
+static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
+static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
+static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
+static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
+
+// Where the renderer puts a horizontal picture in its 320 x 240 buffer; a
+// vertical one it also keeps unturned, line by line, in buffertemp.
+constexpr int BUFFER_PICTURE_TOP = 48;
+constexpr int BUFFER_PICTURE_LEFT = 48;
+// Before the first frame the picture is black.
+constexpr uint8_t NO_COLOURS[256][3] = {};
+
+bool machineTaken = false;
+
+}  // namespace
+
+const char* power_on_result_text(PowerOnResult result) {
+  switch (result) {
+    case PowerOnResult::Started:
+      return "started";
+    case PowerOnResult::ImageTooSmall:
+      return "the image is smaller than one 64 KiB bank";
+    case PowerOnResult::ImageTooLarge:
+      return "the image is larger than the 16 MiB the console can address";
+    case PowerOnResult::OutOfMemory:
+      return "not enough memory for the machine";
+    case PowerOnResult::AlreadyRunning:
+      return "another console is already running in this process";
+  }
+  return "refused";
+}
+
+Console::Console() = default;
+
+Console::~Console() { powerOff(); }
+
+PowerOnResult Console::powerOn(const PowerOnData& data) {
+  if (running_) powerOff();
+  if (machineTaken) return PowerOnResult::AlreadyRunning;
+  if (data.image.size() < ROM_MIN_SIZE) return PowerOnResult::ImageTooSmall;
+  if (data.image.size() > ROM_MAX_SIZE) return PowerOnResult::ImageTooLarge;
+  image_.assign(data.image.begin(), data.image.end());
+  const auto size = static_cast<uint32_t>(image_.size());
+
+  scheme = static_cast<int>(data.scheme);
+  frames_rendered = 0;
+  frames_displayed = 0;
+  // The identity of a state is the image as loaded, before the machine
+  // patches the one cartridge that needs it.
+  save_state_set_cartridge(image_.data(), size);
+  // The machine reads the internal EEPROM over what it holds; without a span
+  // to read, the console's defaults, not a previous run's, are found there.
+  std::memcpy(::internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
+  memory_host_offer_saves(data.cartridgeSave, data.internalEeprom, data.clockRecord);
+  const bool started = SWAN_Init(size, image_.data(), data.clockHostTime) != 0;
+  memory_host_withdraw_saves();
+  if (!started) {
+    SWAN_Exit();
+    image_.clear();
+    return PowerOnResult::OutOfMemory;
+  }
+  machineTaken = true;
+  running_ = true;
+  framesRun_ = 0;
+  // As kest starts a run: the machine made, then reset once more so that
+  // the owner data written in between is what the game finds.
+  owner_data_apply(data.ownerName, data.ownerBirthday);
+  SWAN_Reset();
+  std::memset(picture_, 0, sizeof picture_);
+  colours_.setSingle(NO_COLOURS);
+  std::memset(samples_, 0, sizeof samples_);
+  samplePairs_ = 0;
+  return PowerOnResult::Started;
+}
+
+void Console::powerOff() {
+  if (!running_) return;
+  SWAN_Exit();
+  image_.clear();
+  image_.shrink_to_fit();
+  running_ = false;
+  machineTaken = false;
+}
+
+void Console::reset() {
+  if (running_) SWAN_Reset();
+}
+
+void Console::setKeys(uint32_t keys) {
+  if (running_) ws_key = keys & CONSOLE_ALL_KEYS;
+}
+
+void Console::setMonoScheme(MonoScheme s) {
+  scheme = static_cast<int>(s);
+  if (!running_) return;
+  ws_set_colour_scheme(scheme);
+  // The shades already set are drawn in the new tint from the next line on.
+  for (uint8_t p = port::PALMONO_POOL_0; p <= port::PALMONO_POOL_3; ++p)
+    ws_gpu_shadePortWritten(p, pWS->ioPorts[p]);
+}
+
+void Console::setOwner(const uint8_t* name, const uint8_t* birthday) {
+  if (running_) owner_data_apply(name, birthday);
+}
+
+void Console::runFrame() {
+  if (!running_) return;
+  ws_executeLine(1);
+  ++frames_rendered;
+  ++frames_displayed;
+  ++framesRun_;
+  takeFrameOutput();
+}
+
+void Console::takeFrameOutput() {
+  if (pWC->verticalOrientation) {
+    std::memcpy(picture_, buffertemp, sizeof picture_);
+  } else {
+    const uint8_t* buffer = gp2x_video_RGB[0].screen8;
+    for (int y = 0; y < PICTURE_ROWS; ++y) {
+      std::memcpy(picture_ + y * PICTURE_COLUMNS,
+                  buffer + (BUFFER_PICTURE_TOP + y) * GP2X_SCREEN_WIDTH + BUFFER_PICTURE_LEFT,
+                  PICTURE_COLUMNS);
+    }
+  }
+  colours_.copyFrom(ws_gpu_frameColours());
+  // The frame's samples are all in the ring now; taking them leaves it empty.
+  samplePairs_ = sndBufLen();
+  if (samplePairs_ > MAX_SAMPLE_PAIRS_PER_FRAME) samplePairs_ = MAX_SAMPLE_PAIRS_PER_FRAME;
+  gp2x_sound_frame(nullptr, samples_, samplePairs_);
+}
+
+void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
+  static uint32_t xrgb[LINE_COLOUR_TABLES][256];
+  for (int t = 0; t < colours_.tableCount; ++t)
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* rgb = colours_.tables[t][i];
+      xrgb[t][i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+  for (int y = 0; y < PICTURE_ROWS; ++y) {
+    const uint8_t* row = picture_ + y * PICTURE_COLUMNS;
+    const uint32_t* colours = xrgb[colours_.tableOfLine[y]];
+    uint32_t* dst = out + y * pitch;
+    for (int x = 0; x < PICTURE_COLUMNS; ++x) dst[x] = colours[row[x]];
+  }
+}
+
+bool Console::verticalCartridge() const {
+  return running_ && pWC->verticalOrientation != 0;
+}
+
+std::span<uint8_t> Console::cartridgeSave() {
+  if (!running_) return {};
+  // The footer's save type chose one of the two and its size.
+  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
+  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
+  return {};
+}
+
+bool Console::cartridgeSaveIsSram() const { return running_ && sramAddressMask != 0; }
+
+std::span<uint8_t> Console::internalEeprom() {
+  if (!running_) return {};
+  return {::internalEeprom, WS_INTERNAL_EEPROM_SIZE};
+}
+
+std::span<uint8_t> Console::internalRam() {
+  if (!running_) return {};
+  return {pWS->ram, WS_RAM_SIZE};
+}
+
+bool Console::hasClock() const { return running_ && ws_rtc_fitted(); }
+
+bool Console::clockRecord(std::span<uint8_t> out) const {
+  if (!hasClock() || out.size() < CLOCK_RECORD_SIZE) return false;
+  ws_rtc_saveRecord(out.data());
+  return true;
+}
+
+bool Console::setClockRecord(std::span<const uint8_t> in) {
+  return hasClock() && in.size() == CLOCK_RECORD_SIZE && ws_rtc_loadRecord(in.data());
+}
+
+size_t Console::stateSize() const { return running_ ? save_state_size() : 0; }
+
+bool Console::saveState(std::span<uint8_t> out) const {
+  if (!running_ || out.size() < save_state_size()) return false;
+  return save_state_encode(out.data());
+}
+
+bool Console::loadState(std::span<const uint8_t> in, char* reason, size_t reasonSize) {
+  char ignored[8];
+  if (!reason) {
+    reason = ignored;
+    reasonSize = sizeof ignored;
+  }
+  if (!running_) {
+    std::snprintf(reason, reasonSize, "no cartridge is running");
+    return false;
+  }
+  return save_state_decode(in.data(), in.size(), reason, reasonSize);
+}
+
+}  // namespace kest

@@ -1,0 +1,69 @@
+// The display: tile cache, palettes and colour schemes, scanline renderer.
+#pragma once
+#include <cstdint>
+
+#include "core/gpu/line_colours.h"
+#include "core/ws/state.h"
+
+extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
+extern int gputime;  // milliseconds spent drawing lines
+extern uint8_t buffertemp[144][224];  // the picture before it is turned (vertical cartridges)
+
+// Frame-buffer placement of the picture.
+inline constexpr int SCREEN_WIDTH = 320;
+inline constexpr int SCREEN_HEIGHT = 240;
+inline constexpr int PICTURE_WIDTH = 224;
+inline constexpr int PICTURE_HEIGHT = 144;
+
+// Composes the line the line loop is at (ws_scanline); at line 0 it starts
+// the frame's colours, at line 144 it completes them.
+void drawLine(int render);
+
+// Every write that can change a colour (shade and palette ports, palette
+// RAM, the display mode) calls this first: the lines whose look-up is over
+// keep the colours they were drawn with.
+void ws_gpu_catchUpColours();
+// The drawn frame's colours per line (complete once its line 144 began).
+const LineColours& ws_gpu_frameColours();
+// The frame-colour steps drawLine takes; tests that draw lines by hand use
+// them too.
+void ws_gpu_beginFrameColours(bool render);
+void ws_gpu_markLineBlank(int line);
+void ws_gpu_finishFrameColours();
+
+// Decodes tile slot 0-1023 in the current display mode's format into both
+// orientations and clears its mark.
+void ws_tileCache_decodeSlot(int slot);
+
+// One 8-pixel row of a tile, one colour value per byte. The renderer asks
+// for a row of every tile it touches on every line, so the lookup of a clean
+// slot is inline: a test and an address.
+inline const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank) {
+  tile &= 0x1FF;
+  row &= 7;
+  // The bank bit reaches the upper 512 slots only in the colour modes.
+  const int slot = (bank && pWS->videoMode > 3) ? tile + 512 : tile;
+  if (pWC->tileDirty[slot]) ws_tileCache_decodeSlot(slot);
+  const int r = vflip ? 7 - row : row;
+  return hflip ? pWC->tileCacheFlipped[slot][r] : pWC->tileCache[slot][r];
+}
+
+// Marks the tile slot that a changed byte of RAM at offset belongs to.
+void ws_tileCache_markAddress(uint16_t offset);
+
+void ws_set_colour_scheme(int scheme);
+// Effects of display port writes (called after the byte is stored).
+void ws_gpu_shadePortWritten(uint8_t port, uint8_t value);  // 0x1C-0x1F
+void ws_gpu_monoPalettePortWritten(uint8_t port);           // 0x20-0x3F
+// Tiles and monochrome palettes all to be rebuilt (mode write, reset).
+void ws_gpu_invalidateCaches();
+// A changed byte of palette RAM (0xFE00-0xFFFF) at offset.
+void ws_gpu_paletteRamChanged(uint16_t offset);
+// Rebuilds palette p's colours if it is marked (the frame's colours bring
+// every marked palette up to date before a line's colours are fixed).
+void ws_gpu_refreshMonoPalette(int p);
+// Monochrome mode: the colour index of the background, the shade-table entry
+// in the low three bits of port 0x01 (colours 8-15 of palette 0, which no
+// monochrome tile uses, hold the eight entries' colours once a line's
+// colours are fixed).
+uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor);

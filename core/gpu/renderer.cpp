@@ -1,0 +1,483 @@
+// The scanline renderer: one line of the 224 x 144 picture per call, as
+// colour indices (16 * palette + colour value) written straight into the
+// drawing buffer. Layers are drawn in order, each over the previous one:
+// background and screen 1, screen 2 inside or outside its window, sprites.
+#include <array>
+#include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+#include "core/gpu/gpu.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/port_bits.h"
+#include "core/ws/scanline.h"
+#include "core/ws/state.h"
+#include "host/platform/gp2x.h"
+
+int gputime = 0;
+uint8_t buffertemp[PICTURE_HEIGHT][PICTURE_WIDTH];
+
+namespace {
+
+// Where the picture sits in the 320 x 240 frame buffer.
+constexpr int PICTURE_TOP = 48;
+constexpr int PICTURE_LEFT = 48;
+// A vertical cartridge's picture is turned a quarter anticlockwise: console
+// pixel x of line y lands in row ROTATED_BOTTOM - x, column ROTATED_LEFT + y.
+constexpr int ROTATED_BOTTOM = 232;
+constexpr int ROTATED_LEFT = 88;
+
+constexpr int LAST_COLUMN = PICTURE_WIDTH - 1;
+
+// Screen map entries.
+constexpr uint16_t MAP_TILE = 0x01FF;
+constexpr int MAP_PALETTE_SHIFT = 9;
+constexpr uint16_t MAP_BANK = 0x2000;
+constexpr uint16_t MAP_HFLIP = 0x4000;
+constexpr uint16_t MAP_VFLIP = 0x8000;
+constexpr uint32_t MAP_BASE_UNIT = 0x800;
+
+// Sprite attribute words.
+constexpr uint32_t SPR_TILE = 0x01FF;
+constexpr int SPR_PALETTE_SHIFT = 9;
+constexpr uint32_t SPR_OUTSIDE = 0x1000;
+constexpr uint32_t SPR_HFLIP = 0x4000;
+constexpr uint32_t SPR_VFLIP = 0x8000;
+constexpr int SPR_FIRST_PALETTE = 8;
+// Positions past these stand for negative ones (the sprite hangs off the top
+// or left edge).
+constexpr int SPR_Y_WRAP = 150;
+constexpr int SPR_X_WRAP = 229;
+
+// Palettes with bit 2 set treat colour value 0 as transparent; in the 4 bpp
+// modes (videoMode above 4) every palette does.
+constexpr int PALETTE_TRANSPARENT_BIT = 4;
+constexpr uint8_t MODE_LAST_OPAQUE = 4;
+
+// Whole tile rows are handled eight pixels at a time in a 64-bit word. The
+// values are at most 15 and the palette base at most 240, so adding the base
+// to every byte never carries into the next byte.
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101ull;
+
+// A palette's base index, 16 * p, in every byte.
+constexpr auto PALETTE_BASES = [] {
+  std::array<uint64_t, 16> bases{};
+  for (uint64_t p = 0; p < 16; ++p) bases[p] = (p << 4) * EVERY_BYTE;
+  return bases;
+}();
+
+inline uint64_t load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// 0xFF in every byte of row that is not zero. With SSE2 that is one byte
+// compare of all eight; otherwise (bytes at most 15) adding 0x7F sets bit 7
+// exactly for the non-zero ones, without carrying further.
+inline uint64_t opaque_bytes(uint64_t row) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i pixels = _mm_cvtsi64_si128(static_cast<long long>(row));
+  const __m128i zero = _mm_cmpeq_epi8(pixels, _mm_setzero_si128());
+  return ~static_cast<uint64_t>(_mm_cvtsi128_si64(zero));
+#else
+  return (((row + 0x7F * EVERY_BYTE) & (0x80 * EVERY_BYTE)) >> 7) * 0xFF;
+#endif
+}
+
+// A whole row with colour value 0 transparent: its pixels go over under,
+// eight at a time and without a branch per pixel.
+inline uint64_t blend_row(uint64_t row, uint8_t base, uint64_t under) {
+  const uint64_t keep = opaque_bytes(row);
+  return ((row + base * EVERY_BYTE) & keep) | (under & ~keep);
+}
+
+// n (1-8) pixels of an opaque sprite row; the partial rows that the edges of
+// the picture or the window cut are unrolled by count.
+inline void copy_opaque(uint8_t* dst, const uint8_t* src, int n, uint8_t base) {
+  if (n == 8) {
+    store8(dst, load8(src) + base * EVERY_BYTE);
+    return;
+  }
+  switch (n) {
+    case 7: dst[6] = static_cast<uint8_t>(src[6] + base); [[fallthrough]];
+    case 6: dst[5] = static_cast<uint8_t>(src[5] + base); [[fallthrough]];
+    case 5: dst[4] = static_cast<uint8_t>(src[4] + base); [[fallthrough]];
+    case 4: dst[3] = static_cast<uint8_t>(src[3] + base); [[fallthrough]];
+    case 3: dst[2] = static_cast<uint8_t>(src[2] + base); [[fallthrough]];
+    case 2: dst[1] = static_cast<uint8_t>(src[1] + base); [[fallthrough]];
+    case 1: dst[0] = static_cast<uint8_t>(src[0] + base); break;
+    default: break;
+  }
+}
+
+// A screen layer's line is first gathered tile by tile into a line of its
+// own, every map column eight aligned pixels wide, then placed in the picture
+// at the fine scroll offset. The tile loop then never splits a tile at the
+// picture's edges, and the placing is one copy (screen 1) or one masked blend
+// (screen 2) over the whole span.
+//
+// 29 map columns cover 224 pixels at any fine scroll.
+constexpr int LINE_TILES = PICTURE_WIDTH / 8 + 1;
+
+struct LayerLine {
+  alignas(8) uint8_t pixels[LINE_TILES * 8];  // colour indices
+  alignas(8) uint8_t opaque[LINE_TILES * 8];  // screen 2: 0xFF where the pixel is drawn
+};
+LayerLine layerLine;
+
+constexpr int TILE_BYTES = 64;
+constexpr int TILE_ROW_BYTES = 8;
+// Shifting the bank bit down by this gives the upper bank's slot offset (512).
+constexpr int MAP_BANK_TO_SLOT_SHIFT = 4;
+static_assert((MAP_BANK >> MAP_BANK_TO_SLOT_SHIFT) == WS_TILE_SLOTS / 2);
+constexpr int MAP_FLIP_SHIFT = 14;
+static_assert((MAP_HFLIP >> MAP_FLIP_SHIFT) == 1 && (MAP_VFLIP >> MAP_FLIP_SHIFT) == 2);
+// Palettes 4-7 and 12-15 (bit 2 set).
+constexpr uint32_t PALETTES_WITH_TRANSPARENT_BIT = 0xF0F0;
+constexpr int MAP_COLUMNS = 32;
+constexpr int MAP_ROW_BYTES = 2 * MAP_COLUMNS;
+constexpr int MAP_ROWS = 32;
+
+inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHIFT) & 0xF; }
+
+// One map entry taken apart: the same map row serves eight lines of a frame
+// (and usually the next frames' too), so its entries are decoded once per
+// change of its bytes rather than on every line.
+struct MapColumn {
+  uint64_t base;     // the palette's base index in every byte
+  uint16_t slot;     // tile cache slot (the bank honoured in the colour modes)
+  uint8_t variant;   // bits 15-14 of the entry: vertical flip, horizontal flip
+  uint8_t palette;
+};
+
+// A decoded map row: its 32 columns twice over, so that the columns of a
+// line, 0-31 from any start, follow each other without a wrap. It stands for
+// the row bytes and colour mode it was decoded from, compared on every use
+// (a map row may change at any time, through any path to RAM).
+struct MapRowCache {
+  bool valid = false;
+  uint8_t mode = 0;
+  uint8_t bytes[MAP_ROW_BYTES] = {};
+  MapColumn columns[2 * MAP_COLUMNS] = {};
+};
+MapRowCache mapRows[2][MAP_ROWS];  // per screen, per row of the map
+
+MapRowCache* decoded_map_row(int screen, const uint8_t* mapRow, int row) {
+  MapRowCache& r = mapRows[screen][row];
+  const uint8_t mode = pWS->videoMode;
+  if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return &r;
+  r.valid = true;
+  r.mode = mode;
+  std::memcpy(r.bytes, mapRow, MAP_ROW_BYTES);
+  const uint32_t bankMask = mode > 3 ? MAP_BANK : 0;
+  for (int c = 0; c < MAP_COLUMNS; ++c) {
+    const uint32_t entry = static_cast<uint32_t>(mapRow[2 * c] | (mapRow[2 * c + 1] << 8));
+    MapColumn& m = r.columns[c];
+    m.palette = static_cast<uint8_t>(entry_palette(entry));
+    m.base = PALETTE_BASES[m.palette];
+    m.slot = static_cast<uint16_t>((entry & MAP_TILE) |
+                                   ((entry & bankMask) >> MAP_BANK_TO_SLOT_SHIFT));
+    m.variant = static_cast<uint8_t>(entry >> MAP_FLIP_SHIFT);
+    r.columns[c + MAP_COLUMNS] = m;
+  }
+  return &r;
+}
+
+// What a line of one screen needs of the mode and the map, worked out once.
+// The tile loops copy it into locals: their byte stores may alias anything
+// reached through a pointer, which would otherwise be loaded again for every
+// tile.
+struct ScreenLine {
+  MapRowCache* map;
+  // Start of each (vertical flip, horizontal flip) variant of the line's tile
+  // row in the cache, indexed by bits 15-14 of the map entry; slot k's row
+  // sits 64 * k bytes further on.
+  const uint8_t* rows[4];
+  const uint8_t* dirty;          // the cache's stale-slot marks
+  uint32_t transparentPalettes;  // bit p: palette p treats colour value 0 as transparent
+
+  // The tile row of one map column (its slot decoded first if it is stale).
+  const uint8_t* tile_row(const MapColumn& m) const {
+    if (dirty[m.slot]) ws_tileCache_decodeSlot(m.slot);
+    return rows[m.variant] + TILE_BYTES * m.slot;
+  }
+};
+
+ScreenLine screen_line(int screen, uint32_t mapBase, uint8_t scrollY, int line) {
+  const int y = (scrollY + line) & 0xFF;
+  const int row = y & 7;
+  ScreenLine s;
+  s.map = decoded_map_row(screen, pWS->ram + mapBase + MAP_ROW_BYTES * (y >> 3), y >> 3);
+  const uint8_t* plain = reinterpret_cast<const uint8_t*>(pWC->tileCache);
+  const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(pWC->tileCacheFlipped);
+  s.rows[0] = plain + TILE_ROW_BYTES * row;
+  s.rows[1] = mirrored + TILE_ROW_BYTES * row;
+  s.rows[2] = plain + TILE_ROW_BYTES * (7 - row);
+  s.rows[3] = mirrored + TILE_ROW_BYTES * (7 - row);
+  s.dirty = pWC->tileDirty;
+  s.transparentPalettes =
+      pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
+  return s;
+}
+
+// Screen 1's tile rows for map columns first..last. In the 4 bpp modes every
+// palette is transparent, and that loop has no test per tile.
+template <bool kAllTransparent>
+void screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint8_t* out) {
+  const MapColumn* column = s.map->columns + first;
+  for (int c = first; c <= last; ++c, ++column, out += 8) {
+    const MapColumn m = *column;
+    const uint64_t row = load8(s.tile_row(m));
+    if (kAllTransparent || (s.transparentPalettes & (1u << m.palette))) {
+      const uint64_t keep = opaque_bytes(row);
+      store8(out, ((row + m.base) & keep) | (under & ~keep));
+    } else {
+      store8(out, row + m.base);
+    }
+  }
+}
+
+// Screen 1 writes every column of the line; its transparent pixels show the
+// background colour.
+void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
+                  uint8_t background) {
+  const ScreenLine s = screen_line(0, mapBase, scrollY, line);
+  const uint64_t under = background * EVERY_BYTE;
+  const int first = scrollX >> 3;
+  const int last = (scrollX + LAST_COLUMN) >> 3;
+  if (pWS->videoMode > MODE_LAST_OPAQUE)
+    screen1_tiles<true>(s, first, last, under, layerLine.pixels);
+  else
+    screen1_tiles<false>(s, first, last, under, layerLine.pixels);
+  std::memcpy(dst, layerLine.pixels + (scrollX & 7), PICTURE_WIDTH);
+}
+
+// Screen 2's tile rows for map columns first..last with the mask of the
+// pixels they draw.
+template <bool kAllTransparent>
+void screen2_tiles(const ScreenLine s, int first, int last) {
+  uint8_t* pixels = layerLine.pixels;
+  uint8_t* opaque = layerLine.opaque;
+  const MapColumn* column = s.map->columns + first;
+  for (int c = first; c <= last; ++c, ++column, pixels += 8, opaque += 8) {
+    const MapColumn m = *column;
+    const uint64_t row = load8(s.tile_row(m));
+    store8(pixels, row + m.base);
+    const bool transparent = kAllTransparent || (s.transparentPalettes & (1u << m.palette));
+    store8(opaque, transparent ? opaque_bytes(row) : ~0ull);
+  }
+}
+
+// The map base port: three bits per screen in monochrome mode (16 KiB of
+// RAM), four in colour mode.
+inline uint8_t map_bases() {
+  return pWS->ioPorts[port::MAP_BASE] & portBitsNow(port::MAP_BASE, pWS->videoMode != 0);
+}
+
+// Columns lo..hi of screen 2 over what screen 1 put there.
+void draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
+  if (lo > hi) return;
+  const int first = (scrollX + lo) >> 3;
+  const int last = (scrollX + hi) >> 3;
+  if (pWS->videoMode > MODE_LAST_OPAQUE)
+    screen2_tiles<true>(line, first, last);
+  else
+    screen2_tiles<false>(line, first, last);
+  // Blending a pixel twice gives the same pixel, so a span of eight or more
+  // ends with one last eight-pixel block that may overlap the one before.
+  const int offset = ((scrollX + lo) & 7);
+  const uint8_t* src = layerLine.pixels + offset;
+  const uint8_t* keep = layerLine.opaque + offset;
+  uint8_t* out = dst + lo;
+  const int n = hi - lo + 1;
+  auto blend8 = [&](int i) {
+    const uint64_t k = load8(keep + i);
+    store8(out + i, (load8(src + i) & k) | (load8(out + i) & ~k));
+  };
+  if (n < 8) {
+    for (int i = 0; i < n; ++i)
+      if (keep[i]) out[i] = src[i];
+  } else {
+    for (int i = 0; i + 8 <= n; i += 8) blend8(i);
+    if (n & 7) blend8(n - 8);
+  }
+}
+
+void draw_screen2(uint8_t* dst, int line) {
+  const uint8_t* P = pWS->ioPorts;
+  const uint32_t mapBase = (map_bases() >> 4) * MAP_BASE_UNIT;
+  const uint8_t sx = P[port::SCR2_X];
+  const uint8_t ctrl = P[port::DISPLAY_CTRL];
+  const ScreenLine s = screen_line(1, mapBase, P[port::SCR2_Y], line);
+  if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
+    draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
+    return;
+  }
+  const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
+  const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
+  const bool lineInside = top <= line && line <= bottom;
+  const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
+  if (!outside) {
+    // A window whose left edge is past its right edge holds no column.
+    if (lineInside) draw_screen2_span(dst, s, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
+  } else if (!lineInside || left > right) {
+    draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
+  } else {
+    draw_screen2_span(dst, s, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
+    draw_screen2_span(dst, s, sx, right + 1, LAST_COLUMN);
+  }
+}
+
+// The pixels of one sprite row that fall in columns lo..hi.
+inline void draw_sprite_span(uint8_t* dst, const uint8_t* row, int x, int lo, int hi, uint8_t base,
+                             bool transparent) {
+  if (lo < x) lo = x;
+  if (hi > x + 7) hi = x + 7;
+  if (lo < 0) lo = 0;
+  if (hi > LAST_COLUMN) hi = LAST_COLUMN;
+  if (lo > hi) return;
+  const uint8_t* src = row + (lo - x);
+  uint8_t* out = dst + lo;
+  const int n = hi - lo + 1;
+  if (!transparent) {
+    copy_opaque(out, src, n, base);
+    return;
+  }
+  if (n == 8) {
+    store8(out, blend_row(load8(src), base, load8(out)));
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    if (src[i]) out[i] = static_cast<uint8_t>(src[i] + base);
+}
+
+// Which entries of the latched sprite table cover each line, highest entry
+// first, worked out once per change of the table instead of testing all 128
+// entries on every line. The table is latched once per frame, after the last
+// visible line; it is compared with the copy the lists were made from on
+// each line, so a table changed in any other way (a loaded state) is seen too.
+struct SpriteLines {
+  uint8_t count = 0;
+  uint8_t table[WS_SPRITE_MAX * 4] = {};
+  bool valid = false;
+  uint8_t entries[PICTURE_HEIGHT][WS_SPRITE_MAX];
+  uint8_t entryCount[PICTURE_HEIGHT];
+};
+SpriteLines spriteLines;
+
+// The horizontal position of an entry, negative off the left edge.
+inline int sprite_x(const uint8_t* e) { return e[3] > SPR_X_WRAP ? e[3] - 256 : e[3]; }
+
+void update_sprite_lines() {
+  SpriteLines& s = spriteLines;
+  const int count = pWS->spriteCount;
+  const size_t bytes = 4u * count;
+  if (s.valid && s.count == count && std::memcmp(s.table, pWS->spriteTable, bytes) == 0) return;
+  s.valid = true;
+  s.count = static_cast<uint8_t>(count);
+  std::memcpy(s.table, pWS->spriteTable, bytes);
+  std::memset(s.entryCount, 0, sizeof s.entryCount);
+  for (int i = count - 1; i >= 0; --i) {
+    const uint8_t* e = s.table + 4 * i;
+    const int x = sprite_x(e);
+    if (x <= -8 || x >= PICTURE_WIDTH) continue;
+    const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
+    const int from = y < 0 ? 0 : y;
+    const int to = y + 7 < PICTURE_HEIGHT ? y + 7 : PICTURE_HEIGHT - 1;
+    for (int line = from; line <= to; ++line)
+      s.entries[line][s.entryCount[line]++] = static_cast<uint8_t>(i);
+  }
+}
+
+void draw_sprites(uint8_t* dst, int line) {
+  update_sprite_lines();
+  const int n = spriteLines.entryCount[line];
+  if (!n) return;
+  const uint8_t* P = pWS->ioPorts;
+  // With the sprite window off (or degenerate, left equal to right) the
+  // rectangle used holds the whole picture and no sprite is "outside".
+  const bool windowOn = (P[port::DISPLAY_CTRL] & DISPLAY_SPR_WIN_ENABLE) &&
+                        P[port::SPR_WIN_X0] != P[port::SPR_WIN_X1];
+  int left = 0, top = 0, right = PICTURE_WIDTH, bottom = PICTURE_HEIGHT;
+  if (windowOn) {
+    left = P[port::SPR_WIN_X0];
+    top = P[port::SPR_WIN_Y0];
+    right = P[port::SPR_WIN_X1];
+    bottom = P[port::SPR_WIN_Y1];
+  }
+  const bool lineInside = top <= line && line <= bottom;
+  const bool allTransparent = pWS->videoMode > MODE_LAST_OPAQUE;
+  const uint8_t* table = spriteLines.table;
+  const uint8_t* entries = spriteLines.entries[line];
+  // The highest entry first, so that entry 0 ends up on top.
+  for (int k = 0; k < n; ++k) {
+    const uint8_t* e = table + 4 * entries[k];
+    const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
+    const int tileRow = line - y;
+    const int x = sprite_x(e);
+    const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
+    const uint8_t* row =
+        ws_tileCache_getTileRow(attr & SPR_TILE, tileRow, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
+    const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
+    const uint8_t base = static_cast<uint8_t>(palette << 4);
+    const bool transparent = allTransparent || (palette & PALETTE_TRANSPARENT_BIT);
+    const bool outside = windowOn && (attr & SPR_OUTSIDE);
+    if (!outside) {
+      if (lineInside) draw_sprite_span(dst, row, x, left, right, base, transparent);
+    } else if (!lineInside || left > right) {
+      draw_sprite_span(dst, row, x, 0, LAST_COLUMN, base, transparent);
+    } else {
+      draw_sprite_span(dst, row, x, 0, left - 1, base, transparent);
+      draw_sprite_span(dst, row, x, right + 1, LAST_COLUMN, base, transparent);
+    }
+  }
+}
+
+}  // namespace
+
+void drawLine(int render) {
+  const int line = ws_scanline;
+  if (line == 0) ws_gpu_beginFrameColours(render != 0);
+  if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours();
+  if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
+  uint8_t* frame = gp2x_video_RGB[0].screen8;
+  if (!frame || !pWS || !pWC) return;
+  const uint64_t start = gp2x_timer_read();
+
+  const bool rotated = pWC->verticalOrientation != 0;
+  uint8_t* dst = rotated ? buffertemp[line]
+                         : frame + (PICTURE_TOP + line) * SCREEN_WIDTH + PICTURE_LEFT;
+  const uint8_t* P = pWS->ioPorts;
+  const uint8_t ctrl = P[port::DISPLAY_CTRL];
+
+  // With the LCD off the line is blank whatever the layers hold; its pixels
+  // are shown through a table of the blank colour.
+  if (!(P[port::LCD_CTRL] & LCD_CTRL_DISPLAY_ON)) {
+    ws_gpu_markLineBlank(line);
+    std::memset(dst, 0, PICTURE_WIDTH);
+    if (rotated) {
+      uint8_t* column = frame + ROTATED_BOTTOM * SCREEN_WIDTH + ROTATED_LEFT + line;
+      for (int x = 0; x < PICTURE_WIDTH; ++x, column -= SCREEN_WIDTH) *column = 0;
+    }
+    return;
+  }
+  const uint8_t background =
+      pWS->videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
+
+  if (ctrl & DISPLAY_SCR1_ENABLE)
+    draw_screen1(dst, (map_bases() & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
+                 P[port::SCR1_Y], line, background);
+  else
+    std::memset(dst, background, PICTURE_WIDTH);
+  if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(dst, line);
+  if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(dst, line);
+
+  if (rotated) {
+    uint8_t* column = frame + ROTATED_BOTTOM * SCREEN_WIDTH + ROTATED_LEFT + line;
+    for (int x = 0; x < PICTURE_WIDTH; ++x, column -= SCREEN_WIDTH) *column = dst[x];
+  }
+  gputime += static_cast<int>(gp2x_timer_read() - start);
+}

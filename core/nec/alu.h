@@ -1,0 +1,91 @@
+// The flag rules of the two-operand operations, INC, DEC and NEG, one
+// template per operation for byte (W = 8) and word (W = 16) operands. Each
+// returns the untruncated result and fills the lazy flag fields.
+#pragma once
+#include <cstdint>
+
+#include "core/nec/cycles.h"
+#include "core/nec/registers.h"
+
+enum class AluOp : int { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
+
+template <unsigned W>
+inline constexpr uint32_t SIGN_MASK = 1u << (W - 1);
+template <unsigned W>
+inline constexpr uint32_t VALUE_MASK = (1u << W) - 1;
+
+template <unsigned W>
+inline void set_szp(uint32_t r) {
+  if constexpr (W == 8) {
+    set_szp_byte(r);
+  } else {
+    set_szp_word(r);
+  }
+}
+
+// Addition and subtraction with a carry-in c (0 for ADD/SUB/CMP): every
+// flag comes from the one combined operation d + s + c or d - s - c, as the
+// processor computes it, so a source of 0xFF plus a carry is not folded into
+// 0x100 before AF and OF are taken.
+template <unsigned W>
+inline uint32_t flags_add(uint32_t d, uint32_t s, uint32_t c = 0) {
+  const uint32_t r = d + s + c;
+  I.carry_value = (r >> W) & 1;
+  I.overflow_value = (s ^ r) & (d ^ r) & SIGN_MASK<W>;
+  I.aux_value = (r ^ d ^ s) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+
+template <unsigned W>
+inline uint32_t flags_sub(uint32_t d, uint32_t s, uint32_t c = 0) {
+  const uint32_t r = d - s - c;
+  I.carry_value = (r >> W) & 1;
+  I.overflow_value = (d ^ s) & (d ^ r) & SIGN_MASK<W>;
+  I.aux_value = (r ^ d ^ s) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+
+template <unsigned W>
+inline uint32_t flags_logic(uint32_t r) {
+  I.carry_value = 0;
+  I.overflow_value = 0;
+  I.aux_value = 0;
+  set_szp<W>(r);
+  return r;
+}
+
+template <AluOp op, unsigned W>
+inline uint32_t alu(uint32_t d, uint32_t s) {
+  if constexpr (op == AluOp::Add) return flags_add<W>(d, s);
+  if constexpr (op == AluOp::Adc) return flags_add<W>(d, s, I.carry_value);
+  if constexpr (op == AluOp::Sub || op == AluOp::Cmp) return flags_sub<W>(d, s);
+  if constexpr (op == AluOp::Sbb) return flags_sub<W>(d, s, I.carry_value);
+  if constexpr (op == AluOp::Or) return flags_logic<W>(d | s);
+  if constexpr (op == AluOp::And) return flags_logic<W>(d & s);
+  if constexpr (op == AluOp::Xor) return flags_logic<W>(d ^ s);
+}
+
+// INC and DEC leave CF alone.
+template <unsigned W>
+inline uint32_t flags_inc(uint32_t d) {
+  const uint32_t r = d + 1;
+  I.overflow_value = d == SIGN_MASK<W> - 1;
+  I.aux_value = (d ^ r) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+template <unsigned W>
+inline uint32_t flags_dec(uint32_t d) {
+  const uint32_t r = d - 1;
+  I.overflow_value = d == SIGN_MASK<W>;
+  I.aux_value = (d ^ r) & 0x10;
+  set_szp<W>(r);
+  return r;
+}
+// NEG is a subtraction from 0 in every flag.
+template <unsigned W>
+inline uint32_t flags_neg(uint32_t d) {
+  return flags_sub<W>(0, d);
+}

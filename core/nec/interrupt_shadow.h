@@ -1,0 +1,29 @@
+// The interrupt shadow: an instruction that sets IF (STI, POPF or IRET
+// taking it from 0 to 1) or loads SS (POP SS, MOV SS) lets exactly one more
+// instruction run before an interrupt is recognised; prefixes belong to
+// their instruction. (STI; NOP takes a pending request after the NOP; a
+// handler that IRETs without acknowledging its cause is entered again after
+// the instruction that follows the IRET.)
+#pragma once
+#include <cstdint>
+
+#include "core/nec/memory_access.h"
+#include "core/nec/registers.h"
+#include "core/ws/scanline.h"
+
+// The run loop's fast path does not look for the shadow's end: it hands the
+// rest of the slice to the careful one.
+inline void open_interrupt_shadow() {
+  nec_interruptShadow = 1;
+  nec_leave_fast_loop();
+}
+
+// After an instruction that loaded IF: the shadow when IF went from 0 to 1,
+// else a pending interrupt at once (with IF still set).
+inline const uint8_t* after_interrupt_flag_load(const uint8_t* pc, uint8_t ifBefore) {
+  if (!ifBefore && I.IF) {
+    open_interrupt_shadow();
+    return pc;
+  }
+  return call_out(pc, [] { ws_int_check(); });
+}

@@ -1,0 +1,28 @@
+// How a prefix runs the instruction it prefixes.
+#pragma once
+#include <cstdint>
+
+#include "core/nec/memory_access.h"
+#include "core/nec/opcode_table.h"
+#include "core/nec/registers.h"
+
+// A prefix calls the next opcode's handler directly, and that may be another
+// prefix. Real code chains two or three; a segment filled with prefix bytes
+// would recurse without end (IP wraps round the segment). Past this depth
+// the byte is left where it is and fetched again as a step of its own, which
+// costs the slice nothing and so counts as a zero-cost step.
+inline constexpr int32_t PREFIX_CHAIN_LIMIT = 16;
+extern int32_t nec_prefixDepth;
+
+// pc points at the prefixed opcode byte.
+inline const uint8_t* run_prefixed(const uint8_t* pc) {
+  if (nec_prefixDepth >= PREFIX_CHAIN_LIMIT) [[unlikely]] {
+    zero_cost_step();
+    return pc;
+  }
+  ++nec_prefixDepth;
+  const uint8_t op = *pc;
+  pc = nec_instruction[op](pc + 1);
+  --nec_prefixDepth;
+  return pc;
+}

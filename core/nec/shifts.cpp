@@ -1,0 +1,156 @@
+// The shift and rotate groups 0xC0, 0xC1 and 0xD0-0xD3. The register field
+// selects ROL, ROR, RCL, RCR, SHL, SHR, (field 6, no shift), SAR.
+#include "core/nec/alu.h"
+#include "core/nec/handlers.h"
+#include "core/nec/modrm.h"
+
+namespace {
+
+enum class Count { One, ByCl, ByImmediate };
+
+// The register field's operations.
+enum class ShiftOp : int { Rol, Ror, Rcl, Rcr, Shl, Shr, None, Sar };
+
+// OF after every shift and rotate, whatever the count (a count of 0
+// included): for the left-going ones CF XOR the result's top bit, for the
+// right-going ones the XOR of the result's top two bits.
+template <ShiftOp op, unsigned W>
+inline void set_shift_overflow(uint32_t r) {
+  if constexpr (op == ShiftOp::Rol || op == ShiftOp::Rcl || op == ShiftOp::Shl) {
+    I.overflow_value = I.carry_value ^ ((r >> (W - 1)) & 1);
+  } else {
+    I.overflow_value = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
+  }
+}
+
+// Rotates never touch SF, ZF, PF or AF. They step one bit at a time, a true
+// W-bit (or W+1-bit through CF) rotation for every count up to 31; a count
+// of 0 leaves CF as it was.
+template <ShiftOp op, unsigned W>
+inline uint32_t rotate(uint32_t v, unsigned n) {
+  uint32_t cf = I.carry_value;
+  for (unsigned i = 0; i < n; ++i) {
+    if constexpr (op == ShiftOp::Rol) {
+      cf = (v >> (W - 1)) & 1;
+      v = ((v << 1) | cf) & VALUE_MASK<W>;
+    } else if constexpr (op == ShiftOp::Ror) {
+      cf = v & 1;
+      v = (v >> 1) | (cf << (W - 1));
+    } else if constexpr (op == ShiftOp::Rcl) {
+      const uint32_t t = (v << 1) + cf;
+      cf = (t >> W) & 1;
+      v = t & VALUE_MASK<W>;
+    } else {
+      const uint32_t t = v + (cf << W);
+      cf = t & 1;
+      v = t >> 1;
+    }
+  }
+  I.carry_value = cf;
+  set_shift_overflow<op, W>(v);
+  return v;
+}
+
+// Shifts are done in one step whatever the count (0..31); past W bits SHL
+// and SHR give 0 and SAR all sign bits. AF is always cleared and SF, ZF, PF
+// follow the result, even for a count of 0, which leaves CF alone.
+template <ShiftOp op, unsigned W>
+inline uint32_t shift(uint32_t v, unsigned n) {
+  uint32_t r = v;
+  if (n != 0) {
+    if constexpr (op == ShiftOp::Shl) {
+      const uint32_t wide = v << n;
+      r = wide & VALUE_MASK<W>;
+      I.carry_value = (wide >> W) & 1;
+    } else if constexpr (op == ShiftOp::Shr) {
+      r = v >> n;
+      I.carry_value = (v >> (n - 1)) & 1;
+    } else {
+      const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
+      r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
+      I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
+    }
+  }
+  I.aux_value = 0;
+  set_shift_overflow<op, W>(r);
+  set_szp<W>(r);
+  return r;
+}
+
+// The operation on an operand already read: v from a register (reg) or from
+// memory at EA.
+template <ShiftOp op, unsigned W, Count count, bool reg>
+inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
+  unsigned n = 1;
+  if constexpr (count == Count::One) {
+    nec_ICount -= reg ? cycles::SHIFT1_REG : cycles::SHIFT1_MEM;
+  } else {
+    n = (count == Count::ByCl ? breg(CL) : fetch(pc)) & 0x1F;
+    nec_ICount -= reg ? cycles::SHIFT_COUNT_REG : cycles::SHIFT_COUNT_MEM;
+  }
+  if constexpr (op == ShiftOp::None) {
+    // Field 6: with an immediate count the destination becomes 0 and no flag
+    // changes (measured for C0/C1); the count-1 and CL forms are kept as
+    // doing nothing.
+    if constexpr (count == Count::ByImmediate) write_back<W, reg>(m, 0);
+    return;
+  } else {
+    uint32_t r;
+    if constexpr (op < ShiftOp::Shl) {
+      // Memory rotates by CL take the same time whatever the count.
+      if constexpr (count == Count::ByCl && reg) {
+        nec_ICount -= static_cast<int32_t>(n) * cycles::ROTATE_REG_PER_BIT;
+      }
+      r = rotate<op, W>(v, n);
+    } else {
+      r = shift<op, W>(v, n);
+    }
+    if (n != 0) write_back<W, reg>(m, r);
+  }
+}
+
+// Register and memory forms are separate handlers, so that the register
+// forms need no stack frame and neither tests the mode.
+template <ShiftOp op, unsigned W, Count count>
+const uint8_t* rotshft_memory(uint8_t m, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, pc);
+  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_ea_word_again(), pc);
+  return pc;
+}
+
+template <ShiftOp op, unsigned W, Count count>
+const uint8_t* rotshft_register(uint8_t m, const uint8_t* pc) {
+  if constexpr (W == 8) {
+    rotshft_on<op, W, count, true>(m, rm_reg_byte(m), pc);
+  } else {
+    rotshft_on<op, W, count, true>(m, rm_reg_word(m), pc);
+  }
+  return pc;
+}
+
+// The form for each ModRM byte; ShiftOp is in register-field order.
+template <unsigned W, Count count, size_t... field>
+constexpr std::array<GroupForm, 256> build_shift_group(std::index_sequence<field...>) {
+  constexpr GroupForm registerForms[8] = {
+      rotshft_register<static_cast<ShiftOp>(field), W, count>...};
+  constexpr GroupForm memoryForms[8] = {rotshft_memory<static_cast<ShiftOp>(field), W, count>...};
+  return group_forms_by_modrm(registerForms, memoryForms);
+}
+template <unsigned W, Count count>
+constexpr std::array<GroupForm, 256> SHIFT_GROUP =
+    build_shift_group<W, count>(std::make_index_sequence<8>());
+
+template <unsigned W, Count count>
+inline const uint8_t* rotshft(const uint8_t* pc) {
+  const uint8_t m = fetch(pc);
+  return SHIFT_GROUP<W, count>[m](m, pc);
+}
+
+}  // namespace
+
+const uint8_t* i_rotshft_b(const uint8_t* pc) { return rotshft<8, Count::One>(pc); }
+const uint8_t* i_rotshft_w(const uint8_t* pc) { return rotshft<16, Count::One>(pc); }
+const uint8_t* i_rotshft_bcl(const uint8_t* pc) { return rotshft<8, Count::ByCl>(pc); }
+const uint8_t* i_rotshft_wcl(const uint8_t* pc) { return rotshft<16, Count::ByCl>(pc); }
+const uint8_t* i_rotshft_bd8(const uint8_t* pc) { return rotshft<8, Count::ByImmediate>(pc); }
+const uint8_t* i_rotshft_wd8(const uint8_t* pc) { return rotshft<16, Count::ByImmediate>(pc); }

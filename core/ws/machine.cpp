@@ -1,0 +1,248 @@
+// Creating the machine from a cartridge image, its power-on reset, and
+// shutting it down with the save data written back. While it runs, save data
+// the game has changed is also written back within a second or so, so that a
+// crash, a kill or a power cut loses at most that second.
+#include "core/ws/machine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/gpu/gpu.h"
+#include "core/nec/nec.h"
+#include "core/ws/boot_rom.h"
+#include "core/ws/eeprom.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/ports.h"
+#include "core/ws/rtc.h"
+#include "core/ws/state.h"
+#include "host/common/save_files.h"
+#include "host/common/sound_ring.h"
+#include "host/platform/gp2x.h"
+
+namespace {
+
+constexpr const char* INTERNAL_EEPROM_FILE = "swan.eep";
+constexpr uint32_t MIN_IMAGE_SIZE = 0x10000;  // one bank
+
+struct SaveType {
+  uint8_t code;
+  uint32_t sramMask;
+  uint32_t eepromMask;
+};
+
+constexpr SaveType SAVE_TYPES[] = {
+    {0x01, 0x1FFF, 0},  {0x02, 0x7FFF, 0},  {0x03, 0x1FFFF, 0}, {0x04, 0x3FFFF, 0},
+    {0x10, 0, 0x7F},    {0x20, 0, 0x7FF},   {0x50, 0, 0xFF},
+};
+
+// One cartridge jumps through a bad vector at start-up; its image is given a
+// far jump to 2000:0000 in its place.
+constexpr uint8_t PATCH_SELECT_A = 0x01;
+constexpr uint8_t PATCH_SELECT_B = 0x27;
+constexpr uint32_t PATCH_OFFSET = 0xFFFE8;
+constexpr uint8_t PATCH_BYTES[] = {0xEA, 0x00, 0x00, 0x00, 0x20};
+
+constexpr int SCREEN_BUFFERS = 4;
+constexpr uint8_t BORDER_INDEX = 0xFF;  // shown black
+// What the Color's boot ROM leaves in the processor when it jumps to the
+// cartridge: its stack top in RAM and its own data segment (0xFE00, where
+// it sits on a Color; 0xFF00 would be the mono console's).
+constexpr uint16_t ENTRY_STACK_POINTER = 0x2000;
+constexpr uint16_t ENTRY_DATA_SEGMENT = 0xFE00;
+constexpr uint32_t LAST_RESET_PORT = port::CEEP_CMD;
+
+inline uint8_t footer(int fromEnd) {
+  return ws_RomSize >= uint32_t(fromEnd) ? ws_RomAddr[ws_RomSize - fromEnd] : 0;
+}
+
+// The footer's mapper byte: a Bandai 2003 mapper with its clock chip.
+constexpr uint8_t MAPPER_WITH_CLOCK = 0x01;
+
+void setSaveMasks() {
+  sramAddressMask = 0;
+  eEepromAddressMask = 0;
+  const uint8_t code = footer(FOOTER_SAVE_TYPE);
+  for (const SaveType& type : SAVE_TYPES) {
+    if (type.code == code) {
+      sramAddressMask = type.sramMask;
+      eEepromAddressMask = type.eepromMask;
+    }
+  }
+}
+
+void patchImage() {
+  if (footer(FOOTER_PATCH_A) != PATCH_SELECT_A || footer(FOOTER_PATCH_B) != PATCH_SELECT_B) return;
+  // An image too short to hold the patched bytes is not that cartridge.
+  if (ws_RomSize < PATCH_OFFSET + sizeof PATCH_BYTES) return;
+  std::memcpy(ws_RomAddr + PATCH_OFFSET, PATCH_BYTES, sizeof PATCH_BYTES);
+}
+
+// The save data as last read from or written to its files. Comparing against
+// a copy finds every change whatever wrote it (processor, general DMA into RAM,
+// EEPROM ports, a loaded state) and ignores games that rewrite the same bytes.
+uint8_t savedInternalEeprom[WS_INTERNAL_EEPROM_SIZE];
+uint8_t savedCartridge[WS_SRAM_SIZE];
+uint8_t savedClock[RTC_RECORD_SIZE];
+
+// The cartridge's save memory: SRAM or EEPROM, of the footer's size.
+struct CartridgeSave {
+  uint8_t* data;
+  uint32_t size;
+};
+
+CartridgeSave cartridgeSave() {
+  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
+  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
+  return {nullptr, 0};
+}
+
+void rememberSaves() {
+  std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
+  const CartridgeSave cart = cartridgeSave();
+  if (cart.data) std::memcpy(savedCartridge, cart.data, cart.size);
+  ws_rtc_saveRecord(savedClock);
+}
+
+// The clock's record reaches its file when a program changed the clock
+// (its offset from the host's time, its status or alarm); a clock only
+// running on beside the host's changes nothing.
+void flushClock() {
+  if (!ws_rtc_fitted()) return;
+  uint8_t record[RTC_RECORD_SIZE];
+  ws_rtc_saveRecord(record);
+  if (std::memcmp(record, savedClock, sizeof record) != 0 && HAL_Clock_Save(record, sizeof record))
+    std::memcpy(savedClock, record, sizeof record);
+}
+
+constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
+uint64_t lastFlushCheck = 0;
+
+void freeBlocks() {
+  std::free(pWS);
+  std::free(pWC);
+  pWS = nullptr;
+  pWC = nullptr;
+}
+
+}  // namespace
+
+int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
+  // The bank table needs at least one whole 64 KiB bank to point into; the
+  // loader never passes less.
+  if (!image || size < MIN_IMAGE_SIZE) return 0;
+  ws_key = 0;
+  ws_RomSize = size;
+  ws_RomAddr = image;
+
+  freeBlocks();
+  pWS = static_cast<WsState*>(std::calloc(1, sizeof(WsState)));
+  pWC = static_cast<WsCache*>(std::malloc(sizeof(WsCache)));
+  if (!pWS || !pWC) {
+    freeBlocks();
+    return 0;
+  }
+  for (uint8_t*& bank : pWsRomMap) bank = nullptr;
+  pWsRomMap[0] = pWS->ram;
+  pWsRomMap[1] = pWS->sram;
+
+  setSaveMasks();
+  patchImage();
+  pWC->verticalOrientation = footer(FOOTER_ORIENTATION) & 1;
+  ws_rtc_powerOn(footer(FOOTER_MAPPER) == MAPPER_WITH_CLOCK, clockHostTime);
+
+  ws_reset();
+
+  std::memset(pWC->paletteRgb, 0, sizeof pWC->paletteRgb);
+  for (int i = 0; i < SCREEN_BUFFERS; ++i) {
+    if (uint8_t* screen = gp2x_video_RGB[0].screen8) {
+      std::memset(screen, BORDER_INDEX, SCREEN_WIDTH * SCREEN_HEIGHT);
+    }
+    gp2x_video_RGB_flip(0);
+  }
+
+  HAL_Cfg_Load(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
+  const CartridgeSave cart = cartridgeSave();
+  if (cart.data) HAL_Mem_Load(cart.data, cart.size);
+  uint8_t clockRecord[RTC_RECORD_SIZE];
+  if (ws_rtc_fitted() && HAL_Clock_Load(clockRecord, sizeof clockRecord)) ws_rtc_loadRecord(clockRecord);
+  rememberSaves();
+
+  HAL_Sound_Init();
+  return 1;
+}
+
+void ws_reset() {
+  ws_key = 0;
+  std::memset(pWS->ram, 0, sizeof pWS->ram);
+  ws_set_colour_scheme(scheme);
+  pWS->spriteCount = 0;
+  pWS->keypadSample = 0;
+  pWS->serialSendLines = 0;
+
+  // Read-only registers (interrupt status, timer counters) start at 0, the
+  // cartridge's ports above the reset's range keep what they hold; the
+  // power-on values then go through the normal write path so that every
+  // register's effect (bank table, shades, display mode, sound) follows.
+  std::memset(pWS->ioPorts, 0, LAST_RESET_PORT + 1);
+  pWS->videoMode = 0;
+  ws_portResetPass = true;
+  for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
+  ws_portResetPass = false;
+  // With the player's boot ROM the processor starts in it, unlocked.
+  ws_bootRom_powerOn();
+
+  ws_rtc_reset();
+  ws_gpu_invalidateCaches();
+  pWS->videoMode = 0;
+
+  nec_reset(nullptr);
+  nec_set_reg(NEC_SP, ENTRY_STACK_POINTER);
+  // Without a boot ROM the console starts where the boot ROM would have
+  // handed over; with one, the boot ROM sets its own segments.
+  if (!ws_bootRom_present()) nec_set_reg(NEC_DS, ENTRY_DATA_SEGMENT);
+}
+
+void SWAN_Reset() {
+  if (pWS && pWC) ws_reset();
+}
+
+void SWAN_FlushSaves() {
+  if (!pWS) return;
+  // A failed write keeps the old copy, so the next check tries again.
+  if (std::memcmp(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom) != 0 &&
+      HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE)) {
+    std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
+  }
+  const CartridgeSave cart = cartridgeSave();
+  if (cart.data && std::memcmp(savedCartridge, cart.data, cart.size) != 0 &&
+      HAL_Mem_Save(cart.data, cart.size)) {
+    std::memcpy(savedCartridge, cart.data, cart.size);
+  }
+  flushClock();
+}
+
+void SWAN_SaveTick(uint64_t nowMs) {
+  // Unsigned difference: a clock that wraps or goes backwards still counts.
+  if (nowMs - lastFlushCheck < FLUSH_INTERVAL_MS) return;
+  lastFlushCheck = nowMs;
+  SWAN_FlushSaves();
+}
+
+int SWAN_Exit() {
+  if (pWS) {
+    HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
+    const CartridgeSave cart = cartridgeSave();
+    if (cart.data) HAL_Mem_Save(cart.data, cart.size);
+    flushClock();
+  }
+  ws_RomAddr = nullptr;
+  ws_RomSize = 0;
+  freeBlocks();
+  for (uint8_t*& bank : pWsRomMap) bank = nullptr;
+  return 1;
+}
+
+Machine& the_machine() {
+  static Machine machine;
+  return machine;
+}

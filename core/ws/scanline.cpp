@@ -1,0 +1,85 @@
+// One emulated frame: 159 lines of 256 processor cycles, with the timers,
+// the interrupt causes, the sound DMA and the sprite latch between lines.
+#include "core/ws/scanline.h"
+
+#include <cstring>
+
+#include "core/audio/sound.h"
+#include "core/gpu/gpu.h"
+#include "core/nec/nec.h"
+#include "core/nec/registers.h"
+#include "core/ws/interrupts.h"
+#include "core/ws/io_ports.h"
+#include "core/ws/keys.h"
+#include "core/ws/port_bits.h"
+#include "core/ws/ports.h"
+#include "core/ws/rtc.h"
+#include "core/ws/serial.h"
+#include "core/ws/state.h"
+#include "core/ws/timers.h"
+
+int ws_scanline = 0;
+bool ws_lineRunning = false;
+
+namespace {
+
+constexpr int VBLANK_LINE = 144;
+constexpr int SPRITE_LATCH_LINE = 143;
+constexpr uint32_t SPRITE_TABLE_ALIGN = 0x200;
+constexpr uint32_t SPRITE_ENTRY_SIZE = 4;
+
+void latchSprites() {
+  const uint8_t* P = pWS->ioPorts;
+  const int count = P[port::SPR_COUNT] < WS_SPRITE_MAX ? P[port::SPR_COUNT] : WS_SPRITE_MAX;
+  const uint32_t start =
+      // The table base reaches 32 KiB of RAM in colour mode, 16 KiB in monochrome.
+      (P[port::SPR_BASE] & portBitsNow(port::SPR_BASE, pWS->videoMode != 0)) * SPRITE_TABLE_ALIGN +
+      P[port::SPR_FIRST] * SPRITE_ENTRY_SIZE;
+  pWS->spriteCount = static_cast<uint8_t>(count);
+  std::memcpy(pWS->spriteTable, &pWS->ram[start], count * SPRITE_ENTRY_SIZE);
+}
+
+}  // namespace
+
+void ws_executeLine(int render) {
+  uint8_t* const P = pWS->ioPorts;
+  for (int line = 0; line < WS_LINES_PER_FRAME; ++line) {
+    ws_scanline = line;
+    P[port::LINE_CUR] = static_cast<uint8_t>(line);
+    // The causes of the line's start: the line timer's tick, then at line
+    // 144 the vertical blank, the vertical-blank timer's tick and the key
+    // sample, then the line match.
+    ws_timers_lineTick();
+    if (line == VBLANK_LINE) {
+      ws_irq_raise(INT_VBLANK);
+      ws_timers_frameTick();
+      ws_keypadFrameSample();
+    }
+    if (P[port::LINE_CMP] == line) ws_irq_raise(INT_LINE_MATCH);
+    ws_serial_line();
+    ws_rtc_line();
+    ws_irq_updateLevels();
+
+    if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(line);
+
+    ws_int_check();
+    drawLine(render);
+    ws_lineRunning = true;
+    nec_execute(WS_CYCLES_PER_LINE);
+    ws_lineRunning = false;
+
+    if (line == SPRITE_LATCH_LINE) latchSprites();
+  }
+  ws_scanline = WS_LINES_PER_FRAME;
+  RefreshSound();
+}
+
+int ws_frameCycle() {
+  int inLine = 0;
+  if (ws_lineRunning) {
+    inLine = WS_CYCLES_PER_LINE - nec_ICount;
+    if (inLine < 0) inLine = 0;
+    if (inLine >= WS_CYCLES_PER_LINE) inLine = WS_CYCLES_PER_LINE - 1;
+  }
+  return ws_scanline * WS_CYCLES_PER_LINE + inLine;
+}

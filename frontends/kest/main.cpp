@@ -1,0 +1,226 @@
+// kest: the whole life of one run. Banner, command line, platform set-up,
+// image loading, the machine, the frame loop until the player quits, the run
+// report, and the shut-down that writes the save files.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/gpu/gpu.h"
+#include "core/nec/nec.h"
+#include "core/state/save_state.h"
+#include "core/ws/boot_rom.h"
+#include "core/ws/frame_loop.h"
+#include "core/ws/keys.h"
+#include "core/ws/machine.h"
+#include "core/ws/owner_data.h"
+#include "core/ws/state.h"
+#include "frontends/kest/gp2x.h"
+#include "frontends/kest/input_replay.h"
+#include "frontends/kest/options.h"
+#include "frontends/kest/output_paths.h"
+#include "frontends/kest/run_report.h"
+#include "host/common/atomic_write.h"
+#include "host/common/files.h"
+#include "host/common/home_folders.h"
+#include "host/common/host_clock.h"
+#include "host/common/printable.h"
+#include "host/common/save_files.h"
+#include "host/common/sound_ring.h"
+#include "host/common/standard_descriptors.h"
+#include "host/common/wav_writer.h"
+#include "host/config/settings.h"
+#include "host/platform/gp2x.h"
+
+#ifdef KEST_SKIP_FSYNC
+#error "the player always syncs what it writes; KEST_SKIP_FSYNC is for fuzz builds only"
+#endif
+
+namespace {
+
+constexpr int EXIT_BAD_IMAGE = 1;
+constexpr int EXIT_USAGE = 2;
+// A save, or a file the run was asked to write, could not be written.
+constexpr int EXIT_NOT_WRITTEN = 1;
+
+// The files of the host options, opened before anything is set up so that
+// a bad one ends the run at once; each failure has printed its line.
+bool open_run_files(const KestOptions& o) {
+  if (o.playInputPath && !input_play_open(o.playInputPath)) return false;
+  if (o.recordInputPath && !input_record_open(o.recordInputPath)) return false;
+  if (o.tracePath && !nec_trace_open(o.tracePath, o.traceFirst, o.traceLast)) return false;
+  return true;
+}
+
+// The owner fields were checked by the parser, so they encode here.
+void apply_owner_data(const KestOptions& o) {
+  uint8_t name[OWNER_NAME_LENGTH];
+  uint8_t birthday[OWNER_BIRTHDAY_LENGTH];
+  const bool hasName = o.ownerName && owner_encode_name(o.ownerName, name);
+  const bool hasBirthday = o.ownerBirthday && owner_encode_birthday(o.ownerBirthday, birthday);
+  owner_data_apply(hasName ? name : nullptr, hasBirthday ? birthday : nullptr);
+}
+
+// The config file: --config FILE (which must exist), else kest.ini in the
+// config folder (portable: beside the binary), which need not.
+bool read_config(const KestOptions& o) {
+  if (o.configPath) return settings_load(o.configPath, true);
+  const HomeFolders folders = home_folders_find(o.portable);
+  // Without a home folder there is no config folder: the defaults.
+  if (folders.config.empty()) return true;
+  return settings_load(home_config_file(folders).c_str(), false);
+}
+
+int write_config(const char* path) {
+  std::string file;
+  if (path) {
+    file = path;
+  } else {
+    const HomeFolders folders = home_folders_find(false);
+    if (folders.config.empty()) {
+      std::fprintf(stderr, "kest: no home folder (HOME unset); name the file: --write-config FILE\n");
+      return EXIT_USAGE;
+    }
+    if (!home_make_folder(folders.config)) return EXIT_NOT_WRITTEN;
+    file = home_config_file(folders);
+  }
+  return settings_write_defaults(file.c_str()) ? 0 : EXIT_NOT_WRITTEN;
+}
+
+// The player's boot ROM, read whole: the console then starts through it.
+// One that cannot be used is said in one line and the console starts at
+// the cartridge, as without one.
+void use_boot_rom(const char* path) {
+  if (!path || !path[0]) return;
+  std::FILE* f = std::fopen(path, "rb");
+  struct stat st;
+  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "kest: cannot read boot ROM %s: %s; starting without it\n", printable(path).c_str(),
+                 f ? "not a regular file" : std::strerror(errno));
+    if (f) std::fclose(f);
+    return;
+  }
+  uint8_t image[BOOT_ROM_COLOUR_SIZE + 1];
+  const size_t got = std::fread(image, 1, sizeof image, f);
+  std::fclose(f);
+  if (!ws_bootRom_set(image, static_cast<uint32_t>(got)))
+    std::fprintf(stderr, "kest: boot ROM %s is not 4 KiB or 8 KiB (%lld bytes); starting without it\n",
+                 printable(path).c_str(), static_cast<long long>(st.st_size));
+}
+
+void write_outputs(const KestOptions& o) {
+  if (platform_options.screenshotPath) platform_save_screenshot(platform_options.screenshotPath);
+  if (o.dumpRamPath && pWS) write_file_atomically(o.dumpRamPath, pWS->ram, sizeof pWS->ram);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  open_missing_standard_descriptors();
+  std::printf("KEST Beta1 - Quorbel edition\n");
+  if (argc < 2) {
+    std::printf("\nnot enough arguments\n");
+    print_usage(argv[0]);
+    return 1;
+  }
+  if (wants_help(argc, argv)) {
+    print_usage(argv[0]);
+    return 0;
+  }
+  if (wants_config_written(argc, argv)) return write_config(argc == 3 ? argv[2] : nullptr);
+  KestOptions o;
+  // The config file gives the options' starting values; the command line
+  // then overrides them.
+  find_config_options(argc, argv, &o);
+  if (!read_config(o)) return EXIT_USAGE;
+  apply_settings(&o);
+  if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
+  if (!outputs_are_separate(o)) return EXIT_USAGE;
+  if (o.scheme >= 0) scheme = o.scheme;
+  if (!open_run_files(o)) {
+    input_replay_close();
+    return EXIT_USAGE;
+  }
+
+  // Under a file-size limit a save write must fail (EFBIG) and be reported
+  // with the old save kept, not end the run by SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
+  gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
+  // The player's starting volume, stepped from there by the volume keys.
+  volume = settings().volume;
+  gp2x_sound_volume(volume, volume);
+
+  std::printf("Speed: %d Mhz, Frameskip: %d\n", o.speed, o.frameSkip);
+  FrameSkip = o.frameSkip;
+  if (hack_the_mmu() == 0)
+    std::printf("Patching MMU ... OK!\n");
+  else
+    std::printf("Patching MMU ... FAILED :(\n");
+
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  if (!load_rom(o.image, &image, &size)) {
+    std::printf("ERROR: File %s is not valid.\n", printable(o.image).c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "kest: %s: %s\n", printable(o.image).c_str(), load_rom_failure_reason());
+    // On a desktop nothing replaces the process, so the status must say it.
+    std::exit(EXIT_BAD_IMAGE);
+  }
+  // The files of this player and this cartridge: the data folder made, the
+  // save names taken from the image, and saves an older version left in the
+  // working directory moved in, all before the machine reads them.
+  home_folders_use(home_folders_find(o.portable));
+  home_set_cartridge(o.image, image, size);
+  home_pick_up_old_saves();
+  // The identity is taken before the machine patches the one cartridge that
+  // needs it, so it is the image file's own.
+  save_state_set_cartridge(image, size);
+  use_boot_rom(o.bootRomPath);
+  // A cartridge clock starts from the host's local time (or the one asked
+  // for) and runs with the emulated time from there.
+  const int64_t clockStart = o.clockGiven ? o.clockStart : host_local_clock_time();
+  if (!SWAN_Init(size, image, clockStart)) {
+    std::fprintf(stderr, "kest: not enough memory for the machine\n");
+    std::free(image);
+    std::exit(EXIT_BAD_IMAGE);
+  }
+  // After the machine has read swan.eep, so that the end of the run saves it.
+  apply_owner_data(o);
+  SWAN_Reset();
+  // A refused state ends the run before anything is saved, so the save
+  // files stay as they were.
+  if (o.loadStatePath && !save_state_read(o.loadStatePath)) std::exit(EXIT_USAGE);
+
+  const uint64_t start = gp2x_timer_read();
+  // "--frames 0" runs no frame at all; the frame loop would emulate one
+  // before it first reads the buttons.
+  if (platform_options.frameLimit != 0) {
+    while (SWAN_Loop() == 0) {
+      // Save data the game has changed reaches its file within a second.
+      SWAN_SaveTick(gp2x_timer_read());
+    }
+  }
+  const uint64_t end = gp2x_timer_read();
+  nec_trace_close();
+
+  // Before the shut-down, so the state is that of the last frame emulated.
+  const bool stateSaved = !o.saveStatePath || save_state_write(o.saveStatePath);
+
+  print_run_report(o.image, o.speed, FrameSkip, end - start);
+  sound_ring_report();
+  write_outputs(o);
+
+  SWAN_Exit();
+  std::free(image);
+  input_replay_close();
+  // The WAV recording ends here rather than in the exit hook, so that a
+  // failure to finish it still reaches the exit status.
+  gp2x_deinit();
+  std::printf("Exiting...\n");
+  const bool allWritten = stateSaved && save_files_written() && !run_outputs_failed();
+  return allWritten ? 0 : EXIT_NOT_WRITTEN;
+}

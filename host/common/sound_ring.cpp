@@ -1,0 +1,161 @@
+// The sample ring: a lock-free single-producer, single-consumer queue of
+// stereo frames. The emulation thread appends one frame's samples (584 or
+// 585) at a time; the sound thread takes whole blocks of the device's size.
+#include "host/common/sound_ring.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/audio/sound.h"
+#include "host/platform/gp2x.h"
+
+int16_t sndbuffer[SOUND_RING_FRAMES][2];
+std::atomic<int32_t> snd_wr{0};
+std::atomic<int32_t> snd_rd{0};
+
+namespace {
+
+constexpr int BYTES_PER_FRAME = 4;  // two 16-bit samples
+constexpr double MS_PER_FRAME = 1000.0 / SOUND_SAMPLE_RATE;
+
+// Statistics. The producer writes producerStarted and droppedFrames, the
+// consumer the rest; sound_ring_stats may read them from either thread.
+std::atomic<bool> producerStarted{false};
+std::atomic<long> droppedFrames{0};
+std::atomic<long> underruns{0};
+std::atomic<long> settledUnderruns{0};
+std::atomic<long> fillSamples{0};
+std::atomic<int64_t> fillSum{0};
+std::atomic<int32_t> settledMaxFill{0};
+std::atomic<int64_t> framesSinceStart{0};  // device time since the first queued frame
+
+int32_t fill_level(int32_t wr, int32_t rd) {
+  if (wr == rd) return 0;
+  return wr > rd ? wr - rd : wr - rd + SOUND_RING_FRAMES;
+}
+
+// As a minimum and maximum, which the block copy does several at a time.
+int16_t clamp_sample(int32_t v) {
+  return static_cast<int16_t>(std::min(std::max(v, -SOUND_CLAMP_LIMIT), SOUND_CLAMP_LIMIT));
+}
+
+int32_t next_index(int32_t i) { return i + 1 == SOUND_RING_FRAMES ? 0 : i + 1; }
+
+void record_consumer_view(int32_t fill, int n, bool silent) {
+  if (!producerStarted.load(std::memory_order_acquire)) return;
+  const int64_t before = framesSinceStart.fetch_add(n, std::memory_order_relaxed);
+  const bool settled = before >= SOUND_SAMPLE_RATE;
+  fillSum.fetch_add(fill, std::memory_order_relaxed);
+  fillSamples.fetch_add(1, std::memory_order_relaxed);
+  if (silent) {
+    underruns.fetch_add(1, std::memory_order_relaxed);
+    if (settled) settledUnderruns.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (settled && fill > settledMaxFill.load(std::memory_order_relaxed)) {
+    settledMaxFill.store(fill, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace
+
+int HAL_Sound() { return 1; }
+
+int HAL_Sound_Init() {
+  // The sound thread is still paused here, so resetting its index is safe.
+  snd_rd.store(0, std::memory_order_relaxed);
+  snd_wr.store(0, std::memory_order_relaxed);
+  std::memset(sndbuffer, 0, sizeof sndbuffer);
+  producerStarted.store(false, std::memory_order_relaxed);
+  droppedFrames.store(0, std::memory_order_relaxed);
+  underruns.store(0, std::memory_order_relaxed);
+  settledUnderruns.store(0, std::memory_order_relaxed);
+  fillSamples.store(0, std::memory_order_relaxed);
+  fillSum.store(0, std::memory_order_relaxed);
+  settledMaxFill.store(0, std::memory_order_relaxed);
+  framesSinceStart.store(0, std::memory_order_relaxed);
+  gp2x_sound_pause(0);
+  return 1;
+}
+
+void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n) {
+  const int32_t w0 = snd_wr.load(std::memory_order_relaxed);
+  // Acquired before writing: the entries about to be overwritten are ones
+  // the consumer has finished copying out.
+  const int32_t rd = snd_rd.load(std::memory_order_acquire);
+  // The block is written as at most two runs that do not cross the end of
+  // the ring, so the copy loop has no wrap test and can work on several
+  // samples at a time. The mix buffers are cleared as they are read.
+  int32_t w = w0;
+  for (int i = 0; i < n;) {
+    const int run = SOUND_RING_FRAMES - w < n - i ? SOUND_RING_FRAMES - w : n - i;
+    int16_t(*const out)[2] = sndbuffer + w;
+    int32_t* const l = left + i;
+    int32_t* const r = right + i;
+    for (int k = 0; k < run; ++k) {
+      out[k][0] = clamp_sample(l[k]);
+      out[k][1] = clamp_sample(r[k]);
+      l[k] = 0;
+      r[k] = 0;
+    }
+    i += run;
+    w = next_index(w + run - 1);
+  }
+  // The level before this block decides: at half full or more the block is
+  // dropped whole (the mix buffers are cleared all the same). Keeping the
+  // queue under half the ring also keeps the block just written clear of
+  // entries still waiting to be played.
+  if (w0 != rd && fill_level(w0, rd) >= SOUND_RING_DROP_LEVEL) {
+    droppedFrames.fetch_add(n, std::memory_order_relaxed);
+    return;
+  }
+  snd_wr.store(w, std::memory_order_release);
+  producerStarted.store(true, std::memory_order_release);
+}
+
+int sndBufLen() {
+  return fill_level(snd_wr.load(std::memory_order_acquire),
+                    snd_rd.load(std::memory_order_acquire));
+}
+
+void gp2x_sound_frame(void*, void* buffer, int n) {
+  if (n <= 0) return;
+  auto* const out = static_cast<int16_t*>(buffer);
+
+  const int32_t rd = snd_rd.load(std::memory_order_relaxed);
+  const int32_t wr = snd_wr.load(std::memory_order_acquire);
+  const int32_t fill = fill_level(wr, rd);
+  // Only whole blocks are played; a short queue waits for the next call.
+  const bool silent = fill < n;
+  record_consumer_view(fill, n, silent);
+  if (silent) {
+    std::memset(out, 0, static_cast<size_t>(n) * BYTES_PER_FRAME);
+    return;
+  }
+
+  const int32_t first = SOUND_RING_FRAMES - rd < n ? SOUND_RING_FRAMES - rd : n;
+  std::memcpy(out, sndbuffer[rd], static_cast<size_t>(first) * BYTES_PER_FRAME);
+  if (first < n) {
+    std::memcpy(out + 2 * first, sndbuffer[0], static_cast<size_t>(n - first) * BYTES_PER_FRAME);
+  }
+  snd_rd.store((rd + n) % SOUND_RING_FRAMES, std::memory_order_release);
+}
+
+SoundRingStats sound_ring_stats() {
+  const long samples = fillSamples.load(std::memory_order_relaxed);
+  const double averageFill =
+      samples ? static_cast<double>(fillSum.load(std::memory_order_relaxed)) / samples : 0.0;
+  return {underruns.load(std::memory_order_relaxed),
+          droppedFrames.load(std::memory_order_relaxed), averageFill * MS_PER_FRAME,
+          settledUnderruns.load(std::memory_order_relaxed),
+          settledMaxFill.load(std::memory_order_relaxed) * MS_PER_FRAME};
+}
+
+void sound_ring_report() {
+  const SoundRingStats s = sound_ring_stats();
+  std::fprintf(stderr,
+               "sound: %ld underruns (%ld after the first second), %ld dropped frames, "
+               "average fill %.1f ms (at most %.1f ms after the first second)\n",
+               s.underruns, s.settledUnderruns, s.droppedFrames, s.averageFillMs,
+               s.settledMaxFillMs);
+}
