@@ -8,17 +8,15 @@
 
 #include "core/gpu/gpu.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/platform/gp2x.h"
 
 namespace {
 
 constexpr uint32_t MAP1 = 0x1000;
 constexpr uint32_t MAP2 = 0x1800;
-
-uint8_t frameBuffer[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 void poke16(uint32_t address, uint16_t value) {
   cpu_writemem20(address, static_cast<uint8_t>(value));
@@ -34,8 +32,6 @@ void build_scene(uint8_t modePort, bool vertical) {
   pWC = cache.get();
   std::memset(pWS, 0, sizeof *pWS);
   std::memset(pWC, 0, sizeof *pWC);
-  gp2x_video_RGB[0].screen8 = frameBuffer;
-  std::memset(frameBuffer, 255, sizeof frameBuffer);
   pWC->verticalOrientation = vertical;
   ws_set_colour_scheme(0);
   cpu_writeport(port::DISP_MODE, modePort);
@@ -92,7 +88,7 @@ void BM_BusyFrame(benchmark::State& state) {
   build_scene(static_cast<uint8_t>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     draw_frame();
-    benchmark::DoNotOptimize(frameBuffer);
+    benchmark::DoNotOptimize(the_machine().display.picture);
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
@@ -111,7 +107,7 @@ void BM_BusyFrameAfterModeWrite(benchmark::State& state) {
   for (auto _ : state) {
     cpu_writeport(port::DISP_MODE, 0xC0);
     draw_frame();
-    benchmark::DoNotOptimize(frameBuffer);
+    benchmark::DoNotOptimize(the_machine().display.picture);
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);

@@ -30,7 +30,6 @@ namespace {
 static_assert(CONSOLE_START == KEY_START && CONSOLE_A == KEY_A && CONSOLE_B == KEY_B);
 static_assert(CONSOLE_X1 == KEY_X1 && CONSOLE_X4 == KEY_X4 && CONSOLE_Y1 == KEY_Y1 &&
               CONSOLE_Y4 == KEY_Y4);
-static_assert(PICTURE_COLUMNS == PICTURE_WIDTH && PICTURE_ROWS == PICTURE_HEIGHT);
 static_assert(MAX_SAMPLE_PAIRS_PER_FRAME == MAX_SAMPLES_PER_FRAME);
 static_assert(SAMPLES_PER_SECOND == SOUND_SAMPLE_RATE);
 static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
@@ -38,10 +37,6 @@ static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
 static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
 static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
 
-// Where the renderer puts a horizontal picture in its 320 x 240 buffer; a
-// vertical one it also keeps unturned, line by line, in buffertemp.
-constexpr int BUFFER_PICTURE_TOP = 48;
-constexpr int BUFFER_PICTURE_LEFT = 48;
 // Before the first frame the picture is black.
 constexpr uint8_t NO_COLOURS[256][3] = {};
 
@@ -148,16 +143,8 @@ void Console::runFrame() {
 }
 
 void Console::takeFrameOutput() {
-  if (pWC->verticalOrientation) {
-    std::memcpy(picture_, buffertemp, sizeof picture_);
-  } else {
-    const uint8_t* buffer = gp2x_video_RGB[0].screen8;
-    for (int y = 0; y < PICTURE_ROWS; ++y) {
-      std::memcpy(picture_ + y * PICTURE_COLUMNS,
-                  buffer + (BUFFER_PICTURE_TOP + y) * GP2X_SCREEN_WIDTH + BUFFER_PICTURE_LEFT,
-                  PICTURE_COLUMNS);
-    }
-  }
+  static_assert(sizeof picture_ == sizeof the_machine().display.picture);
+  std::memcpy(picture_, the_machine().display.picture, sizeof picture_);
   colours_.copyFrom(ws_gpu_frameColours());
   // The frame's samples are all in the ring now; taking them leaves it empty.
   samplePairs_ = sndBufLen();

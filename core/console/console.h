@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "core/gpu/line_colours.h"
+#include "core/gpu/picture.h"
 
 namespace kest {
 
 // The picture as the console's LCD shows it, rows of 224 pixels; a vertical
 // cartridge's picture is the same, meant to be shown turned a quarter
 // anticlockwise.
-inline constexpr int PICTURE_COLUMNS = 224;
-inline constexpr int PICTURE_ROWS = 144;
+inline constexpr int PICTURE_COLUMNS = PICTURE_WIDTH;
+inline constexpr int PICTURE_ROWS = PICTURE_HEIGHT;
 // A frame is 159 lines of 256 cycles of the 3.072 MHz clock.
 inline constexpr double FRAMES_PER_SECOND = 3072000.0 / (159.0 * 256.0);
 // Stereo samples (left, right) at exactly 44100 a second on the console's

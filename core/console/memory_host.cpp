@@ -1,7 +1,7 @@
-// The handheld services for the frame interface. The machine draws into one
-// 320 x 240 buffer that the console object reads after each frame; the
-// colours come from the machine's own table, so the palette upload and the
-// flip have nothing to do. Buttons reach the machine through the console
+// The handheld services for the frame interface. The machine draws its
+// picture into itself, where the console object takes it after each frame;
+// the colours come from the machine's own table, so the palette upload, the
+// frame buffer and the flip have nothing to do. Buttons reach the machine through the console
 // object, time is the front end's, and save data is handed in and read back
 // as spans, so the file services only copy what was offered. Every host
 // service the machine calls needs its counterpart here (the core's link
@@ -12,6 +12,7 @@
 
 #include "host/common/save_files.h"
 #include "host/platform/gp2x.h"
+#include "host/platform/picture_frame.h"
 
 namespace {
 
@@ -71,3 +72,5 @@ void gp2x_video_RGB_color8(int, int, int, int) {}
 void gp2x_video_RGB_setpalette() {}
 void gp2x_video_RGB_setLineColours(const LineColours&) {}
 void gp2x_video_RGB_flip(int) {}
+// The front end takes the picture from the machine; there is no frame to fill.
+void platform_frame_from_picture(uint8_t*, const uint8_t (*)[PICTURE_WIDTH], bool) {}

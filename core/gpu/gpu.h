@@ -3,20 +3,15 @@
 #include <cstdint>
 
 #include "core/gpu/line_colours.h"
+#include "core/gpu/picture.h"
 #include "core/ws/state.h"
 
 extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
 extern int gputime;  // milliseconds spent drawing lines
-extern uint8_t buffertemp[144][224];  // the picture before it is turned (vertical cartridges)
 
-// Frame-buffer placement of the picture.
-inline constexpr int SCREEN_WIDTH = 320;
-inline constexpr int SCREEN_HEIGHT = 240;
-inline constexpr int PICTURE_WIDTH = 224;
-inline constexpr int PICTURE_HEIGHT = 144;
-
-// Composes the line the line loop is at (ws_scanline); at line 0 it starts
-// the frame's colours, at line 144 it completes them.
+// Composes the line the line loop is at (ws_scanline) into the machine's
+// picture; at line 0 it starts the frame's colours, at line 144 it
+// completes them.
 void drawLine(int render);
 
 // Every write that can change a colour (shade and palette ports, palette

@@ -1,6 +1,6 @@
 // The scanline renderer: one line of the 224 x 144 picture per call, as
 // colour indices (16 * palette + colour value) written straight into the
-// drawing buffer. Layers are drawn in order, each over the previous one:
+// machine's picture. Layers are drawn in order, each over the previous one:
 // background and screen 1, screen 2 inside or outside its window, sprites.
 #include <array>
 #include <cstring>
@@ -10,23 +10,15 @@
 
 #include "core/gpu/gpu.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/port_bits.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "host/platform/gp2x.h"
 
 int gputime = 0;
-uint8_t buffertemp[PICTURE_HEIGHT][PICTURE_WIDTH];
 
 namespace {
-
-// Where the picture sits in the 320 x 240 frame buffer.
-constexpr int PICTURE_TOP = 48;
-constexpr int PICTURE_LEFT = 48;
-// A vertical cartridge's picture is turned a quarter anticlockwise: console
-// pixel x of line y lands in row ROTATED_BOTTOM - x, column ROTATED_LEFT + y.
-constexpr int ROTATED_BOTTOM = 232;
-constexpr int ROTATED_LEFT = 88;
 
 constexpr int LAST_COLUMN = PICTURE_WIDTH - 1;
 
@@ -443,13 +435,10 @@ void drawLine(int render) {
   if (line == 0) ws_gpu_beginFrameColours(render != 0);
   if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours();
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
-  uint8_t* frame = gp2x_video_RGB[0].screen8;
-  if (!frame || !pWS || !pWC) return;
+  if (!pWS || !pWC) return;
   const uint64_t start = gp2x_timer_read();
 
-  const bool rotated = pWC->verticalOrientation != 0;
-  uint8_t* dst = rotated ? buffertemp[line]
-                         : frame + (PICTURE_TOP + line) * SCREEN_WIDTH + PICTURE_LEFT;
+  uint8_t* dst = the_machine().display.picture[line];
   const uint8_t* P = pWS->ioPorts;
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
 
@@ -458,10 +447,6 @@ void drawLine(int render) {
   if (!(P[port::LCD_CTRL] & LCD_CTRL_DISPLAY_ON)) {
     ws_gpu_markLineBlank(line);
     std::memset(dst, 0, PICTURE_WIDTH);
-    if (rotated) {
-      uint8_t* column = frame + ROTATED_BOTTOM * SCREEN_WIDTH + ROTATED_LEFT + line;
-      for (int x = 0; x < PICTURE_WIDTH; ++x, column -= SCREEN_WIDTH) *column = 0;
-    }
     return;
   }
   const uint8_t background =
@@ -475,9 +460,5 @@ void drawLine(int render) {
   if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(dst, line);
   if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(dst, line);
 
-  if (rotated) {
-    uint8_t* column = frame + ROTATED_BOTTOM * SCREEN_WIDTH + ROTATED_LEFT + line;
-    for (int x = 0; x < PICTURE_WIDTH; ++x, column -= SCREEN_WIDTH) *column = dst[x];
-  }
   gputime += static_cast<int>(gp2x_timer_read() - start);
 }

@@ -14,15 +14,16 @@
 #include "core/gpu/gpu.h"
 #include "host/common/atomic_write.h"
 #include "host/common/printable.h"
+#include "host/platform/picture_frame.h"
 
 namespace {
 
 // Horizontal pictures: rows 48-191, columns 48-271. Vertical ones, turned a
 // quarter anticlockwise: rows 9-232, columns 88-231.
-constexpr int HORIZONTAL_TOP = 48;
-constexpr int HORIZONTAL_LEFT = 48;
-constexpr int VERTICAL_TOP = 9;
-constexpr int VERTICAL_LEFT = 88;
+constexpr int HORIZONTAL_TOP = FRAME_PICTURE_TOP;
+constexpr int HORIZONTAL_LEFT = FRAME_PICTURE_LEFT;
+constexpr int VERTICAL_TOP = FRAME_TURNED_TOP;
+constexpr int VERTICAL_LEFT = FRAME_TURNED_LEFT;
 
 struct PngErrorState {
   std::jmp_buf jump;
@@ -85,7 +86,7 @@ bool write_screenshot_png(const char* path, const uint8_t* screen, const LineCol
   static uint8_t pixels[PICTURE_WIDTH * PICTURE_HEIGHT * 3];
   static png_bytep rows[PICTURE_WIDTH];
   for (int y = 0; y < height; ++y) {
-    const uint8_t* src = screen + (top + y) * SCREEN_WIDTH + left;
+    const uint8_t* src = screen + (top + y) * FRAME_WIDTH + left;
     uint8_t* out = pixels + y * width * 3;
     rows[y] = out;
     for (int x = 0; x < width; ++x, out += 3) {

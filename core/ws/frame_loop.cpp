@@ -4,9 +4,11 @@
 
 #include "core/gpu/gpu.h"
 #include "core/ws/keys.h"
+#include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "host/platform/gp2x.h"
+#include "host/platform/picture_frame.h"
 
 uint64_t tiempoActual = 0;
 uint64_t tiempoAnterior = 0;
@@ -18,6 +20,8 @@ uint64_t (*ws_timerSource)() = gp2x_timer_read;
 namespace {
 
 void showFrame() {
+  platform_frame_from_picture(gp2x_video_RGB[0].screen8, the_machine().display.picture,
+                              pWC->verticalOrientation != 0);
   gp2x_video_RGB_setLineColours(ws_gpu_frameColours());
   gp2x_video_RGB_flip(0);
   ++frames_displayed;

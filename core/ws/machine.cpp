@@ -43,7 +43,6 @@ constexpr uint32_t PATCH_OFFSET = 0xFFFE8;
 constexpr uint8_t PATCH_BYTES[] = {0xEA, 0x00, 0x00, 0x00, 0x20};
 
 constexpr int SCREEN_BUFFERS = 4;
-constexpr uint8_t BORDER_INDEX = 0xFF;  // shown black
 // What the Color's boot ROM leaves in the processor when it jumps to the
 // cartridge: its stack top in RAM and its own data segment (0xFE00, where
 // it sits on a Color; 0xFF00 would be the mono console's).
@@ -155,7 +154,7 @@ int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
   std::memset(pWC->paletteRgb, 0, sizeof pWC->paletteRgb);
   for (int i = 0; i < SCREEN_BUFFERS; ++i) {
     if (uint8_t* screen = gp2x_video_RGB[0].screen8) {
-      std::memset(screen, BORDER_INDEX, SCREEN_WIDTH * SCREEN_HEIGHT);
+      std::memset(screen, BORDER_INDEX, GP2X_SCREEN_BYTES);
     }
     gp2x_video_RGB_flip(0);
   }

@@ -2,12 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "core/gpu/display.h"
 #include "core/nec/processor.h"
 
 // Everything the console holds while it runs: one object per console, so
 // that a state is this object's fields and two consoles can run side by side.
 struct Machine {
   NecProcessor cpu;
+  Display display;
 };
 
 // The machine the frame loop runs, until each console owns its own.

@@ -10,8 +10,9 @@
 #include "core/gpu/screenshot.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/scanline.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/picture_frame.h"
 
 uint8_t DisplayTest::frameBuffer[320 * 240];
 
@@ -31,10 +32,8 @@ WsCache* testCache() {
 void DisplayTest::SetUp() {
   savedState = pWS;
   savedCache = pWC;
-  savedScreen = gp2x_video_RGB[0].screen8;
   pWS = testState();
   pWC = testCache();
-  gp2x_video_RGB[0].screen8 = frameBuffer;
   clear_machine();
 }
 
@@ -54,11 +53,11 @@ void DisplayTest::clear_machine() {
   out(port::PALMONO_POOL_0 + 3, 0xEC);
   // The LCD on, as a game turns it on first.
   out(port::LCD_CTRL, LCD_CTRL_DISPLAY_ON);
+  std::memset(the_machine().display.picture, BORDER, sizeof the_machine().display.picture);
   std::memset(frameBuffer, BORDER, sizeof frameBuffer);
 }
 
 void DisplayTest::TearDown() {
-  gp2x_video_RGB[0].screen8 = savedScreen;
   pWS = savedState;
   pWC = savedCache;
 }
@@ -152,8 +151,12 @@ void DisplayTest::draw_frame() {
   for (int y = 0; y <= 144; ++y) draw(y);
 }
 
-const uint8_t* DisplayTest::line_pixels(int y) {
-  return frameBuffer + (PICTURE_TOP_ROW + y) * 320 + PICTURE_LEFT_COLUMN;
+const uint8_t* DisplayTest::line_pixels(int y) { return the_machine().display.picture[y]; }
+
+uint8_t* DisplayTest::frame() {
+  platform_frame_from_picture(frameBuffer, the_machine().display.picture,
+                              pWC->verticalOrientation != 0);
+  return frameBuffer;
 }
 
 RgbImage read_png(const std::string& path) {
@@ -176,14 +179,15 @@ RgbImage read_png(const std::string& path) {
 
 void DisplayTest::expect_matches_reference(const std::string& name) {
   const bool vertical = pWC->verticalOrientation != 0;
-  // The renderer never writes outside the picture area.
+  // The frame holds the picture in its place and nothing outside it.
   const int top = vertical ? 9 : 48, left = vertical ? 88 : 48;
   const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
+  const uint8_t* shown = frame();
   int borderWrites = 0;
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 320; ++x) {
       const bool inside = y >= top && y < top + height && x >= left && x < left + width;
-      if (!inside && frameBuffer[y * 320 + x] != BORDER) ++borderWrites;
+      if (!inside && shown[y * 320 + x] != BORDER) ++borderWrites;
     }
   EXPECT_EQ(borderWrites, 0) << "pixels written outside the picture";
 
@@ -192,7 +196,7 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
   for (char& ch : test)
     if (ch == '/') ch = '_';
   const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + "-" + test + ".png";
-  ASSERT_TRUE(write_screenshot_png(actual.c_str(), frameBuffer, ws_gpu_frameColours(), vertical));
+  ASSERT_TRUE(write_screenshot_png(actual.c_str(), shown, ws_gpu_frameColours(), vertical));
   expect_png_matches_reference(name, actual);
   if (!HasFailure()) std::filesystem::remove(actual);
 }

@@ -11,8 +11,6 @@
 #include "core/gpu/gpu.h"
 #include "core/ws/state.h"
 
-inline constexpr int PICTURE_TOP_ROW = 48;
-inline constexpr int PICTURE_LEFT_COLUMN = 48;
 inline constexpr uint8_t BORDER = 255;
 
 // Where the layer tests keep the two screen maps.
@@ -24,7 +22,7 @@ class DisplayTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // The state SetUp leaves: cleared blocks, white scheme, a neutral shade
-  // pool, every cache slot marked, the frame buffer all border.
+  // pool, every cache slot marked, the picture and the frame all border.
   static void clear_machine();
 
   // A byte of internal RAM through the processor's memory-write path.
@@ -51,13 +49,14 @@ class DisplayTest : public ::testing::Test {
   // Colour word i of palette RAM, as 12-bit RGB.
   static void put_colour(int index, uint16_t rgb);
 
-  // Draws one line / lines 0-143 into the frame buffer (and starts line 144,
-  // which completes the frame's colours).
+  // Draws one line / lines 0-143 into the machine's picture (and starts line
+  // 144, which completes the frame's colours).
   static void draw(int line, int render = 1);
   static void draw_frame();
-  // Console line y of a horizontal picture, 224 colour indices.
+  // Console line y of the picture, 224 colour indices.
   static const uint8_t* line_pixels(int y);
-  static uint8_t* frame() { return frameBuffer; }
+  // The platform's 320 x 240 frame as a flip would show the picture now.
+  static uint8_t* frame();
 
   // Writes the picture as a PNG and compares it pixel for pixel with
   // tests/gpu/reference/<name>.png (KEST_UPDATE_REFERENCES=1 rewrites it).
@@ -66,7 +65,6 @@ class DisplayTest : public ::testing::Test {
   static uint8_t frameBuffer[320 * 240];
 
  private:
-  uint8_t* savedScreen = nullptr;
   WsState* savedState = nullptr;
   WsCache* savedCache = nullptr;
 };

@@ -139,13 +139,14 @@ TEST_F(FrameColoursTest, BlankLinesOfAVerticalPictureAreBlankTurnedAndUnturned) 
   out(port::LCD_CTRL, 0);
   draw_lines(30, 145);
   const Rgb blank = level(0);
+  const uint8_t* shown = frame();
   for (int x = 0; x < 224; ++x) {
-    const uint8_t turned = frame()[(232 - x) * 320 + 88 + 30];
-    ASSERT_EQ(turned, buffertemp[30][x]) << x;
+    const uint8_t turned = shown[(232 - x) * 320 + 88 + 30];
+    ASSERT_EQ(turned, line_pixels(30)[x]) << x;
     const uint8_t* rgb = ws_gpu_frameColours().line(30)[turned];
     ASSERT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), blank) << x;
   }
-  const uint8_t* above = ws_gpu_frameColours().line(29)[buffertemp[29][0]];
+  const uint8_t* above = ws_gpu_frameColours().line(29)[line_pixels(29)[0]];
   EXPECT_NE((Rgb{above[0], above[1], above[2]}), blank);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "display_fixture.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST_F(RendererTest, SkippedFramesAndBlankLinesWriteNothing) {
   draw(10, 0);
   EXPECT_EQ(gputime, before);
   for (int y = 144; y < 159; ++y) draw(y);
-  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(frame()[i], BORDER) << "byte " << i;
+  const uint8_t* shown = frame();
+  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(shown[i], BORDER) << "byte " << i;
 }
 
 // Bit 3 of each map base exists only in colour mode, where RAM reaches 64 KiB.
@@ -247,7 +249,7 @@ TEST_F(SpriteTest, VerticalPositionsWrap) {
       {151, {}},  // -105
   };
   for (const Case& c : cases) {
-    std::memset(frame(), BORDER, 320 * 240);
+    std::memset(the_machine().display.picture, BORDER, sizeof the_machine().display.picture);
     put_sprite(0, 2, 0, 100, c.y);
     draw_frame();
     std::vector<std::pair<int, int>> seen;
@@ -335,16 +337,17 @@ TEST_F(RendererTest, VerticalCartridgesAreTurnedAnticlockwise) {
   put_map(MAP1, 27, 17, map_entry(1, 2));
   out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE);
   draw_frame();
-  EXPECT_EQ(frame()[232 * 320 + 88], 0x11);        // x 0, line 0
-  EXPECT_EQ(frame()[225 * 320 + 88], 0x12);        // x 7, line 0
-  EXPECT_EQ(frame()[232 * 320 + 95], 0x13);        // x 0, line 7
-  EXPECT_EQ(frame()[9 * 320 + 231], 0x24);         // x 223, line 143
+  const uint8_t* shown = frame();
+  EXPECT_EQ(shown[232 * 320 + 88], 0x11);        // x 0, line 0
+  EXPECT_EQ(shown[225 * 320 + 88], 0x12);        // x 7, line 0
+  EXPECT_EQ(shown[232 * 320 + 95], 0x13);        // x 0, line 7
+  EXPECT_EQ(shown[9 * 320 + 231], 0x24);         // x 223, line 143
   for (int y = 0; y < 144; ++y)
-    for (int x = 0; x < 224; ++x) ASSERT_EQ(frame()[(232 - x) * 320 + 88 + y], buffertemp[y][x]);
+    for (int x = 0; x < 224; ++x) ASSERT_EQ(shown[(232 - x) * 320 + 88 + y], line_pixels(y)[x]);
   for (int i = 0; i < 320 * 240; ++i) {
     const int row = i / 320, column = i % 320;
     if (row < 9 || row > 232 || column < 88 || column > 231) {
-      ASSERT_EQ(frame()[i], BORDER) << i;
+      ASSERT_EQ(shown[i], BORDER) << i;
     }
   }
 }
