@@ -6,10 +6,11 @@
 // accepted).
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <cstring>
 
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
@@ -18,11 +19,11 @@
 namespace {
 
 void set_up_channels(uint8_t control) {
-  static std::unique_ptr<WsState> state;
-  state = std::make_unique<WsState>();
-  pWS = state.get();
+  Machine& m = the_machine();
+  std::memset(&m.ws, 0, sizeof m.ws);
+  m.sound = {};
   HAL_Sound_Init();
-  ws_scanline = 0;
+  the_machine().scanline = 0;
   for (int c = 0; c < SOUND_CHANNELS; ++c) {
     for (int i = 0; i < 16; ++i) pWS->ram[c * 16 + i] = static_cast<uint8_t>(0x1F * (i + c));
     cpu_writeport(port::SND_CH1_PITCH_L + 2 * c, static_cast<uint8_t>(0x40 * c + 0x13));
@@ -37,34 +38,34 @@ void set_up_channels(uint8_t control) {
 
 void run_frames(benchmark::State& st, uint8_t control) {
   set_up_channels(control);
-  const uint64_t made = sound_samples_made();
+  const uint64_t made = sound_samples_made(the_machine());
   for (auto _ : st) {
     // The sweep switches itself off after its step; keep every mode on.
     pWS->ioPorts[port::SND_CTRL] = control;
-    RefreshSound();
+    RefreshSound(the_machine());
     snd_rd.store(snd_wr.load());
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made() - made));
+  st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made(the_machine()) - made));
 }
 
 void BM_RefreshSoundWithWritesEveryLine(benchmark::State& st) {
   constexpr uint8_t control = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON | SND_CH2_VOICE;
   set_up_channels(control);
-  const uint64_t made = sound_samples_made();
+  const uint64_t made = sound_samples_made(the_machine());
   uint8_t sample = 0;
   for (auto _ : st) {
     for (int line = 0; line < WS_LINES_PER_FRAME; ++line) {
-      ws_scanline = line;
+      the_machine().scanline = line;
       cpu_writeport(port::SND_CH2_VOL, sample += 7);
       cpu_writeport(port::SND_CH1_VOL, sample);
     }
-    ws_scanline = WS_LINES_PER_FRAME;
-    RefreshSound();
+    the_machine().scanline = WS_LINES_PER_FRAME;
+    RefreshSound(the_machine());
     snd_rd.store(snd_wr.load());
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made() - made));
+  st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made(the_machine()) - made));
 }
 
 constexpr uint8_t ALL_ON = SND_CH1_ON | SND_CH2_ON | SND_CH3_ON | SND_CH4_ON;

@@ -26,9 +26,7 @@ void poke16(uint32_t address, uint16_t value) {
 // modePort selects the display mode (0x00 monochrome, 0xC0 4 bpp planar,
 // 0xE0 4 bpp packed); vertical turns the picture.
 void build_scene(uint8_t modePort, bool vertical) {
-  static std::unique_ptr<WsState> state(new WsState);
   static std::unique_ptr<WsCache> cache(new WsCache);
-  pWS = state.get();
   pWC = cache.get();
   std::memset(pWS, 0, sizeof *pWS);
   std::memset(pWC, 0, sizeof *pWC);
@@ -79,7 +77,7 @@ void build_scene(uint8_t modePort, bool vertical) {
 // frame's colours.
 void draw_frame() {
   for (int line = 0; line <= WS_VISIBLE_LINES; ++line) {
-    ws_scanline = line;
+    the_machine().scanline = line;
     drawLine(1);
   }
 }

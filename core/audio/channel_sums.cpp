@@ -5,6 +5,7 @@
 #include "core/audio/sound.h"
 #include "core/audio/wave.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -19,19 +20,18 @@ constexpr uint8_t ON_BITS[SOUND_CHANNELS] = {SND_CH1_ON, SND_CH2_ON, SND_CH3_ON,
 
 // Channel c's sample now: its wave's step at the channel's position, or
 // the noise register's last bit.
-int32_t channel_sample(int c) {
-  const WsState* const ws = pWS;
-  const uint8_t* const P = ws->ioPorts;
+int32_t channel_sample(Machine& m, int c) {
+  const uint8_t* const P = m.ws.ioPorts;
   if (c == NOISE_CHANNEL && (P[port::SND_CTRL] & SND_CH4_NOISE)) {
-    return ws->noise_lfsr & 1 ? NOISE_SAMPLE_HIGH : 0;
+    return m.sound.state.noise_lfsr & 1 ? NOISE_SAMPLE_HIGH : 0;
   }
-  const uint32_t index = static_cast<uint32_t>(ws->wave_index[c]) & (WAVE_STEPS - 1);
-  const uint8_t b = ws->ram[P[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES + index / 2];
+  const uint32_t index = static_cast<uint32_t>(m.sound.state.wave_index[c]) & (WAVE_STEPS - 1);
+  const uint8_t b = m.ws.ram[P[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES + index / 2];
   return index & 1 ? b >> HIGH_NIBBLE_SHIFT : b & LOW_NIBBLE;
 }
 
-void channel_sums(int32_t sums[2]) {
-  const uint8_t* const P = pWS->ioPorts;
+void channel_sums(Machine& m, int32_t sums[2]) {
+  const uint8_t* const P = m.ws.ioPorts;
   const uint8_t control = P[port::SND_CTRL];
   sums[LEFT] = sums[RIGHT] = 0;
   for (int c = 0; c < SOUND_CHANNELS; ++c) {
@@ -42,7 +42,7 @@ void channel_sums(int32_t sums[2]) {
       continue;
     }
     if (!(control & ON_BITS[c])) continue;
-    const int32_t s = channel_sample(c);
+    const int32_t s = channel_sample(m, c);
     const uint8_t volume = P[port::SND_CH1_VOL + c];
     sums[LEFT] += s * volume_left(volume);
     sums[RIGHT] += s * volume_right(volume);
@@ -51,10 +51,10 @@ void channel_sums(int32_t sums[2]) {
 
 }  // namespace
 
-uint8_t sound_sum_port(uint8_t p) {
-  sound_catch_up(0, SOUND_CHANNELS, sound_now());
+uint8_t sound_sum_port(Machine& m, uint8_t p) {
+  sound_catch_up(m, 0, SOUND_CHANNELS, sound_now(m));
   int32_t sums[2];
-  channel_sums(sums);
+  channel_sums(m, sums);
   int32_t value = 0;
   switch (p) {
     case port::SND_SUM_RIGHT_L:

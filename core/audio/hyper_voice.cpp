@@ -5,6 +5,7 @@
 // the headphones only, so it is rendered apart from the channels' mix.
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -18,9 +19,8 @@ constexpr int RIGHT = 1;
 
 }  // namespace
 
-void hyper_voice_input(uint8_t byte, int32_t cycle) {
-  WsState* const ws = pWS;
-  const uint8_t control = ws->ioPorts[port::HYPER_CTRL_LO];
+void hyper_voice_input(Machine& m, uint8_t byte, int32_t cycle) {
+  const uint8_t control = m.ws.ioPorts[port::HYPER_CTRL_LO];
   int32_t sample;
   switch ((control & HYPER_FORMAT_MASK) >> HYPER_FORMAT_SHIFT) {
     case UNSIGNED:
@@ -38,33 +38,33 @@ void hyper_voice_input(uint8_t byte, int32_t cycle) {
   }
   sample >>= control & HYPER_SHIFT_MASK;
 
-  sound_catch_up(HYPER_VOICE_SOURCE, HYPER_VOICE_SOURCE + 1, cycle);
-  switch ((ws->ioPorts[port::HYPER_CTRL_HI] & HYPER_TARGET_MASK) >> HYPER_TARGET_SHIFT) {
+  sound_catch_up(m, HYPER_VOICE_SOURCE, HYPER_VOICE_SOURCE + 1, cycle);
+  switch ((m.ws.ioPorts[port::HYPER_CTRL_HI] & HYPER_TARGET_MASK) >> HYPER_TARGET_SHIFT) {
     case STEREO:
-      ws->hyper_out[ws->hyper_next_side] = sample;
-      ws->hyper_next_side ^= 1;
+      m.sound.state.hyper_out[m.sound.state.hyper_next_side] = sample;
+      m.sound.state.hyper_next_side ^= 1;
       break;
     case LEFT_ONLY:
-      ws->hyper_out[LEFT] = sample;
+      m.sound.state.hyper_out[LEFT] = sample;
       break;
     case RIGHT_ONLY:
-      ws->hyper_out[RIGHT] = sample;
+      m.sound.state.hyper_out[RIGHT] = sample;
       break;
     default:
-      ws->hyper_out[LEFT] = sample;
-      ws->hyper_out[RIGHT] = sample;
+      m.sound.state.hyper_out[LEFT] = sample;
+      m.sound.state.hyper_out[RIGHT] = sample;
       break;
   }
 }
 
-void mixer_hyper_voice(int c, int end) {
-  const int32_t left = pWS->hyper_out[LEFT] >> HYPER_OUTPUT_SHIFT;
-  const int32_t right = pWS->hyper_out[RIGHT] >> HYPER_OUTPUT_SHIFT;
-  const int start = halSnd.chanPos[c];
+void mixer_hyper_voice(Machine& m, int c, int end) {
+  const int32_t left = m.sound.state.hyper_out[LEFT] >> HYPER_OUTPUT_SHIFT;
+  const int32_t right = m.sound.state.hyper_out[RIGHT] >> HYPER_OUTPUT_SHIFT;
+  const int start = m.sound.halSnd.chanPos[c];
   if (start >= end) return;
-  halSnd.hyperRendered = true;
+  m.sound.halSnd.hyperRendered = true;
   for (int i = start; i < end; ++i) {
-    halSnd.hyperLeft[i] += left;
-    halSnd.hyperRight[i] += right;
+    m.sound.halSnd.hyperLeft[i] += left;
+    m.sound.halSnd.hyperRight[i] += right;
   }
 }

@@ -7,6 +7,7 @@
 // source tells whether it does).
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -20,14 +21,14 @@ constexpr uint8_t NOISE_PLAYING = SND_CH4_ON | SND_CH4_NOISE;
 constexpr int32_t PERIOD_BASE = 2048;
 constexpr uint8_t PITCH_HIGH_SHIFT = 8;
 
-int32_t noise_period() {
-  const uint8_t* const P = pWS->ioPorts;
+int32_t noise_period(Machine& m) {
+  const uint8_t* const P = m.ws.ioPorts;
   return PERIOD_BASE - (P[port::SND_CH4_PITCH_L] |
                         (P[port::SND_CH4_PITCH_H] & SND_PITCH_H_MASK) << PITCH_HIGH_SHIFT);
 }
 
-bool noise_clocked() {
-  const uint8_t* const P = pWS->ioPorts;
+bool noise_clocked(Machine& m) {
+  const uint8_t* const P = m.ws.ioPorts;
   return (P[port::SND_CTRL] & NOISE_PLAYING) == NOISE_PLAYING &&
          (P[port::SND_NOISE] & SND_NOISE_ENABLE);
 }
@@ -40,51 +41,49 @@ uint32_t noise_next(uint32_t lfsr, int mode) {
   return ((lfsr << 1) | feedback) & NOISE_REGISTER_MASK;
 }
 
-void noise_restart() {
-  pWS->noise_lfsr = 0;
-  pWS->noise_countdown = noise_period();
+void noise_restart(Machine& m) {
+  m.sound.state.noise_lfsr = 0;
+  m.sound.state.noise_countdown = noise_period(m);
 }
 
-void noise_advance_to(int32_t cycle) {
-  WsState* const ws = pWS;
-  const int32_t elapsed = cycle - ws->noise_clock;
+void noise_advance_to(Machine& m, int32_t cycle) {
+  const int32_t elapsed = cycle - m.sound.state.noise_clock;
   if (elapsed <= 0) return;
-  ws->noise_clock = cycle;
-  if (!noise_clocked()) return;
-  int32_t countdown = ws->noise_countdown - elapsed;
+  m.sound.state.noise_clock = cycle;
+  if (!noise_clocked(m)) return;
+  int32_t countdown = m.sound.state.noise_countdown - elapsed;
   if (countdown > 0) {
-    ws->noise_countdown = countdown;
+    m.sound.state.noise_countdown = countdown;
     return;
   }
-  const int32_t period = noise_period();
-  const int mode = ws->ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;
-  uint32_t lfsr = ws->noise_lfsr;
+  const int32_t period = noise_period(m);
+  const int mode = m.ws.ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;
+  uint32_t lfsr = m.sound.state.noise_lfsr;
   do {
     lfsr = noise_next(lfsr, mode);
     countdown += period;
   } while (countdown <= 0);
-  ws->noise_lfsr = lfsr;
-  ws->noise_countdown = countdown;
+  m.sound.state.noise_lfsr = lfsr;
+  m.sound.state.noise_countdown = countdown;
 }
 
-void mixer_noise(int c, int end) {
-  WsState* const ws = pWS;
-  const int start = halSnd.chanPos[c];
+void mixer_noise(Machine& m, int c, int end) {
+  const int start = m.sound.halSnd.chanPos[c];
   if (start >= end) return;
   // The register as it stands at the first sample's cycle, then stepped
   // through the samples here (as noise_advance_to would, without leaving
   // the loop).
-  noise_advance_to(sound_cycle_of(start));
-  const uint8_t volume = ws->ioPorts[port::SND_CH1_VOL + c];
+  noise_advance_to(m, sound_cycle_of(m, start));
+  const uint8_t volume = m.ws.ioPorts[port::SND_CH1_VOL + c];
   const int32_t left = volume_left(volume) * NOISE_SAMPLE_HIGH * CHANNEL_OUTPUT_SCALE;
   const int32_t right = volume_right(volume) * NOISE_SAMPLE_HIGH * CHANNEL_OUTPUT_SCALE;
-  const bool clocked = noise_clocked();
-  const int32_t period = noise_period();
-  const int mode = ws->ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;
-  uint32_t lfsr = ws->noise_lfsr;
-  int32_t countdown = ws->noise_countdown;
-  int32_t clock = ws->noise_clock;
-  const int32_t first = ws->sound_first_sample;
+  const bool clocked = noise_clocked(m);
+  const int32_t period = noise_period(m);
+  const int mode = m.ws.ioPorts[port::SND_NOISE] & SND_NOISE_MODE_MASK;
+  uint32_t lfsr = m.sound.state.noise_lfsr;
+  int32_t countdown = m.sound.state.noise_countdown;
+  int32_t clock = m.sound.state.noise_clock;
+  const int32_t first = m.sound.state.sound_first_sample;
   for (int i = start; i < end; ++i) {
     const int32_t cycle = cycle_of_sample(i, first);
     if (clocked && cycle > clock) {
@@ -96,10 +95,10 @@ void mixer_noise(int c, int end) {
     }
     if (cycle > clock) clock = cycle;
     const int32_t bit = static_cast<int32_t>(lfsr & 1);
-    halSnd.mixLeft[i] += left * bit;
-    halSnd.mixRight[i] += right * bit;
+    m.sound.halSnd.mixLeft[i] += left * bit;
+    m.sound.halSnd.mixRight[i] += right * bit;
   }
-  ws->noise_lfsr = lfsr;
-  ws->noise_countdown = countdown;
-  ws->noise_clock = clock;
+  m.sound.state.noise_lfsr = lfsr;
+  m.sound.state.noise_countdown = countdown;
+  m.sound.state.noise_clock = clock;
 }

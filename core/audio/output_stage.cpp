@@ -19,6 +19,7 @@
 
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -82,22 +83,21 @@ Heard heard_output(uint8_t control) {
 
 }  // namespace
 
-void output_stage(int end) {
-  WsState* const ws = pWS;
-  const uint8_t* const P = ws->ioPorts;
+void output_stage(Machine& m, int end) {
+  const uint8_t* const P = m.ws.ioPorts;
   const Heard heard = heard_output(P[port::SND_OUTPUT]);
   const int shift = (P[port::SND_OUTPUT] & SND_OUTPUT_SPEAKER_SHIFT_MASK) >> SND_OUTPUT_SPEAKER_SHIFT_SHIFT;
   const int32_t step = (P[port::SND_SPEAKER_VOL] & SND_SPEAKER_VOL_MASK) * SPEAKER_STEP_PER_VOLUME;
-  const bool hyper = halSnd.hyperRendered;
-  for (int i = halSnd.outputPos; i < end; i += BLOCK) {
+  const bool hyper = m.sound.halSnd.hyperRendered;
+  for (int i = m.sound.halSnd.outputPos; i < end; i += BLOCK) {
     const int n = end - i < BLOCK ? end - i : BLOCK;
-    int32_t* const left = halSnd.mixLeft + i;
-    int32_t* const right = halSnd.mixRight + i;
+    int32_t* const left = m.sound.halSnd.mixLeft + i;
+    int32_t* const right = m.sound.halSnd.mixRight + i;
     switch (heard) {
       case Heard::Headphones:
         if (hyper) {
-          add_hyper_voice(left, halSnd.hyperLeft + i, n);
-          add_hyper_voice(right, halSnd.hyperRight + i, n);
+          add_hyper_voice(left, m.sound.halSnd.hyperLeft + i, n);
+          add_hyper_voice(right, m.sound.halSnd.hyperRight + i, n);
         }
         break;
       case Heard::Speaker:
@@ -109,16 +109,16 @@ void output_stage(int end) {
         break;
     }
     if (hyper) {
-      silence(halSnd.hyperLeft + i, n);
-      silence(halSnd.hyperRight + i, n);
+      silence(m.sound.halSnd.hyperLeft + i, n);
+      silence(m.sound.halSnd.hyperRight + i, n);
     }
     if (n == BLOCK) {
-      block_dc<BLOCK>(left, n, ws->dc_level[0]);
-      block_dc<BLOCK>(right, n, ws->dc_level[1]);
+      block_dc<BLOCK>(left, n, m.sound.state.dc_level[0]);
+      block_dc<BLOCK>(right, n, m.sound.state.dc_level[1]);
     } else {
-      block_dc<0>(left, n, ws->dc_level[0]);
-      block_dc<0>(right, n, ws->dc_level[1]);
+      block_dc<0>(left, n, m.sound.state.dc_level[0]);
+      block_dc<0>(right, n, m.sound.state.dc_level[1]);
     }
   }
-  if (end > halSnd.outputPos) halSnd.outputPos = end;
+  if (end > m.sound.halSnd.outputPos) m.sound.halSnd.outputPos = end;
 }

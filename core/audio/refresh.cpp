@@ -2,21 +2,19 @@
 // handing the finished frame through the output stage to the sample ring.
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "host/common/sound_ring.h"
 
-HalSnd halSnd;
-int32_t waveTable[4][32];
-
 namespace {
 
-using Renderer = void (*)(int c, int end);
+using Renderer = void (*)(Machine& m, int c, int end);
 
 // The renderer source c plays with now, or none. Voice mode plays even with
 // channel 2's on bit clear; Hyper Voice plays while enabled.
-Renderer renderer_for(int c) {
-  const uint8_t* const P = pWS->ioPorts;
+Renderer renderer_for(Machine& m, int c) {
+  const uint8_t* const P = m.ws.ioPorts;
   const uint8_t control = P[port::SND_CTRL];
   switch (c) {
     case 0:
@@ -40,59 +38,58 @@ constexpr int NOISE_CHANNEL = 3;
 
 }  // namespace
 
-namespace {
-uint64_t samplesMade = 0;
-}  // namespace
+int32_t sound_frame_samples(const Machine& m) { return frame_samples(m.sound.state.sound_first_sample); }
+int32_t sound_sample_at(const Machine& m, int32_t cycle) {
+  return samples_before(cycle, m.sound.state.sound_first_sample);
+}
+int32_t sound_cycle_of(const Machine& m, int32_t sample) {
+  return cycle_of_sample(sample, m.sound.state.sound_first_sample);
+}
+uint64_t sound_samples_made(const Machine& m) { return m.sound.samplesMade; }
 
-int32_t sound_frame_samples() { return frame_samples(pWS->sound_first_sample); }
-int32_t sound_sample_at(int32_t cycle) { return samples_before(cycle, pWS->sound_first_sample); }
-int32_t sound_cycle_of(int32_t sample) { return cycle_of_sample(sample, pWS->sound_first_sample); }
-uint64_t sound_samples_made() { return samplesMade; }
-
-int32_t sound_now() {
-  const int32_t cycle = ws_frameCycle();
+int32_t sound_now(const Machine& m) {
+  const int32_t cycle = ws_frameCycle(m);
   return cycle < SOUND_FRAME_CYCLES ? cycle : SOUND_FRAME_CYCLES;
 }
 
-void render_update_sound(int first, int last, int pos) {
+void render_update_sound(Machine& m, int first, int last, int pos) {
   if (!HAL_Sound()) return;
   for (int c = first; c < last; ++c) {
     // The sound DMA's bytes of a line are placed at their own cycles, which
     // may lie ahead of the processor's writes in that line: a source already
     // past pos stays where it is.
-    if (pos <= halSnd.chanPos[c]) continue;
+    if (pos <= m.sound.halSnd.chanPos[c]) continue;
     // A source that is off still moves on: switching it on later does not
     // back-fill the stretch it was silent.
-    if (const Renderer render = renderer_for(c)) render(c, pos);
-    halSnd.chanPos[c] = pos;
+    if (const Renderer render = renderer_for(m, c)) render(m, c, pos);
+    m.sound.halSnd.chanPos[c] = pos;
   }
 }
 
-void sound_catch_up(int first, int last, int32_t cycle) {
-  render_update_sound(first, last, sound_sample_at(cycle));
+void sound_catch_up(Machine& m, int first, int last, int32_t cycle) {
+  render_update_sound(m, first, last, sound_sample_at(m, cycle));
   // The sweep and the noise register also run between samples, as the
   // program sees them in their ports.
-  if (first <= SWEEP_CHANNEL && SWEEP_CHANNEL < last) sweep_advance_to(cycle);
-  if (first <= NOISE_CHANNEL && NOISE_CHANNEL < last) noise_advance_to(cycle);
+  if (first <= SWEEP_CHANNEL && SWEEP_CHANNEL < last) sweep_advance_to(m, cycle);
+  if (first <= NOISE_CHANNEL && NOISE_CHANNEL < last) noise_advance_to(m, cycle);
 }
 
-void RefreshSound() {
+void RefreshSound(Machine& m) {
   if (!HAL_Sound()) return;
-  WsState* const ws = pWS;
-  const int32_t samples = sound_frame_samples();
-  sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
-  output_stage(samples);
-  HAL_Sound_Proc32(halSnd.mixLeft, halSnd.mixRight, samples);
-  samplesMade += static_cast<uint64_t>(samples);
-  for (int32_t& pos : halSnd.chanPos) pos = 0;
-  halSnd.outputPos = 0;
-  halSnd.hyperRendered = false;
+  const int32_t samples = sound_frame_samples(m);
+  sound_catch_up(m, 0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
+  output_stage(m, samples);
+  HAL_Sound_Proc32(m.sound.halSnd.mixLeft, m.sound.halSnd.mixRight, samples);
+  m.sound.samplesMade += static_cast<uint64_t>(samples);
+  for (int32_t& pos : m.sound.halSnd.chanPos) pos = 0;
+  m.sound.halSnd.outputPos = 0;
+  m.sound.halSnd.hyperRendered = false;
   // The clocks count from the new frame's start, and so does the sample grid.
-  ws->sound_first_sample = next_first_sample(ws->sound_first_sample);
-  ws->noise_clock -= SOUND_FRAME_CYCLES;
-  ws->sweep_clock -= SOUND_FRAME_CYCLES;
+  m.sound.state.sound_first_sample = next_first_sample(m.sound.state.sound_first_sample);
+  m.sound.state.noise_clock -= SOUND_FRAME_CYCLES;
+  m.sound.state.sweep_clock -= SOUND_FRAME_CYCLES;
   // A transfer running at the frame's end is due from the new frame's start
   // on; a stopped one's stamp is set afresh when it starts.
-  ws->sdma_next -= SOUND_FRAME_CYCLES;
-  if (ws->sdma_next < 0) ws->sdma_next = 0;
+  m.sound.state.sdma_next -= SOUND_FRAME_CYCLES;
+  if (m.sound.state.sdma_next < 0) m.sound.state.sdma_next = 0;
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct Machine;
+
 inline constexpr int SOUND_SAMPLE_RATE = 44100;
 inline constexpr int SOUND_CHANNELS = 4;
 // The four channels and Hyper Voice, each caught up on its own.
@@ -25,7 +27,7 @@ inline constexpr int MAX_SAMPLES_PER_FRAME =
 static_assert(MAX_SAMPLES_PER_FRAME == 585);
 
 // With the frame's first sample `first` time units after its start (0 to
-// 10239; WsState::sound_first_sample): the samples the frame holds, the
+// 10239; SoundState::sound_first_sample): the samples the frame holds, the
 // samples before a cycle of the frame (so the first sample at or after it),
 // and the cycle sample i lies in.
 inline constexpr int32_t frame_samples(int32_t first) {
@@ -41,14 +43,6 @@ inline constexpr int32_t cycle_of_sample(int32_t sample, int32_t first) {
 inline constexpr int32_t next_first_sample(int32_t first) {
   return first + frame_samples(first) * SAMPLE_TIME_PER_SAMPLE - FRAME_SAMPLE_TIME;
 }
-
-// The same for the frame running now.
-int32_t sound_frame_samples();
-int32_t sound_sample_at(int32_t cycle);
-int32_t sound_cycle_of(int32_t sample);
-// Samples made by every frame finished since the program started, for a
-// device that plays them as they come.
-uint64_t sound_samples_made();
 
 // Levels in the mix. The channels add sample (0-15) x volume (0-15) per
 // side, the voice its byte, into the console's 10-bit sums (at most 930
@@ -71,6 +65,27 @@ inline constexpr int HYPER_OUTPUT_SHIFT = 3;
 inline constexpr int32_t SPEAKER_MAX = 255;
 inline constexpr int32_t SPEAKER_STEP_PER_VOLUME = 32;
 
+// The channels' state between samples, kept in a saved state. Clocks are
+// processor cycles since the start of the current frame; the frame end
+// moves them back by a frame.
+struct SoundState {
+  uint32_t noise_lfsr;      // the 15-bit shift register read at 0x92/0x93
+  int32_t noise_clock;      // cycle the register has been brought up to
+  int32_t noise_countdown;  // cycles until its next step
+  int32_t sweep_clock;      // cycle the sweep has been brought up to
+  int32_t sweep_countdown;  // cycles until its next step
+  int32_t wave_index[4];
+  uint32_t wave_phase[4];
+  int32_t hyper_out[2];        // Hyper Voice output samples, left and right
+  int32_t hyper_next_side;     // stereo input: 0 while the next byte is the left one
+  int32_t dc_level[2];         // the output stage's DC estimate per side, fixed point
+  int32_t sdma_next;           // cycle of the sound DMA's next byte
+  uint32_t sdma_start_source;  // source and length as the processor wrote them,
+  uint32_t sdma_start_length;  // restored when a repeating transfer ends
+  int32_t sound_first_sample;  // the frame's first output sample, in 1/147 cycle from its start
+};
+
+// The frame's mix, empty between frames.
 struct HalSnd {
   int32_t chanPos[SOUND_SOURCES];
   int32_t outputPos;  // samples already through the output stage
@@ -82,9 +97,23 @@ struct HalSnd {
   int32_t hyperRight[2048];
   bool hyperRendered;  // some Hyper Voice output in this frame
 };
-extern HalSnd halSnd;
-// Each channel's 32 wave samples (0-15) times the output scale.
-extern int32_t waveTable[4][32];
+
+inline constexpr int WAVE_CHANNEL_BYTES = 16;  // 32 four-bit steps
+
+// The machine's sound: the channels' state, the frame's mix, and the wave
+// tables unpacked from internal RAM (rebuilt whenever the bytes differ from
+// those they were unpacked from, so never stale).
+struct Sound {
+  SoundState state;
+  HalSnd halSnd;
+  // Each channel's 32 wave samples (0-15) times the output scale.
+  int32_t waveTable[4][32];
+  uint8_t waveUnpackedFrom[4][WAVE_CHANNEL_BYTES];
+  bool waveUnpacked[4];
+  // Samples made by every frame finished since power-on, for a device that
+  // plays them as they come.
+  uint64_t samplesMade;
+};
 
 // Channel 2's voice volume on one side (two bits of port 0x94): 3 full, 2
 // half, 0 off; 1, which no source documents, is taken as a quarter.
@@ -100,49 +129,56 @@ inline constexpr int32_t NOISE_SAMPLE_HIGH = 15;
 inline constexpr int32_t volume_left(uint8_t v) { return v & 0x0F; }
 inline constexpr int32_t volume_right(uint8_t v) { return v >> 4; }
 
+// The frame running now: its samples, the samples before a cycle of it, and
+// the cycle of sample i.
+int32_t sound_frame_samples(const Machine& m);
+int32_t sound_sample_at(const Machine& m, int32_t cycle);
+int32_t sound_cycle_of(const Machine& m, int32_t sample);
+uint64_t sound_samples_made(const Machine& m);
+
 // Brings sources first .. last - 1 up to sample pos (a source already there
 // is left alone).
-void render_update_sound(int first, int last, int pos);
+void render_update_sound(Machine& m, int first, int last, int pos);
 // Brings sources first .. last - 1 up to a cycle of the frame: their samples,
 // and the sweep and noise registers to that very cycle.
-void sound_catch_up(int first, int last, int32_t cycle);
-void RefreshSound();
+void sound_catch_up(Machine& m, int first, int last, int32_t cycle);
+void RefreshSound(Machine& m);
 // The processor's current cycle within the frame.
-int32_t sound_now();
+int32_t sound_now(const Machine& m);
 
 // Sound port writes and reads (0x64-0x6B and 0x80-0x9F): catch-up, store,
 // effects.
-void ws_sound_writePort(uint8_t port, uint8_t value);
-uint8_t ws_sound_readPort(uint8_t port);
+void ws_sound_writePort(Machine& m, uint8_t port, uint8_t value);
+uint8_t ws_sound_readPort(Machine& m, uint8_t port);
 // The test ports 0x96-0x9D: the channels' sums per side at this moment.
-uint8_t sound_sum_port(uint8_t port);
+uint8_t sound_sum_port(Machine& m, uint8_t port);
 // Sound DMA ports 0x4A-0x53, and its bytes due during a line.
-void ws_soundDma_writePort(uint8_t port, uint8_t value);
-uint8_t ws_soundDma_readPort(uint8_t port);
-void ws_soundDmaLine(int line);
+void ws_soundDma_writePort(Machine& m, uint8_t port, uint8_t value);
+uint8_t ws_soundDma_readPort(const Machine& m, uint8_t port);
+void ws_soundDmaLine(Machine& m, int line);
 // Called after a state was loaded: holds the sound fields to values the
 // console can have.
-void ws_sound_stateLoaded();
+void ws_sound_stateLoaded(Machine& m);
 
 // The sweep and the noise register brought up to a cycle (never back).
-void sweep_advance_to(int32_t cycle);
-void noise_advance_to(int32_t cycle);
+void sweep_advance_to(Machine& m, int32_t cycle);
+void noise_advance_to(Machine& m, int32_t cycle);
 // The sweep timer and the noise register started afresh (a write of 0x8D,
 // a noise reset).
-void sweep_restart();
-void noise_restart();
+void sweep_restart(Machine& m);
+void noise_restart(Machine& m);
 // One step of the noise register in tap mode 0-7.
 uint32_t noise_next(uint32_t lfsr, int mode);
 // A byte for Hyper Voice (from the sound DMA), at a cycle of the frame.
-void hyper_voice_input(uint8_t byte, int32_t cycle);
+void hyper_voice_input(Machine& m, uint8_t byte, int32_t cycle);
 // The output stage on samples outputPos .. end - 1: the output heard (the
 // headphone mix, else the speaker's) and the DC blocker, in place.
-void output_stage(int end);
+void output_stage(Machine& m, int end);
 
 // The renderers: add samples start .. end - 1 of source c into the mix
 // buffers, start being chanPos[c]. They leave chanPos to their caller.
-void mixer_psg(int c, int end);
-void mixer_voice(int c, int end);
-void mixer_sweep(int c, int end);
-void mixer_noise(int c, int end);
-void mixer_hyper_voice(int c, int end);
+void mixer_psg(Machine& m, int c, int end);
+void mixer_voice(Machine& m, int c, int end);
+void mixer_sweep(Machine& m, int c, int end);
+void mixer_noise(Machine& m, int c, int end);
+void mixer_hyper_voice(Machine& m, int c, int end);

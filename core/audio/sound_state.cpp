@@ -3,6 +3,7 @@
 // clock runs a frame away and no level leaves its range.
 #include "core/audio/sound.h"
 #include "core/audio/wave.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -20,24 +21,23 @@ int32_t held(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > 
 
 }  // namespace
 
-void ws_sound_stateLoaded() {
-  WsState* const ws = pWS;
-  ws->noise_lfsr &= NOISE_REGISTER_MASK;
-  ws->noise_clock = held(ws->noise_clock, 0, SOUND_FRAME_CYCLES);
-  ws->noise_countdown = held(ws->noise_countdown, 0, LONGEST_NOISE_PERIOD);
-  ws->sweep_clock = held(ws->sweep_clock, 0, SOUND_FRAME_CYCLES);
-  ws->sweep_countdown = held(ws->sweep_countdown, 0, LONGEST_SWEEP_PERIOD);
+void ws_sound_stateLoaded(Machine& m) {
+  m.sound.state.noise_lfsr &= NOISE_REGISTER_MASK;
+  m.sound.state.noise_clock = held(m.sound.state.noise_clock, 0, SOUND_FRAME_CYCLES);
+  m.sound.state.noise_countdown = held(m.sound.state.noise_countdown, 0, LONGEST_NOISE_PERIOD);
+  m.sound.state.sweep_clock = held(m.sound.state.sweep_clock, 0, SOUND_FRAME_CYCLES);
+  m.sound.state.sweep_countdown = held(m.sound.state.sweep_countdown, 0, LONGEST_SWEEP_PERIOD);
   for (int c = 0; c < SOUND_CHANNELS; ++c) {
-    ws->wave_index[c] &= 31;
-    ws->wave_phase[c] %= WAVE_PHASE_LIMIT;
+    m.sound.state.wave_index[c] &= 31;
+    m.sound.state.wave_phase[c] %= WAVE_PHASE_LIMIT;
   }
   for (int side = 0; side < 2; ++side) {
-    ws->hyper_out[side] = held(ws->hyper_out[side], -SAMPLE_LIMIT, SAMPLE_LIMIT - 1);
-    ws->dc_level[side] = held(ws->dc_level[side], -DC_LEVEL_LIMIT, DC_LEVEL_LIMIT);
+    m.sound.state.hyper_out[side] = held(m.sound.state.hyper_out[side], -SAMPLE_LIMIT, SAMPLE_LIMIT - 1);
+    m.sound.state.dc_level[side] = held(m.sound.state.dc_level[side], -DC_LEVEL_LIMIT, DC_LEVEL_LIMIT);
   }
-  ws->hyper_next_side &= 1;
-  ws->sdma_next = held(ws->sdma_next, 0, SOUND_FRAME_CYCLES + LONGEST_DMA_PERIOD);
-  ws->sdma_start_source &= ADDRESS_MASK;
-  ws->sdma_start_length &= ADDRESS_MASK;
-  ws->sound_first_sample = held(ws->sound_first_sample, 0, SAMPLE_TIME_PER_SAMPLE - 1);
+  m.sound.state.hyper_next_side &= 1;
+  m.sound.state.sdma_next = held(m.sound.state.sdma_next, 0, SOUND_FRAME_CYCLES + LONGEST_DMA_PERIOD);
+  m.sound.state.sdma_start_source &= ADDRESS_MASK;
+  m.sound.state.sdma_start_length &= ADDRESS_MASK;
+  m.sound.state.sound_first_sample = held(m.sound.state.sound_first_sample, 0, SAMPLE_TIME_PER_SAMPLE - 1);
 }

@@ -5,6 +5,7 @@
 
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -15,18 +16,17 @@ constexpr int HIGH_NIBBLE_SHIFT = 4;
 // The highest wave base and channel still end inside internal RAM.
 static_assert(0xFF * WAVE_BASE_UNIT + 4 * WAVE_BYTES <= WS_RAM_SIZE);
 
-// The bytes each channel's table was last unpacked from: a channel is caught
-// up on every write to its ports, and its wave rarely changes between two.
-uint8_t unpackedFrom[4][WAVE_BYTES];
-bool unpacked[4];
+static_assert(WAVE_BYTES == WAVE_CHANNEL_BYTES);
 
-void unpack_wave(int c) {
-  const uint8_t* const src =
-      pWS->ram + pWS->ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
-  if (unpacked[c] && std::memcmp(unpackedFrom[c], src, WAVE_BYTES) == 0) return;
-  std::memcpy(unpackedFrom[c], src, WAVE_BYTES);
-  unpacked[c] = true;
-  int32_t* const table = waveTable[c];
+// A channel's table is kept with the bytes it was last unpacked from: a
+// channel is caught up on every write to its ports, and its wave rarely
+// changes between two.
+void unpack_wave(Machine& m, int c) {
+  const uint8_t* const src = m.ws.ram + m.ws.ioPorts[port::SND_WAVE_BASE] * WAVE_BASE_UNIT + c * WAVE_BYTES;
+  if (m.sound.waveUnpacked[c] && std::memcmp(m.sound.waveUnpackedFrom[c], src, WAVE_BYTES) == 0) return;
+  std::memcpy(m.sound.waveUnpackedFrom[c], src, WAVE_BYTES);
+  m.sound.waveUnpacked[c] = true;
+  int32_t* const table = m.sound.waveTable[c];
   for (uint32_t i = 0; i < WAVE_BYTES; ++i) {
     const uint8_t b = src[i];
     // Kept at the output scale, so that a sample costs one multiply a side.
@@ -37,16 +37,16 @@ void unpack_wave(int c) {
 
 }  // namespace
 
-void render_wave(int c, int start, int end, int32_t frequency) {
-  unpack_wave(c);
+void render_wave(Machine& m, int c, int start, int end, int32_t frequency) {
+  unpack_wave(m, c);
   const uint32_t step = wave_step(frequency);
-  const uint8_t volume = pWS->ioPorts[port::SND_CH1_VOL + c];
+  const uint8_t volume = m.ws.ioPorts[port::SND_CH1_VOL + c];
   const int32_t left = volume_left(volume);
   const int32_t right = volume_right(volume);
 
-  const int32_t* const table = waveTable[c];
-  uint32_t index = static_cast<uint32_t>(pWS->wave_index[c]);
-  uint32_t phase = pWS->wave_phase[c];
+  const int32_t* const table = m.sound.waveTable[c];
+  uint32_t index = static_cast<uint32_t>(m.sound.state.wave_index[c]);
+  uint32_t phase = m.sound.state.wave_phase[c];
   // A phase is always below one step here, except from a damaged state file;
   // such a phase is brought below first, the whole steps it holds taken.
   if (phase >= WAVE_PHASE_ONE) {
@@ -59,8 +59,8 @@ void render_wave(int c, int start, int end, int32_t frequency) {
   // phase + step by one step.
   const uint32_t wholeSteps = phase_quotient(step);
   const uint32_t fraction = step - wholeSteps * WAVE_PHASE_ONE;
-  int32_t* const mixLeft = halSnd.mixLeft;
-  int32_t* const mixRight = halSnd.mixRight;
+  int32_t* const mixLeft = m.sound.halSnd.mixLeft;
+  int32_t* const mixRight = m.sound.halSnd.mixRight;
   for (int i = start; i < end; ++i) {
     const int32_t s = table[index & (WAVE_STEPS - 1)];
     mixLeft[i] += s * left;
@@ -73,6 +73,6 @@ void render_wave(int c, int start, int end, int32_t frequency) {
     }
   }
   index &= WAVE_STEPS - 1;
-  pWS->wave_index[c] = static_cast<int32_t>(index);
-  pWS->wave_phase[c] = phase;
+  m.sound.state.wave_index[c] = static_cast<int32_t>(index);
+  m.sound.state.wave_phase[c] = phase;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct Machine;
+
 // A channel steps through its wave once every 2048 - f processor cycles,
 // the console's own clock, as the noise and the sweep do. The phase counts
 // steps in 1/441000 of a step per output sample: a sample lasts 3072000 /
@@ -39,9 +41,9 @@ inline constexpr uint32_t phase_quotient(uint32_t p) {
 }
 
 // Channel c's 11-bit frequency from its two pitch ports.
-int32_t sound_port_frequency(int c);
+int32_t sound_port_frequency(const Machine& m, int c);
 
 // Renders channel c from sample start to end at the given frequency value,
 // first unpacking its wave from internal RAM (so wave RAM written during the
 // frame is heard from this catch-up point on).
-void render_wave(int c, int start, int end, int32_t frequency);
+void render_wave(Machine& m, int c, int start, int end, int32_t frequency);

@@ -12,6 +12,7 @@
 
 #include "core/gpu/gpu.h"
 #include "core/gpu/line_colours.h"
+#include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 
@@ -111,7 +112,7 @@ void ws_gpu_markLineBlank(int line) {
   if (line >= 0 && line < LINE_COLOUR_LINES) lineBlank[line] = true;
 }
 
-void ws_gpu_catchUpColours() { fix_lines_before(ws_scanline); }
+void ws_gpu_catchUpColours() { fix_lines_before(the_machine().scanline); }
 
 void ws_gpu_finishFrameColours() {
   if (!drawing) return;

@@ -9,8 +9,8 @@
 extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
 extern int gputime;  // milliseconds spent drawing lines
 
-// Composes the line the line loop is at (ws_scanline) into the machine's
-// picture; at line 0 it starts the frame's colours, at line 144 it
+// Composes the line the line loop is at (the machine's scanline) into the
+// machine's picture; at line 0 it starts the frame's colours, at line 144 it
 // completes them.
 void drawLine(int render);
 

@@ -431,7 +431,7 @@ void draw_sprites(uint8_t* dst, int line) {
 }  // namespace
 
 void drawLine(int render) {
-  const int line = ws_scanline;
+  const int line = the_machine().scanline;
   if (line == 0) ws_gpu_beginFrameColours(render != 0);
   if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours();
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;

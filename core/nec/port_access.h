@@ -22,6 +22,7 @@
 #include "core/nec/cycles.h"
 #include "core/nec/memory_access.h"
 #include "core/nec/registers.h"
+#include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 
 // The cycles of the slice left to an instruction put off to the next one,
@@ -33,9 +34,9 @@ inline constexpr int32_t PORT_READ_BEFORE_END = 1;
 
 // cost: the instruction's (or element's) cycles from now to its end.
 inline bool port_read_past_line(int32_t cost) {
-  return ws_lineRunning && nec_ICount - (cost - PORT_READ_BEFORE_END) <= 0;
+  return the_machine().lineRunning && nec_ICount - (cost - PORT_READ_BEFORE_END) <= 0;
 }
-inline bool port_write_past_line(int32_t cost) { return ws_lineRunning && nec_ICount - cost < 0; }
+inline bool port_write_past_line(int32_t cost) { return the_machine().lineRunning && nec_ICount - cost < 0; }
 
 // Ends the slice here, keeping the cycles it had left for what runs first in
 // the next one.

@@ -19,6 +19,7 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
+#include "core/ws/machine.h"
 #include "core/ws/rtc.h"
 #include "core/ws/state.h"
 #include "host/common/atomic_write.h"
@@ -63,8 +64,10 @@ void for_each_field(Visit&& visit) {
   visit(&E16, sizeof E16);
   visit(&seg_prefix, sizeof seg_prefix);
   visit(&prefix_base, sizeof prefix_base);
-  // The machine: RAM, ports, sprites, sound channels, cartridge save memory.
+  // The machine: RAM, ports, sprites, cartridge save memory; the sound
+  // channels.
   visit(pWS, sizeof *pWS);
+  visit(&the_machine().sound.state, sizeof the_machine().sound.state);
   // The display cache's colours and orientation.
   visit(&pWC->monoPaletteDirty, sizeof pWC->monoPaletteDirty);
   visit(pWC->paletteRgb, sizeof pWC->paletteRgb);
@@ -132,7 +135,7 @@ void save_state_set_cartridge(const uint8_t* image, uint32_t size) {
 }
 
 size_t machine_state_size() {
-  if (!pWS || !pWC) return 0;
+  if (!the_machine().created) return 0;
   size_t total = 0;
   for_each_field([&](void*, size_t size) { total += size; });
   return total;
@@ -192,8 +195,8 @@ void machine_state_restore(const uint8_t* in) {
   // the frame's first sample. What the ring still holds belongs to the
   // abandoned timeline; moving the write index back onto the read index
   // drops it without touching the sound thread's side.
-  std::memset(&halSnd, 0, sizeof halSnd);
-  ws_sound_stateLoaded();
+  std::memset(&the_machine().sound.halSnd, 0, sizeof the_machine().sound.halSnd);
+  ws_sound_stateLoaded(the_machine());
   snd_wr.store(snd_rd.load(std::memory_order_acquire), std::memory_order_release);
 
   // One frame due on the next pass, as at the start of a run, rather than a
@@ -203,12 +206,12 @@ void machine_state_restore(const uint8_t* in) {
 }
 
 size_t save_state_size() {
-  if (!pWS || !pWC || !cartridgeKnown) return 0;
+  if (!the_machine().created || !cartridgeKnown) return 0;
   return SAVE_STATE_HEADER_SIZE + machine_state_size();
 }
 
 bool save_state_encode(uint8_t* out) {
-  if (!pWS || !pWC || !cartridgeKnown) return false;
+  if (!the_machine().created || !cartridgeKnown) return false;
   const size_t payloadSize = machine_state_size();
   uint8_t* const payload = out + SAVE_STATE_HEADER_SIZE;
   machine_state_capture(payload);
@@ -226,7 +229,7 @@ bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t re
     if (reasonSize) std::snprintf(reason, reasonSize, "%s", why);
     return false;
   };
-  if (!pWS || !pWC || !cartridgeKnown) return refuse("no cartridge is running");
+  if (!the_machine().created || !cartridgeKnown) return refuse("no cartridge is running");
   if (size == 0) return refuse("the file is empty");
   const size_t magicSeen = size < sizeof MAGIC ? size : sizeof MAGIC;
   if (std::memcmp(data, MAGIC, magicSeen) != 0) return refuse("not a kest state file");
@@ -256,7 +259,7 @@ bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t re
 }
 
 bool save_state_write(const char* path) {
-  if (!pWS || !pWC || !cartridgeKnown) {
+  if (!the_machine().created || !cartridgeKnown) {
     std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", printable(path).c_str());
     note_output_failure();
     return false;
@@ -269,7 +272,7 @@ bool save_state_write(const char* path) {
 const char* save_state_refusal() { return lastRefusal; }
 
 bool save_state_read(const char* path) {
-  if (!pWS || !pWC || !cartridgeKnown) return refuse(path, "no cartridge is running");
+  if (!the_machine().created || !cartridgeKnown) return refuse(path, "no cartridge is running");
   std::vector<uint8_t> file;
   const char* unreadable = nullptr;
   if (!read_whole_file(path, &file, &unreadable)) return refuse(path, unreadable);

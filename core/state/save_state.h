@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr uint32_t SAVE_STATE_VERSION = 10;
+inline constexpr uint32_t SAVE_STATE_VERSION = 11;
 inline constexpr size_t SAVE_STATE_HEADER_SIZE = 28;
 
 // Remembers the identity of the cartridge about to run; main calls it with

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 namespace {
@@ -32,13 +33,13 @@ void ws_bootRom_clear() { bootRomSize = 0; }
 bool ws_bootRom_present() { return bootRomSize != 0; }
 
 void ws_bootRom_powerOn() {
-  if (!bootRomSize || !pWS) return;
+  if (!bootRomSize || !the_machine().created) return;
   pWS->ioPorts[port::HW_FLAGS] &= static_cast<uint8_t>(~HW_FLAGS_BOOT_LOCKED);
   ws_mapRomBanksLinear(pWS->ioPorts[port::BANK_ROM_LINEAR]);
 }
 
 void ws_bootRom_overlay() {
-  if (!bootRomSize || !pWS || (pWS->ioPorts[port::HW_FLAGS] & HW_FLAGS_BOOT_LOCKED)) return;
+  if (!bootRomSize || !the_machine().created || (pWS->ioPorts[port::HW_FLAGS] & HW_FLAGS_BOOT_LOCKED)) return;
   if (pWsRomMap[TOP_BANK] != overlayBank) std::memcpy(overlayBank, pWsRomMap[TOP_BANK], BANK_SIZE);
   std::memcpy(overlayBank + BANK_SIZE - bootRomSize, bootRom, bootRomSize);
   pWsRomMap[TOP_BANK] = overlayBank;

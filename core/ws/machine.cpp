@@ -117,10 +117,9 @@ constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
 uint64_t lastFlushCheck = 0;
 
 void freeBlocks() {
-  std::free(pWS);
   std::free(pWC);
-  pWS = nullptr;
   pWC = nullptr;
+  the_machine().created = false;
 }
 
 }  // namespace
@@ -134,12 +133,18 @@ int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
   ws_RomAddr = image;
 
   freeBlocks();
-  pWS = static_cast<WsState*>(std::calloc(1, sizeof(WsState)));
   pWC = static_cast<WsCache*>(std::malloc(sizeof(WsCache)));
-  if (!pWS || !pWC) {
+  if (!pWC) {
     freeBlocks();
     return 0;
   }
+  Machine& m = the_machine();
+  std::memset(&m.ws, 0, sizeof m.ws);
+  m.created = true;
+  // The sound starts silent; its count of samples made runs on from the
+  // last run, for a device that plays them as they come.
+  m.sound.state = {};
+  m.sound.halSnd = {};
   for (uint8_t*& bank : pWsRomMap) bank = nullptr;
   pWsRomMap[0] = pWS->ram;
   pWsRomMap[1] = pWS->sram;
@@ -202,11 +207,11 @@ void ws_reset() {
 }
 
 void SWAN_Reset() {
-  if (pWS && pWC) ws_reset();
+  if (the_machine().created) ws_reset();
 }
 
 void SWAN_FlushSaves() {
-  if (!pWS) return;
+  if (!the_machine().created) return;
   // A failed write keeps the old copy, so the next check tries again.
   if (std::memcmp(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom) != 0 &&
       HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE)) {
@@ -228,7 +233,7 @@ void SWAN_SaveTick(uint64_t nowMs) {
 }
 
 int SWAN_Exit() {
-  if (pWS) {
+  if (the_machine().created) {
     HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
     const CartridgeSave cart = cartridgeSave();
     if (cart.data) HAL_Mem_Save(cart.data, cart.size);
@@ -241,7 +246,5 @@ int SWAN_Exit() {
   return 1;
 }
 
-Machine& the_machine() {
-  static Machine machine;
-  return machine;
-}
+Machine theMachine;
+WsState* pWS = &theMachine.ws;

@@ -2,18 +2,33 @@
 #pragma once
 #include <cstdint>
 
+#include "core/audio/sound.h"
 #include "core/gpu/display.h"
 #include "core/nec/processor.h"
+#include "core/ws/state.h"
 
 // Everything the console holds while it runs: one object per console, so
 // that a state is this object's fields and two consoles can run side by side.
 struct Machine {
   NecProcessor cpu;
+  WsState ws;
   Display display;
+  Sound sound;
+  // The line being run, 0..158 (159 between frames), and whether the
+  // processor is inside its slice: the slice ends at the line's end, and the
+  // causes, counters and timers of the next line's start come between it and
+  // the next slice.
+  int scanline;
+  bool lineRunning;
+  // Made from a cartridge (SWAN_Init) and not yet shut down.
+  bool created;
 };
 
-// The machine the frame loop runs, until each console owns its own.
-Machine& the_machine();
+// The machine the frame loop runs, until each console owns its own. A
+// global object rather than a function's static, so that reaching it costs
+// no call and no guard.
+extern Machine theMachine;
+inline Machine& the_machine() { return theMachine; }
 
 // Cartridge footer, at offsets from the end of the image.
 inline constexpr int FOOTER_PATCH_A = 10;     // == 1 with FOOTER_PATCH_B == 0x27: patch

@@ -9,6 +9,7 @@
 #include "core/ws/interrupts.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
+#include "core/ws/machine.h"
 #include "core/ws/port_bits.h"
 #include "core/ws/serial.h"
 #include "core/ws/state.h"
@@ -125,10 +126,10 @@ uint8_t cpu_readport(uint32_t portNumber) {
     case port::KEYPAD:
       return ws_keypadRead();
     case port::SDMA_SRC_L ... port::SDMA_LAST:
-      return ws_soundDma_readPort(p);
+      return ws_soundDma_readPort(the_machine(), p);
     case port::HYPER_OUT_L_LO ... port::HYPER_CTRL_HI:
     case port::SND_CH1_PITCH_L ... port::SND_LAST:
-      return ws_sound_readPort(p);
+      return ws_sound_readPort(the_machine(), p);
     case port::IEEP_DATA_L ... port::IEEP_CMD:
     case port::CEEP_DATA_L ... port::CEEP_CMD:
     case port::RTC_CMD:
@@ -162,7 +163,7 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       if (ports[p] & GDMA_START) runGeneralDma();
       break;
     case port::SDMA_SRC_L ... port::SDMA_LAST:
-      ws_soundDma_writePort(p, value);
+      ws_soundDma_writePort(the_machine(), p, value);
       break;
     case port::DISP_MODE: {
       // The mode says which palettes the indices are looked up in.
@@ -180,7 +181,7 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
     case port::SND_CH1_PITCH_L ... port::SND_LAST:
       // The sound brings its sources up to now with the old values, then
       // stores the byte as far as the port keeps it.
-      ws_sound_writePort(p, value);
+      ws_sound_writePort(the_machine(), p, value);
       break;
     case port::HTMR_RELOAD_L ... port::VTMR_RELOAD_H:
       ws_timers_writeReload(p, value);

@@ -11,15 +11,13 @@
 #include "core/ws/interrupts.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
+#include "core/ws/machine.h"
 #include "core/ws/port_bits.h"
 #include "core/ws/ports.h"
 #include "core/ws/rtc.h"
 #include "core/ws/serial.h"
 #include "core/ws/state.h"
 #include "core/ws/timers.h"
-
-int ws_scanline = 0;
-bool ws_lineRunning = false;
 
 namespace {
 
@@ -42,9 +40,10 @@ void latchSprites() {
 }  // namespace
 
 void ws_executeLine(int render) {
-  uint8_t* const P = pWS->ioPorts;
+  Machine& m = the_machine();
+  uint8_t* const P = m.ws.ioPorts;
   for (int line = 0; line < WS_LINES_PER_FRAME; ++line) {
-    ws_scanline = line;
+    m.scanline = line;
     P[port::LINE_CUR] = static_cast<uint8_t>(line);
     // The causes of the line's start: the line timer's tick, then at line
     // 144 the vertical blank, the vertical-blank timer's tick and the key
@@ -60,26 +59,26 @@ void ws_executeLine(int render) {
     ws_rtc_line();
     ws_irq_updateLevels();
 
-    if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(line);
+    if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(m, line);
 
     ws_int_check();
     drawLine(render);
-    ws_lineRunning = true;
+    m.lineRunning = true;
     nec_execute(WS_CYCLES_PER_LINE);
-    ws_lineRunning = false;
+    m.lineRunning = false;
 
     if (line == SPRITE_LATCH_LINE) latchSprites();
   }
-  ws_scanline = WS_LINES_PER_FRAME;
-  RefreshSound();
+  m.scanline = WS_LINES_PER_FRAME;
+  RefreshSound(m);
 }
 
-int ws_frameCycle() {
+int ws_frameCycle(const Machine& m) {
   int inLine = 0;
-  if (ws_lineRunning) {
+  if (m.lineRunning) {
     inLine = WS_CYCLES_PER_LINE - nec_ICount;
     if (inLine < 0) inLine = 0;
     if (inLine >= WS_CYCLES_PER_LINE) inLine = WS_CYCLES_PER_LINE - 1;
   }
-  return ws_scanline * WS_CYCLES_PER_LINE + inLine;
+  return m.scanline * WS_CYCLES_PER_LINE + inLine;
 }

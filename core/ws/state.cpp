@@ -5,7 +5,6 @@
 #include "core/nec/nec.h"
 #include "core/ws/boot_rom.h"
 
-WsState* pWS = nullptr;
 WsCache* pWC = nullptr;
 uint8_t* pWsRomMap[16];
 uint8_t* ws_RomAddr = nullptr;

@@ -10,7 +10,7 @@ inline constexpr uint32_t WS_INTERNAL_EEPROM_SIZE = 1024;
 inline constexpr int WS_SPRITE_MAX = 128;
 inline constexpr int WS_TILE_SLOTS = 1024;
 
-// Machine state block (pWS), zeroed at creation.
+// The machine's memory and ports (Machine::ws), zeroed at creation.
 struct WsState {
   uint8_t ram[WS_RAM_SIZE];
   uint8_t ioPorts[256];
@@ -19,22 +19,6 @@ struct WsState {
   uint8_t videoMode;  // 0 in the monochrome modes, else 4, 6 or 7
   uint8_t keypadSample;     // the selected rows' keys seen at the last vertical blank
   uint8_t serialSendLines;  // lines until the serial send buffer is empty again
-  // Sound (kest/audio). Clocks are processor cycles since the start of the
-  // current frame; the frame end moves them back by a frame.
-  uint32_t noise_lfsr;        // the 15-bit shift register read at 0x92/0x93
-  int32_t noise_clock;        // cycle the register has been brought up to
-  int32_t noise_countdown;    // cycles until its next step
-  int32_t sweep_clock;        // cycle the sweep has been brought up to
-  int32_t sweep_countdown;    // cycles until its next step
-  int32_t wave_index[4];
-  uint32_t wave_phase[4];
-  int32_t hyper_out[2];       // Hyper Voice output samples, left and right
-  int32_t hyper_next_side;    // stereo input: 0 while the next byte is the left one
-  int32_t dc_level[2];        // the output stage's DC estimate per side, fixed point
-  int32_t sdma_next;          // cycle of the sound DMA's next byte
-  uint32_t sdma_start_source;  // source and length as the processor wrote them,
-  uint32_t sdma_start_length;  // restored when a repeating transfer ends
-  int32_t sound_first_sample;  // the frame's first output sample, in 1/147 cycle from its start
   uint8_t cartEeprom[WS_CART_EEPROM_SIZE];
   uint8_t sram[WS_SRAM_SIZE];
 };
@@ -51,6 +35,8 @@ struct WsCache {
   uint32_t verticalOrientation;
 };
 
+// The machine's block (&the_machine().ws), until every caller is given its
+// machine.
 extern WsState* pWS;
 extern WsCache* pWC;
 extern uint8_t* pWsRomMap[16];

@@ -6,6 +6,7 @@
 // ring after it.
 #include "core/audio/sound.h"
 #include "core/ws/frame_loop.h"
+#include "core/ws/machine.h"
 #include "host/platform/backend.h"
 
 namespace {
@@ -17,7 +18,7 @@ uint64_t samplesPlayed = 0;
 
 bool headless_open(char*, int) {
   virtualTick = 1;
-  samplesPlayed = sound_samples_made();
+  samplesPlayed = sound_samples_made(the_machine());
   return true;
 }
 
@@ -31,7 +32,7 @@ uint32_t headless_read_buttons() { return 0; }
 
 void headless_end_of_pass() {
   static int16_t block[MAX_SAMPLES_PER_FRAME * 2];
-  const uint64_t made = sound_samples_made();
+  const uint64_t made = sound_samples_made(the_machine());
   while (samplesPlayed < made) {
     const uint64_t left = made - samplesPlayed;
     const int n = left < MAX_SAMPLES_PER_FRAME ? static_cast<int>(left) : MAX_SAMPLES_PER_FRAME;

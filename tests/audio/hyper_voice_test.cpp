@@ -7,6 +7,7 @@
 
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -38,8 +39,8 @@ class HyperVoiceTest : public SoundTest {
     out(port::SDMA_LEN_H, 0);
     out(port::SDMA_CTRL, SDMA_ENABLE | SDMA_TO_HYPER_VOICE | 3);
     for (int line = 0; line * 2 < static_cast<int>(bytes.size()) + 1; ++line) {
-      ws_scanline = line;
-      ws_soundDmaLine(line);
+      the_machine().scanline = line;
+      ws_soundDmaLine(the_machine(), line);
     }
   }
   static int16_t read_side(uint8_t low) {

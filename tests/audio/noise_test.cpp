@@ -8,6 +8,7 @@
 
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -25,7 +26,7 @@ class NoiseTest : public SoundTest {
     out(port::SND_CH4_PITCH_H, f >> 8);
   }
   static int read_register(int line) {
-    ws_scanline = line;
+    the_machine().scanline = line;
     return cpu_readport(port::SND_RANDOM_L) | cpu_readport(port::SND_RANDOM_H) << 8;
   }
   // The register read once per line for n lines, frames finished on the way.

@@ -8,6 +8,7 @@
 #include "core/audio/sound.h"
 #include "core/nec/registers.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -42,8 +43,8 @@ class SoundDmaTest : public SoundTest {
   static std::vector<int> run_lines(int first, int last) {
     std::vector<int> bytes;
     for (int line = first; line < last; ++line) {
-      ws_scanline = line;
-      ws_soundDmaLine(line);
+      the_machine().scanline = line;
+      ws_soundDmaLine(the_machine(), line);
       bytes.push_back(pWS->ioPorts[port::SND_CH2_VOL]);
     }
     return bytes;

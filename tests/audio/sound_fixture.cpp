@@ -1,7 +1,10 @@
 #include "sound_fixture.h"
 
+#include <cstring>
+
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "host/common/sound_ring.h"
@@ -12,29 +15,30 @@ constexpr uint8_t LAST_SOUND_PORT = port::SND_LAST;
 }  // namespace
 
 void SoundTest::SetUp() {
-  savedState_ = pWS;
-  state_ = std::make_unique<WsState>();  // zeroed, as machine creation leaves it
-  pWS = state_.get();
+  // The machine zeroed, as its creation leaves it.
+  Machine& m = the_machine();
+  std::memset(&m.ws, 0, sizeof m.ws);
+  m.sound = {};
   // Bank 0 is internal RAM, where the sound DMA's sources lie here.
   savedBank0_ = pWsRomMap[0];
   pWsRomMap[0] = pWS->ram;
-  halSnd = {};
   HAL_Sound_Init();
   // The power-on values, through the same path the reset uses.
-  ws_scanline = 0;
+  the_machine().scanline = 0;
   for (int p = port::SDMA_SRC_L; p <= port::SDMA_LAST; ++p) cpu_writeport(p, initialIoValue[p]);
   for (int p = port::HYPER_OUT_L_LO; p <= port::HYPER_CTRL_HI; ++p) cpu_writeport(p, initialIoValue[p]);
   for (int p = FIRST_SOUND_PORT; p <= LAST_SOUND_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
 }
 
 void SoundTest::TearDown() {
-  halSnd = {};
-  pWS = savedState_;
+  Machine& m = the_machine();
+  std::memset(&m.ws, 0, sizeof m.ws);
+  m.sound = {};
   pWsRomMap[0] = savedBank0_;
 }
 
 void SoundTest::out(uint8_t p, uint8_t value, int line) {
-  ws_scanline = line;
+  the_machine().scanline = line;
   cpu_writeport(p, value);
 }
 
@@ -50,9 +54,9 @@ void SoundTest::set_wave(int c, std::initializer_list<uint8_t> bytes) {
 }
 
 std::vector<StereoFrame> SoundTest::frame() {
-  ws_scanline = WS_LINES_PER_FRAME;
-  const int n = sound_frame_samples();
-  RefreshSound();
+  the_machine().scanline = WS_LINES_PER_FRAME;
+  const int n = sound_frame_samples(the_machine());
+  RefreshSound(the_machine());
   std::vector<StereoFrame> block(static_cast<size_t>(n));
   gp2x_sound_frame(nullptr, block.data(), n);
   return block;
@@ -65,12 +69,13 @@ std::vector<StereoFrame> SoundTest::frames(int n) {
 }
 
 std::vector<StereoSum> SoundTest::raw_sums() {
-  ws_scanline = WS_LINES_PER_FRAME;
-  sound_catch_up(0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
-  const int n = sound_frame_samples();
+  the_machine().scanline = WS_LINES_PER_FRAME;
+  sound_catch_up(the_machine(), 0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
+  const int n = sound_frame_samples(the_machine());
   std::vector<StereoSum> out(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    out[i] = {halSnd.mixLeft[i] + halSnd.hyperLeft[i], halSnd.mixRight[i] + halSnd.hyperRight[i]};
+    out[i] = {the_machine().sound.halSnd.mixLeft[i] + the_machine().sound.halSnd.hyperLeft[i],
+              the_machine().sound.halSnd.mixRight[i] + the_machine().sound.halSnd.hyperRight[i]};
   }
   frame();
   return out;

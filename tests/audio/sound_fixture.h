@@ -1,4 +1,4 @@
-// A machine state of our own for sound tests: ports written through the
+// The machine zeroed for each sound test: ports written through the
 // processor's port path, frames finished by the scanline loop's frame-end
 // call and taken out of the ring by the sound thread's callback.
 #pragma once
@@ -42,7 +42,5 @@ class SoundTest : public ::testing::Test {
   static void mono_mode();
 
  private:
-  std::unique_ptr<WsState> state_;
-  WsState* savedState_ = nullptr;
   uint8_t* savedBank0_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/audio/sound.h"
 #include "core/audio/wave.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -28,7 +29,7 @@ class SweepTest : public SoundTest {
       frame();
       line -= WS_LINES_PER_FRAME;
     }
-    ws_scanline = line;
+    the_machine().scanline = line;
     return cpu_readport(port::SND_CH3_PITCH_L) | cpu_readport(port::SND_CH3_PITCH_H) << 8;
   }
 };
@@ -124,7 +125,9 @@ TEST_F(SweepTest, TheChannelPlaysTheSteppedFrequencyFromTheStepsSampleOn) {
   // first at or after it, of the frame's 585.
   const uint64_t walked = 471ull * wave_step(0x400) + (585ull - 471) * wave_step(0x440);
   const uint64_t wave = uint64_t{WAVE_STEPS} * WAVE_PHASE_ONE;
-  EXPECT_EQ((uint64_t{uint32_t(pWS->wave_index[2])} * WAVE_PHASE_ONE + pWS->wave_phase[2]) % wave,
+  EXPECT_EQ((uint64_t{uint32_t(the_machine().sound.state.wave_index[2])} * WAVE_PHASE_ONE +
+             the_machine().sound.state.wave_phase[2]) %
+                wave,
             walked % wave);
 }
 

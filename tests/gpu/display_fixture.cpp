@@ -9,20 +9,16 @@
 
 #include "core/gpu/screenshot.h"
 #include "core/ws/io_ports.h"
-#include "core/ws/ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "host/platform/picture_frame.h"
 
 uint8_t DisplayTest::frameBuffer[320 * 240];
 
 namespace {
-// The blocks are large (the machine state holds SRAM), so they are made once
-// and cleared for every test.
-WsState* testState() {
-  static std::unique_ptr<WsState> state(new WsState);
-  return state.get();
-}
+// The cache block is made once and cleared for every test; the machine's
+// own block is cleared in place.
 WsCache* testCache() {
   static std::unique_ptr<WsCache> cache(new WsCache);
   return cache.get();
@@ -30,9 +26,7 @@ WsCache* testCache() {
 }  // namespace
 
 void DisplayTest::SetUp() {
-  savedState = pWS;
   savedCache = pWC;
-  pWS = testState();
   pWC = testCache();
   clear_machine();
 }
@@ -58,7 +52,6 @@ void DisplayTest::clear_machine() {
 }
 
 void DisplayTest::TearDown() {
-  pWS = savedState;
   pWC = savedCache;
 }
 
@@ -142,7 +135,7 @@ void DisplayTest::put_colour(int index, uint16_t rgb) {
 }
 
 void DisplayTest::draw(int line, int render) {
-  ws_scanline = line;
+  the_machine().scanline = line;
   drawLine(render);
 }
 

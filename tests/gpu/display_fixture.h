@@ -65,7 +65,6 @@ class DisplayTest : public ::testing::Test {
   static uint8_t frameBuffer[320 * 240];
 
  private:
-  WsState* savedState = nullptr;
   WsCache* savedCache = nullptr;
 };
 

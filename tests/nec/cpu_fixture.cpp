@@ -6,11 +6,10 @@
 #include "core/ws/io_ports.h"
 
 void CpuTest::SetUp() {
-  state = std::make_unique<WsState>();
+  std::memset(pWS, 0, sizeof *pWS);  // the machine's block, cleared
   cache = std::make_unique<WsCache>();
   std::memset(cache.get(), 0, sizeof(WsCache));
   rom.assign(0x10000, 0xA5);
-  pWS = state.get();
   pWC = cache.get();
   pWsRomMap[0] = pWS->ram;
   pWsRomMap[1] = pWS->sram;
@@ -21,7 +20,6 @@ void CpuTest::SetUp() {
 
 void CpuTest::TearDown() {
   for (auto& bank : pWsRomMap) bank = nullptr;
-  pWS = nullptr;
   pWC = nullptr;
 }
 

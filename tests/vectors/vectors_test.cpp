@@ -125,11 +125,10 @@ bool pushes_undefined_flags(const Vector& v) {
 class SiliconVectors : public ::testing::Test {
  protected:
   void SetUp() override {
-    state = std::make_unique<WsState>();
+    std::memset(pWS, 0, sizeof *pWS);  // the machine's block, cleared
     cache = std::make_unique<WsCache>();
     std::memset(cache.get(), 0, sizeof(WsCache));
     image.assign(16 * BANK_SIZE, 0);
-    pWS = state.get();
     pWC = cache.get();
     pWsRomMap[0] = pWS->ram;
     pWsRomMap[1] = pWS->sram;
@@ -137,7 +136,6 @@ class SiliconVectors : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& bank : pWsRomMap) bank = nullptr;
-    pWS = nullptr;
     pWC = nullptr;
   }
 
@@ -192,7 +190,6 @@ class SiliconVectors : public ::testing::Test {
     return differences;
   }
 
-  std::unique_ptr<WsState> state;
   std::unique_ptr<WsCache> cache;
   std::vector<uint8_t> image;
 };

@@ -1,13 +1,15 @@
 // Timers, the interrupt controller, the serial port, the sprite latch and
 // the sound DMA, over whole frames (the image's program spins with interrupts off).
+#include "core/ws/scanline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "core/ws/interrupts.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
-#include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "machine_fixture.h"
 
@@ -218,7 +220,7 @@ TEST_F(Scanline, FrameLeavesTheLineRegisterAtTheLastLine) {
   ws_executeLine(0);
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(port(port::LINE_CUR), 158);
-  EXPECT_EQ(ws_scanline, 159);
+  EXPECT_EQ(the_machine().scanline, 159);
 }
 
 TEST_F(Scanline, SpriteLatchTakesAtMost128Entries) {
