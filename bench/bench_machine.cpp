@@ -43,7 +43,7 @@ void BM_ProcessorSlice(benchmark::State& state) {
     state.SkipWithError("cpu_bound.wsc did not load");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(nec_execute(WS_CYCLES_PER_LINE));
+  for (auto _ : state) benchmark::DoNotOptimize(nec_execute(the_machine(), WS_CYCLES_PER_LINE));
 }
 BENCHMARK(BM_ProcessorSlice);
 

@@ -7,7 +7,7 @@
 // the processor (the bus is the DMA's for cycles 117-123 of its 128-cycle
 // slot). In monochrome mode the ports read 0 and ignore writes.
 #include "core/audio/sound.h"
-#include "core/nec/registers.h"
+#include "core/nec/nec.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
@@ -59,7 +59,7 @@ void transfer(Machine& m, int32_t cycle) {
   uint32_t length = read_triple(m, port::SDMA_LEN_L);
   deliver(m, cpu_readmem20(source), cycle);
   // Taken from the line's slice, which runs after this.
-  nec_ICount -= CYCLES_PER_FETCH;
+  nec_stall(the_machine(), CYCLES_PER_FETCH);
   source = (control & SDMA_DECREMENT ? source - 1 : source + 1) & ADDRESS_MASK;
   length = (length - 1) & ADDRESS_MASK;
   if (length == 0) {

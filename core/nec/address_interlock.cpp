@@ -6,8 +6,6 @@
 #include "core/nec/memory_access.h"
 #include "core/nec/registers.h"
 
-NecDecode nec_decode = {NO_INSTRUCTION, NO_INSTRUCTION};
-
 namespace {
 
 constexpr int MAX_PREFIXES = 4;
@@ -21,16 +19,16 @@ inline bool is_prefix(uint8_t op) {
 inline int word_of_byte_register(int field) { return field & 3; }
 
 // The 16-bit register the ModRM byte's r/m field names in mode 3, else -1.
-inline int rm_register(uint8_t m) { return m >= 0xC0 ? (m & 7) : -1; }
-inline int reg_field(uint8_t m) { return (m >> 3) & 7; }
+inline int rm_register(uint8_t modrm) { return modrm >= 0xC0 ? (modrm & 7) : -1; }
+inline int reg_field(uint8_t modrm) { return (modrm >> 3) & 7; }
 
-bool wrote(uint32_t at, int reg) {
-  const uint32_t base = seg_base(CS);
-  auto byte = [&](uint32_t i) { return read_byte(base + static_cast<uint16_t>(at + i)); };
+bool wrote(Machine& m, uint32_t at, int reg) {
+  const uint32_t base = seg_base(m, CS);
+  auto byte = [&](uint32_t i) { return read_byte(m, base + static_cast<uint16_t>(at + i)); };
   uint32_t i = 0;
   while (is_prefix(byte(i)) && i < MAX_PREFIXES) ++i;
   const uint8_t op = byte(i);
-  const uint8_t m = byte(i + 1);
+  const uint8_t modrm = byte(i + 1);
   if (op >= 0x40 && op <= 0x5F && (op < 0x50 || op >= 0x58)) return (op & 7) == reg;  // INC DEC POP
   if (op >= 0xB8 && op <= 0xBF) return (op & 7) == reg;                            // MOV r16, imm
   if (op >= 0xB0 && op <= 0xB7) return word_of_byte_register(op & 7) == reg;       // MOV r8, imm
@@ -41,22 +39,22 @@ bool wrote(uint32_t at, int reg) {
     case 0xAC: case 0xAD: return reg == SI;                                        // LODS
     case 0x8B: case 0x8D: case 0x03: case 0x0B: case 0x13: case 0x1B: case 0x23: case 0x2B:
     case 0x33:
-      return reg_field(m) == reg;  // MOV, LEA and ALU into a 16-bit register
+      return reg_field(modrm) == reg;  // MOV, LEA and ALU into a 16-bit register
     case 0x01: case 0x09: case 0x11: case 0x19: case 0x21: case 0x29: case 0x31: case 0x89:
     case 0x8F:
-      return rm_register(m) == reg;
+      return rm_register(modrm) == reg;
     case 0x81: case 0x83:
-      return reg_field(m) != 7 && rm_register(m) == reg;  // CMP writes nothing
+      return reg_field(modrm) != 7 && rm_register(modrm) == reg;  // CMP writes nothing
     case 0x87:
-      return rm_register(m) == reg || reg_field(m) == reg;
+      return rm_register(modrm) == reg || reg_field(modrm) == reg;
     case 0xFE:
-      return m >= 0xC0 && reg_field(m) < 2 && word_of_byte_register(m & 7) == reg;
+      return modrm >= 0xC0 && reg_field(modrm) < 2 && word_of_byte_register(modrm & 7) == reg;
     case 0xFF:
-      return reg_field(m) < 2 && rm_register(m) == reg;
+      return reg_field(modrm) < 2 && rm_register(modrm) == reg;
     case 0xC1: case 0xD1: case 0xD3:
-      return reg_field(m) != 6 && rm_register(m) == reg;
+      return reg_field(modrm) != 6 && rm_register(modrm) == reg;
     case 0xF7:
-      return (reg_field(m) == 2 || reg_field(m) == 3) && rm_register(m) == reg;
+      return (reg_field(modrm) == 2 || reg_field(modrm) == 3) && rm_register(modrm) == reg;
     default:
       return false;
   }
@@ -64,7 +62,7 @@ bool wrote(uint32_t at, int reg) {
 
 }  // namespace
 
-bool previous_instruction_wrote(int reg) {
-  if (nec_decode.previous == NO_INSTRUCTION) return false;
-  return wrote(nec_decode.previous, reg);
+bool previous_instruction_wrote(Machine& m, int reg) {
+  if (m.cpu.decode.previous == NO_INSTRUCTION) return false;
+  return wrote(m, m.cpu.decode.previous, reg);
 }

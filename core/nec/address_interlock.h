@@ -9,29 +9,24 @@
 #pragma once
 #include <cstdint>
 
-struct NecDecode {
-  uint32_t previous;  // IP of the instruction before this one, or NO_INSTRUCTION
-  uint32_t current;   // IP of this one
-};
-extern NecDecode nec_decode;
-inline constexpr uint32_t NO_INSTRUCTION = 0x10000;
+#include "core/ws/machine.h"
 
 // The run loop, before each instruction.
-inline void note_instruction_start(uint16_t ip) {
-  nec_decode.previous = nec_decode.current;
-  nec_decode.current = ip;
+inline void note_instruction_start(Machine& m, uint16_t ip) {
+  m.cpu.decode.previous = m.cpu.decode.current;
+  m.cpu.decode.current = ip;
 }
 // After a transfer of control the instruction before the target is the
 // transfer, which writes no address register.
-inline void forget_previous_instruction() { nec_decode.current = NO_INSTRUCTION; }
+inline void forget_previous_instruction(Machine& m) { m.cpu.decode.current = NO_INSTRUCTION; }
 
 // True when the instruction before this one wrote 16-bit register reg (or a
 // byte of it).
-bool previous_instruction_wrote(int reg);
+bool previous_instruction_wrote(Machine& m, int reg);
 
 // The ModRM forms with one address register (r/m 4-7; mode 0 r/m 6 is a
 // plain displacement), and that register.
-inline constexpr bool one_register_ea(uint8_t m) {
-  return (m & 7) >= 4 && !(m < 0x40 && (m & 7) == 6);
+inline constexpr bool one_register_ea(uint8_t modrm) {
+  return (modrm & 7) >= 4 && !(modrm < 0x40 && (modrm & 7) == 6);
 }
 inline constexpr int ONE_REGISTER_EA_BASE[4] = {6 /* SI */, 7 /* DI */, 5 /* BP */, 3 /* BX */};

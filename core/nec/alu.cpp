@@ -13,116 +13,116 @@ namespace {
 // The memory forms live out of line so that the register forms, the common
 // case, need no stack frame. pc points at the byte after the ModRM byte.
 template <AluOp op>
-[[gnu::noinline]] const uint8_t* op_br8_memory(uint8_t m, const uint8_t* pc) {
-  const uint32_t a = decode_ea(m, pc);
-  const uint32_t r = alu<op, 8>(read_byte(a), reg_byte(m));
+[[gnu::noinline]] const uint8_t* op_br8_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, modrm, pc);
+  const uint32_t r = alu<op, 8>(m, read_byte(m, a), reg_byte(m, modrm));
   if constexpr (op != AluOp::Cmp) {
-    write_byte(a, static_cast<uint8_t>(r));
-    nec_ICount -= cycles::ALU_MEM_REG;
+    write_byte(m, a, static_cast<uint8_t>(r));
+    m.cpu.ICount -= cycles::ALU_MEM_REG;
   } else {
-    nec_ICount -= cycles::CMP_MEM_REG;
+    m.cpu.ICount -= cycles::CMP_MEM_REG;
   }
   return pc;
 }
 
 template <AluOp op>
-inline const uint8_t* op_br8(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  if (m < 0xC0) return op_br8_memory<op>(m, pc);
-  uint8_t& dst = rm_reg_byte(m);
-  const uint32_t r = alu<op, 8>(dst, reg_byte(m));
+inline const uint8_t* op_br8(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return op_br8_memory<op>(m, modrm, pc);
+  uint8_t& dst = rm_reg_byte(m, modrm);
+  const uint32_t r = alu<op, 8>(m, dst, reg_byte(m, modrm));
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
-  nec_ICount -= cycles::ALU_REG;
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
 template <AluOp op>
-[[gnu::noinline]] const uint8_t* op_wr16_memory(uint8_t m, const uint8_t* pc) {
-  decode_ea(m, pc);
-  const uint32_t r = alu<op, 16>(read_ea_word_again(), reg_word(m));
+[[gnu::noinline]] const uint8_t* op_wr16_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  decode_ea(m, modrm, pc);
+  const uint32_t r = alu<op, 16>(m, read_ea_word_again(m), reg_word(m, modrm));
   if constexpr (op != AluOp::Cmp) {
-    write_ea_word_again(static_cast<uint16_t>(r));
-    nec_ICount -= cycles::ALU_MEM_REG;
+    write_ea_word_again(m, static_cast<uint16_t>(r));
+    m.cpu.ICount -= cycles::ALU_MEM_REG;
   } else {
-    nec_ICount -= cycles::CMP_MEM_REG;
+    m.cpu.ICount -= cycles::CMP_MEM_REG;
   }
   return pc;
 }
 
 template <AluOp op>
-inline const uint8_t* op_wr16(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  if (m < 0xC0) return op_wr16_memory<op>(m, pc);
-  uint16_t& dst = rm_reg_word(m);
-  const uint32_t r = alu<op, 16>(dst, reg_word(m));
+inline const uint8_t* op_wr16(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return op_wr16_memory<op>(m, modrm, pc);
+  uint16_t& dst = rm_reg_word(m, modrm);
+  const uint32_t r = alu<op, 16>(m, dst, reg_word(m, modrm));
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
-  nec_ICount -= cycles::ALU_REG;
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
 // r8 op= r/m8: 2 cycles with a memory operand, 1 with a register.
 template <AluOp op>
-inline void op_r8b_from(uint8_t m, uint8_t src) {
-  uint8_t& dst = reg_byte(m);
-  const uint32_t r = alu<op, 8>(dst, src);
+inline void op_r8b_from(Machine& m, uint8_t modrm, uint8_t src) {
+  uint8_t& dst = reg_byte(m, modrm);
+  const uint32_t r = alu<op, 8>(m, dst, src);
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
 }
 
 template <AluOp op>
-[[gnu::noinline]] const uint8_t* op_r8b_memory(uint8_t m, const uint8_t* pc) {
-  op_r8b_from<op>(m, read_byte(decode_ea(m, pc)));
-  nec_ICount -= cycles::ALU_REG_MEM;
+[[gnu::noinline]] const uint8_t* op_r8b_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  op_r8b_from<op>(m, modrm, read_byte(m, decode_ea(m, modrm, pc)));
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
   return pc;
 }
 
 template <AluOp op>
-inline const uint8_t* op_r8b(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  if (m < 0xC0) return op_r8b_memory<op>(m, pc);
-  op_r8b_from<op>(m, rm_reg_byte(m));
-  nec_ICount -= cycles::ALU_REG;
+inline const uint8_t* op_r8b(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return op_r8b_memory<op>(m, modrm, pc);
+  op_r8b_from<op>(m, modrm, rm_reg_byte(m, modrm));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
 template <AluOp op>
-inline void op_r16w_from(uint8_t m, uint16_t src) {
-  uint16_t& dst = reg_word(m);
-  const uint32_t r = alu<op, 16>(dst, src);
+inline void op_r16w_from(Machine& m, uint8_t modrm, uint16_t src) {
+  uint16_t& dst = reg_word(m, modrm);
+  const uint32_t r = alu<op, 16>(m, dst, src);
   if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
 }
 
 template <AluOp op>
-[[gnu::noinline]] const uint8_t* op_r16w_memory(uint8_t m, const uint8_t* pc) {
-  decode_ea(m, pc);
-  op_r16w_from<op>(m, read_ea_word_again());
-  nec_ICount -= cycles::ALU_REG_MEM;
+[[gnu::noinline]] const uint8_t* op_r16w_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  decode_ea(m, modrm, pc);
+  op_r16w_from<op>(m, modrm, read_ea_word_again(m));
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
   return pc;
 }
 
 template <AluOp op>
-inline const uint8_t* op_r16w(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  if (m < 0xC0) return op_r16w_memory<op>(m, pc);
-  op_r16w_from<op>(m, rm_reg_word(m));
-  nec_ICount -= cycles::ALU_REG;
+inline const uint8_t* op_r16w(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return op_r16w_memory<op>(m, modrm, pc);
+  op_r16w_from<op>(m, modrm, rm_reg_word(m, modrm));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
 template <AluOp op>
-inline const uint8_t* op_ald8(const uint8_t* pc) {
+inline const uint8_t* op_ald8(Machine& m, const uint8_t* pc) {
   const uint8_t src = fetch(pc);
-  const uint32_t r = alu<op, 8>(breg(AL), src);
-  if constexpr (op != AluOp::Cmp) breg(AL) = static_cast<uint8_t>(r);
-  nec_ICount -= cycles::ALU_REG;
+  const uint32_t r = alu<op, 8>(m, breg(m, AL), src);
+  if constexpr (op != AluOp::Cmp) breg(m, AL) = static_cast<uint8_t>(r);
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
 template <AluOp op>
-inline const uint8_t* op_axd16(const uint8_t* pc) {
+inline const uint8_t* op_axd16(Machine& m, const uint8_t* pc) {
   const uint16_t src = fetch_word(pc);
-  const uint32_t r = alu<op, 16>(I.regs[AX], src);
-  if constexpr (op != AluOp::Cmp) I.regs[AX] = static_cast<uint16_t>(r);
-  nec_ICount -= cycles::ALU_REG;
+  const uint32_t r = alu<op, 16>(m, m.cpu.I.regs[AX], src);
+  if constexpr (op != AluOp::Cmp) m.cpu.I.regs[AX] = static_cast<uint16_t>(r);
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -142,33 +142,33 @@ inline uint32_t group1_immediate(const uint8_t*& pc) {
 }
 
 template <AluOp op, unsigned W, bool signExtendedByte>
-const uint8_t* group1_memory(uint8_t m, const uint8_t* pc) {
-  const uint32_t a = decode_ea(m, pc);
+const uint8_t* group1_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, modrm, pc);
   const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
   if constexpr (W == 8) {
-    const uint32_t r = alu<op, 8>(read_byte(a), s);
-    if constexpr (op != AluOp::Cmp) write_byte(a, static_cast<uint8_t>(r));
+    const uint32_t r = alu<op, 8>(m, read_byte(m, a), s);
+    if constexpr (op != AluOp::Cmp) write_byte(m, a, static_cast<uint8_t>(r));
   } else {
-    const uint32_t r = alu<op, 16>(read_ea_word_again(), s);
-    if constexpr (op != AluOp::Cmp) write_ea_word_again(static_cast<uint16_t>(r));
+    const uint32_t r = alu<op, 16>(m, read_ea_word_again(m), s);
+    if constexpr (op != AluOp::Cmp) write_ea_word_again(m, static_cast<uint16_t>(r));
   }
-  nec_ICount -= cycles::ALU_MEM_IMM;
+  m.cpu.ICount -= cycles::ALU_MEM_IMM;
   return pc;
 }
 
 template <AluOp op, unsigned W, bool signExtendedByte>
-const uint8_t* group1_register(uint8_t m, const uint8_t* pc) {
+const uint8_t* group1_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
   const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
   if constexpr (W == 8) {
-    uint8_t& dst = rm_reg_byte(m);
-    const uint32_t r = alu<op, 8>(dst, s);
+    uint8_t& dst = rm_reg_byte(m, modrm);
+    const uint32_t r = alu<op, 8>(m, dst, s);
     if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
   } else {
-    uint16_t& dst = rm_reg_word(m);
-    const uint32_t r = alu<op, 16>(dst, s);
+    uint16_t& dst = rm_reg_word(m, modrm);
+    const uint32_t r = alu<op, 16>(m, dst, s);
     if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
   }
-  nec_ICount -= cycles::ALU_REG;
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -186,143 +186,143 @@ constexpr std::array<GroupForm, 256> GROUP1 =
     build_group1<W, signExtendedByte>(std::make_index_sequence<8>());
 
 template <unsigned W, bool signExtendedByte>
-inline const uint8_t* group1(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  return GROUP1<W, signExtendedByte>[m](m, pc);
+inline const uint8_t* group1(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  return GROUP1<W, signExtendedByte>[modrm](m, modrm, pc);
 }
 
 template <WordReg r>
-inline const uint8_t* inc_reg(const uint8_t* pc) {
-  I.regs[r] = static_cast<uint16_t>(flags_inc<16>(I.regs[r]));
-  nec_ICount -= cycles::ALU_REG;
+inline const uint8_t* inc_reg(Machine& m, const uint8_t* pc) {
+  m.cpu.I.regs[r] = static_cast<uint16_t>(flags_inc<16>(m, m.cpu.I.regs[r]));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 template <WordReg r>
-inline const uint8_t* dec_reg(const uint8_t* pc) {
-  I.regs[r] = static_cast<uint16_t>(flags_dec<16>(I.regs[r]));
-  nec_ICount -= cycles::ALU_REG;
+inline const uint8_t* dec_reg(Machine& m, const uint8_t* pc) {
+  m.cpu.I.regs[r] = static_cast<uint16_t>(flags_dec<16>(m, m.cpu.I.regs[r]));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
 }  // namespace
 
-const uint8_t* i_add_br8(const uint8_t* pc) { return op_br8<AluOp::Add>(pc); }
-const uint8_t* i_add_wr16(const uint8_t* pc) { return op_wr16<AluOp::Add>(pc); }
-const uint8_t* i_add_r8b(const uint8_t* pc) { return op_r8b<AluOp::Add>(pc); }
-const uint8_t* i_add_r16w(const uint8_t* pc) { return op_r16w<AluOp::Add>(pc); }
-const uint8_t* i_add_ald8(const uint8_t* pc) { return op_ald8<AluOp::Add>(pc); }
-const uint8_t* i_add_axd16(const uint8_t* pc) { return op_axd16<AluOp::Add>(pc); }
+const uint8_t* i_add_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Add>(m, pc); }
+const uint8_t* i_add_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Add>(m, pc); }
+const uint8_t* i_add_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Add>(m, pc); }
+const uint8_t* i_add_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Add>(m, pc); }
+const uint8_t* i_add_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Add>(m, pc); }
+const uint8_t* i_add_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Add>(m, pc); }
 
-const uint8_t* i_or_br8(const uint8_t* pc) { return op_br8<AluOp::Or>(pc); }
-const uint8_t* i_or_wr16(const uint8_t* pc) { return op_wr16<AluOp::Or>(pc); }
-const uint8_t* i_or_r8b(const uint8_t* pc) { return op_r8b<AluOp::Or>(pc); }
-const uint8_t* i_or_r16w(const uint8_t* pc) { return op_r16w<AluOp::Or>(pc); }
-const uint8_t* i_or_ald8(const uint8_t* pc) { return op_ald8<AluOp::Or>(pc); }
-const uint8_t* i_or_axd16(const uint8_t* pc) { return op_axd16<AluOp::Or>(pc); }
+const uint8_t* i_or_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Or>(m, pc); }
+const uint8_t* i_or_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Or>(m, pc); }
+const uint8_t* i_or_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Or>(m, pc); }
+const uint8_t* i_or_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Or>(m, pc); }
+const uint8_t* i_or_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Or>(m, pc); }
+const uint8_t* i_or_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Or>(m, pc); }
 
-const uint8_t* i_adc_br8(const uint8_t* pc) { return op_br8<AluOp::Adc>(pc); }
-const uint8_t* i_adc_wr16(const uint8_t* pc) { return op_wr16<AluOp::Adc>(pc); }
-const uint8_t* i_adc_r8b(const uint8_t* pc) { return op_r8b<AluOp::Adc>(pc); }
-const uint8_t* i_adc_r16w(const uint8_t* pc) { return op_r16w<AluOp::Adc>(pc); }
-const uint8_t* i_adc_ald8(const uint8_t* pc) { return op_ald8<AluOp::Adc>(pc); }
-const uint8_t* i_adc_axd16(const uint8_t* pc) { return op_axd16<AluOp::Adc>(pc); }
+const uint8_t* i_adc_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Adc>(m, pc); }
+const uint8_t* i_adc_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Adc>(m, pc); }
+const uint8_t* i_adc_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Adc>(m, pc); }
+const uint8_t* i_adc_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Adc>(m, pc); }
+const uint8_t* i_adc_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Adc>(m, pc); }
+const uint8_t* i_adc_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Adc>(m, pc); }
 
-const uint8_t* i_sbb_br8(const uint8_t* pc) { return op_br8<AluOp::Sbb>(pc); }
-const uint8_t* i_sbb_wr16(const uint8_t* pc) { return op_wr16<AluOp::Sbb>(pc); }
-const uint8_t* i_sbb_r8b(const uint8_t* pc) { return op_r8b<AluOp::Sbb>(pc); }
-const uint8_t* i_sbb_r16w(const uint8_t* pc) { return op_r16w<AluOp::Sbb>(pc); }
-const uint8_t* i_sbb_ald8(const uint8_t* pc) { return op_ald8<AluOp::Sbb>(pc); }
-const uint8_t* i_sbb_axd16(const uint8_t* pc) { return op_axd16<AluOp::Sbb>(pc); }
+const uint8_t* i_sbb_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Sbb>(m, pc); }
+const uint8_t* i_sbb_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Sbb>(m, pc); }
+const uint8_t* i_sbb_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Sbb>(m, pc); }
+const uint8_t* i_sbb_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Sbb>(m, pc); }
+const uint8_t* i_sbb_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Sbb>(m, pc); }
+const uint8_t* i_sbb_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Sbb>(m, pc); }
 
-const uint8_t* i_and_br8(const uint8_t* pc) { return op_br8<AluOp::And>(pc); }
-const uint8_t* i_and_wr16(const uint8_t* pc) { return op_wr16<AluOp::And>(pc); }
-const uint8_t* i_and_r8b(const uint8_t* pc) { return op_r8b<AluOp::And>(pc); }
-const uint8_t* i_and_r16w(const uint8_t* pc) { return op_r16w<AluOp::And>(pc); }
-const uint8_t* i_and_ald8(const uint8_t* pc) { return op_ald8<AluOp::And>(pc); }
-const uint8_t* i_and_axd16(const uint8_t* pc) { return op_axd16<AluOp::And>(pc); }
+const uint8_t* i_and_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::And>(m, pc); }
+const uint8_t* i_and_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::And>(m, pc); }
+const uint8_t* i_and_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::And>(m, pc); }
+const uint8_t* i_and_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::And>(m, pc); }
+const uint8_t* i_and_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::And>(m, pc); }
+const uint8_t* i_and_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::And>(m, pc); }
 
-const uint8_t* i_sub_br8(const uint8_t* pc) { return op_br8<AluOp::Sub>(pc); }
-const uint8_t* i_sub_wr16(const uint8_t* pc) { return op_wr16<AluOp::Sub>(pc); }
-const uint8_t* i_sub_r8b(const uint8_t* pc) { return op_r8b<AluOp::Sub>(pc); }
-const uint8_t* i_sub_r16w(const uint8_t* pc) { return op_r16w<AluOp::Sub>(pc); }
-const uint8_t* i_sub_ald8(const uint8_t* pc) { return op_ald8<AluOp::Sub>(pc); }
-const uint8_t* i_sub_axd16(const uint8_t* pc) { return op_axd16<AluOp::Sub>(pc); }
+const uint8_t* i_sub_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Sub>(m, pc); }
+const uint8_t* i_sub_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Sub>(m, pc); }
+const uint8_t* i_sub_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Sub>(m, pc); }
+const uint8_t* i_sub_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Sub>(m, pc); }
+const uint8_t* i_sub_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Sub>(m, pc); }
+const uint8_t* i_sub_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Sub>(m, pc); }
 
-const uint8_t* i_xor_br8(const uint8_t* pc) { return op_br8<AluOp::Xor>(pc); }
-const uint8_t* i_xor_wr16(const uint8_t* pc) { return op_wr16<AluOp::Xor>(pc); }
-const uint8_t* i_xor_r8b(const uint8_t* pc) { return op_r8b<AluOp::Xor>(pc); }
-const uint8_t* i_xor_r16w(const uint8_t* pc) { return op_r16w<AluOp::Xor>(pc); }
-const uint8_t* i_xor_ald8(const uint8_t* pc) { return op_ald8<AluOp::Xor>(pc); }
-const uint8_t* i_xor_axd16(const uint8_t* pc) { return op_axd16<AluOp::Xor>(pc); }
+const uint8_t* i_xor_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Xor>(m, pc); }
+const uint8_t* i_xor_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Xor>(m, pc); }
+const uint8_t* i_xor_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Xor>(m, pc); }
+const uint8_t* i_xor_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Xor>(m, pc); }
+const uint8_t* i_xor_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Xor>(m, pc); }
+const uint8_t* i_xor_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Xor>(m, pc); }
 
-const uint8_t* i_cmp_br8(const uint8_t* pc) { return op_br8<AluOp::Cmp>(pc); }
-const uint8_t* i_cmp_wr16(const uint8_t* pc) { return op_wr16<AluOp::Cmp>(pc); }
-const uint8_t* i_cmp_r8b(const uint8_t* pc) { return op_r8b<AluOp::Cmp>(pc); }
-const uint8_t* i_cmp_r16w(const uint8_t* pc) { return op_r16w<AluOp::Cmp>(pc); }
-const uint8_t* i_cmp_ald8(const uint8_t* pc) { return op_ald8<AluOp::Cmp>(pc); }
-const uint8_t* i_cmp_axd16(const uint8_t* pc) { return op_axd16<AluOp::Cmp>(pc); }
+const uint8_t* i_cmp_br8(Machine& m, const uint8_t* pc) { return op_br8<AluOp::Cmp>(m, pc); }
+const uint8_t* i_cmp_wr16(Machine& m, const uint8_t* pc) { return op_wr16<AluOp::Cmp>(m, pc); }
+const uint8_t* i_cmp_r8b(Machine& m, const uint8_t* pc) { return op_r8b<AluOp::Cmp>(m, pc); }
+const uint8_t* i_cmp_r16w(Machine& m, const uint8_t* pc) { return op_r16w<AluOp::Cmp>(m, pc); }
+const uint8_t* i_cmp_ald8(Machine& m, const uint8_t* pc) { return op_ald8<AluOp::Cmp>(m, pc); }
+const uint8_t* i_cmp_axd16(Machine& m, const uint8_t* pc) { return op_axd16<AluOp::Cmp>(m, pc); }
 
-const uint8_t* i_80pre(const uint8_t* pc) { return group1<8, false>(pc); }
-const uint8_t* i_81pre(const uint8_t* pc) { return group1<16, false>(pc); }
-const uint8_t* i_82pre(const uint8_t* pc) { return group1<8, false>(pc); }
-const uint8_t* i_83pre(const uint8_t* pc) { return group1<16, true>(pc); }
+const uint8_t* i_80pre(Machine& m, const uint8_t* pc) { return group1<8, false>(m, pc); }
+const uint8_t* i_81pre(Machine& m, const uint8_t* pc) { return group1<16, false>(m, pc); }
+const uint8_t* i_82pre(Machine& m, const uint8_t* pc) { return group1<8, false>(m, pc); }
+const uint8_t* i_83pre(Machine& m, const uint8_t* pc) { return group1<16, true>(m, pc); }
 
-const uint8_t* i_test_br8(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  const uint8_t src = reg_byte(m);
-  flags_logic<8>(read_rm_byte(m, pc) & src);
-  nec_ICount -= m >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
+const uint8_t* i_test_br8(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  const uint8_t src = reg_byte(m, modrm);
+  flags_logic<8>(m, read_rm_byte(m, modrm, pc) & src);
+  m.cpu.ICount -= modrm >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
   return pc;
 }
-const uint8_t* i_test_wr16(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  const uint16_t src = reg_word(m);
-  flags_logic<16>(read_rm_word(m, pc) & src);
-  nec_ICount -= m >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
+const uint8_t* i_test_wr16(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  const uint16_t src = reg_word(m, modrm);
+  flags_logic<16>(m, read_rm_word(m, modrm, pc) & src);
+  m.cpu.ICount -= modrm >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
   return pc;
 }
-const uint8_t* i_test_ald8(const uint8_t* pc) {
-  flags_logic<8>(breg(AL) & fetch(pc));
-  nec_ICount -= cycles::ALU_REG;
+const uint8_t* i_test_ald8(Machine& m, const uint8_t* pc) {
+  flags_logic<8>(m, breg(m, AL) & fetch(pc));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
-const uint8_t* i_test_axd16(const uint8_t* pc) {
-  flags_logic<16>(I.regs[AX] & fetch_word(pc));
-  nec_ICount -= cycles::ALU_REG;
+const uint8_t* i_test_axd16(Machine& m, const uint8_t* pc) {
+  flags_logic<16>(m, m.cpu.I.regs[AX] & fetch_word(pc));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
-const uint8_t* i_inc_ax(const uint8_t* pc) { return inc_reg<AX>(pc); }
-const uint8_t* i_inc_cx(const uint8_t* pc) { return inc_reg<CX>(pc); }
-const uint8_t* i_inc_dx(const uint8_t* pc) { return inc_reg<DX>(pc); }
-const uint8_t* i_inc_bx(const uint8_t* pc) { return inc_reg<BX>(pc); }
-const uint8_t* i_inc_sp(const uint8_t* pc) { return inc_reg<SP>(pc); }
-const uint8_t* i_inc_bp(const uint8_t* pc) { return inc_reg<BP>(pc); }
-const uint8_t* i_inc_si(const uint8_t* pc) { return inc_reg<SI>(pc); }
-const uint8_t* i_inc_di(const uint8_t* pc) { return inc_reg<DI>(pc); }
+const uint8_t* i_inc_ax(Machine& m, const uint8_t* pc) { return inc_reg<AX>(m, pc); }
+const uint8_t* i_inc_cx(Machine& m, const uint8_t* pc) { return inc_reg<CX>(m, pc); }
+const uint8_t* i_inc_dx(Machine& m, const uint8_t* pc) { return inc_reg<DX>(m, pc); }
+const uint8_t* i_inc_bx(Machine& m, const uint8_t* pc) { return inc_reg<BX>(m, pc); }
+const uint8_t* i_inc_sp(Machine& m, const uint8_t* pc) { return inc_reg<SP>(m, pc); }
+const uint8_t* i_inc_bp(Machine& m, const uint8_t* pc) { return inc_reg<BP>(m, pc); }
+const uint8_t* i_inc_si(Machine& m, const uint8_t* pc) { return inc_reg<SI>(m, pc); }
+const uint8_t* i_inc_di(Machine& m, const uint8_t* pc) { return inc_reg<DI>(m, pc); }
 
-const uint8_t* i_dec_ax(const uint8_t* pc) { return dec_reg<AX>(pc); }
-const uint8_t* i_dec_cx(const uint8_t* pc) { return dec_reg<CX>(pc); }
-const uint8_t* i_dec_dx(const uint8_t* pc) { return dec_reg<DX>(pc); }
-const uint8_t* i_dec_bx(const uint8_t* pc) { return dec_reg<BX>(pc); }
-const uint8_t* i_dec_sp(const uint8_t* pc) { return dec_reg<SP>(pc); }
-const uint8_t* i_dec_bp(const uint8_t* pc) { return dec_reg<BP>(pc); }
-const uint8_t* i_dec_si(const uint8_t* pc) { return dec_reg<SI>(pc); }
-const uint8_t* i_dec_di(const uint8_t* pc) { return dec_reg<DI>(pc); }
+const uint8_t* i_dec_ax(Machine& m, const uint8_t* pc) { return dec_reg<AX>(m, pc); }
+const uint8_t* i_dec_cx(Machine& m, const uint8_t* pc) { return dec_reg<CX>(m, pc); }
+const uint8_t* i_dec_dx(Machine& m, const uint8_t* pc) { return dec_reg<DX>(m, pc); }
+const uint8_t* i_dec_bx(Machine& m, const uint8_t* pc) { return dec_reg<BX>(m, pc); }
+const uint8_t* i_dec_sp(Machine& m, const uint8_t* pc) { return dec_reg<SP>(m, pc); }
+const uint8_t* i_dec_bp(Machine& m, const uint8_t* pc) { return dec_reg<BP>(m, pc); }
+const uint8_t* i_dec_si(Machine& m, const uint8_t* pc) { return dec_reg<SI>(m, pc); }
+const uint8_t* i_dec_di(Machine& m, const uint8_t* pc) { return dec_reg<DI>(m, pc); }
 
-const uint8_t* i_clc(const uint8_t* pc) {
-  I.carry_value = 0;
-  nec_ICount -= cycles::FLAG_OP;
+const uint8_t* i_clc(Machine& m, const uint8_t* pc) {
+  m.cpu.I.carry_value = 0;
+  m.cpu.ICount -= cycles::FLAG_OP;
   return pc;
 }
-const uint8_t* i_stc(const uint8_t* pc) {
-  I.carry_value = 1;
-  nec_ICount -= cycles::FLAG_OP;
+const uint8_t* i_stc(Machine& m, const uint8_t* pc) {
+  m.cpu.I.carry_value = 1;
+  m.cpu.ICount -= cycles::FLAG_OP;
   return pc;
 }
-const uint8_t* i_cmc(const uint8_t* pc) {
-  I.carry_value ^= 1;
-  nec_ICount -= cycles::FLAG_OP;
+const uint8_t* i_cmc(Machine& m, const uint8_t* pc) {
+  m.cpu.I.carry_value ^= 1;
+  m.cpu.ICount -= cycles::FLAG_OP;
   return pc;
 }
 
@@ -330,18 +330,18 @@ const uint8_t* i_cmc(const uint8_t* pc) {
 // on a word operand (FE F0 pushes all of AX). Field 7, not characterised on
 // the hardware, is charged as an undefined opcode after its ModRM operand is
 // decoded, so that a run of such bytes still consumes the slice.
-const uint8_t* i_fepre(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  const int field = (m >> 3) & 7;
+const uint8_t* i_fepre(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  const int field = (modrm >> 3) & 7;
   if (field == 7) {
-    if (m < 0xC0) decode_ea(m, pc);
-    nec_ICount -= cycles::UNDEFINED;
+    if (modrm < 0xC0) decode_ea(m, modrm, pc);
+    m.cpu.ICount -= cycles::UNDEFINED;
     return pc;
   }
-  if (field > 1) return group5(m, pc);
-  const uint8_t v = read_rm_byte(m, pc);
-  const uint32_t r = field == 0 ? flags_inc<8>(v) : flags_dec<8>(v);
-  write_rm_byte_again(m, static_cast<uint8_t>(r));
-  nec_ICount -= m >= 0xC0 ? cycles::ALU_REG : cycles::INC_DEC_MEM;
+  if (field > 1) return group5(m, modrm, pc);
+  const uint8_t v = read_rm_byte(m, modrm, pc);
+  const uint32_t r = field == 0 ? flags_inc<8>(m, v) : flags_dec<8>(m, v);
+  write_rm_byte_again(m, modrm, static_cast<uint8_t>(r));
+  m.cpu.ICount -= modrm >= 0xC0 ? cycles::ALU_REG : cycles::INC_DEC_MEM;
   return pc;
 }

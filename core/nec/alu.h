@@ -15,11 +15,11 @@ template <unsigned W>
 inline constexpr uint32_t VALUE_MASK = (1u << W) - 1;
 
 template <unsigned W>
-inline void set_szp(uint32_t r) {
+inline void set_szp(Machine& m, uint32_t r) {
   if constexpr (W == 8) {
-    set_szp_byte(r);
+    set_szp_byte(m, r);
   } else {
-    set_szp_word(r);
+    set_szp_word(m, r);
   }
 }
 
@@ -28,64 +28,64 @@ inline void set_szp(uint32_t r) {
 // processor computes it, so a source of 0xFF plus a carry is not folded into
 // 0x100 before AF and OF are taken.
 template <unsigned W>
-inline uint32_t flags_add(uint32_t d, uint32_t s, uint32_t c = 0) {
+inline uint32_t flags_add(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
   const uint32_t r = d + s + c;
-  I.carry_value = (r >> W) & 1;
-  I.overflow_value = (s ^ r) & (d ^ r) & SIGN_MASK<W>;
-  I.aux_value = (r ^ d ^ s) & 0x10;
-  set_szp<W>(r);
+  m.cpu.I.carry_value = (r >> W) & 1;
+  m.cpu.I.overflow_value = (s ^ r) & (d ^ r) & SIGN_MASK<W>;
+  m.cpu.I.aux_value = (r ^ d ^ s) & 0x10;
+  set_szp<W>(m, r);
   return r;
 }
 
 template <unsigned W>
-inline uint32_t flags_sub(uint32_t d, uint32_t s, uint32_t c = 0) {
+inline uint32_t flags_sub(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
   const uint32_t r = d - s - c;
-  I.carry_value = (r >> W) & 1;
-  I.overflow_value = (d ^ s) & (d ^ r) & SIGN_MASK<W>;
-  I.aux_value = (r ^ d ^ s) & 0x10;
-  set_szp<W>(r);
+  m.cpu.I.carry_value = (r >> W) & 1;
+  m.cpu.I.overflow_value = (d ^ s) & (d ^ r) & SIGN_MASK<W>;
+  m.cpu.I.aux_value = (r ^ d ^ s) & 0x10;
+  set_szp<W>(m, r);
   return r;
 }
 
 template <unsigned W>
-inline uint32_t flags_logic(uint32_t r) {
-  I.carry_value = 0;
-  I.overflow_value = 0;
-  I.aux_value = 0;
-  set_szp<W>(r);
+inline uint32_t flags_logic(Machine& m, uint32_t r) {
+  m.cpu.I.carry_value = 0;
+  m.cpu.I.overflow_value = 0;
+  m.cpu.I.aux_value = 0;
+  set_szp<W>(m, r);
   return r;
 }
 
 template <AluOp op, unsigned W>
-inline uint32_t alu(uint32_t d, uint32_t s) {
-  if constexpr (op == AluOp::Add) return flags_add<W>(d, s);
-  if constexpr (op == AluOp::Adc) return flags_add<W>(d, s, I.carry_value);
-  if constexpr (op == AluOp::Sub || op == AluOp::Cmp) return flags_sub<W>(d, s);
-  if constexpr (op == AluOp::Sbb) return flags_sub<W>(d, s, I.carry_value);
-  if constexpr (op == AluOp::Or) return flags_logic<W>(d | s);
-  if constexpr (op == AluOp::And) return flags_logic<W>(d & s);
-  if constexpr (op == AluOp::Xor) return flags_logic<W>(d ^ s);
+inline uint32_t alu(Machine& m, uint32_t d, uint32_t s) {
+  if constexpr (op == AluOp::Add) return flags_add<W>(m, d, s);
+  if constexpr (op == AluOp::Adc) return flags_add<W>(m, d, s, m.cpu.I.carry_value);
+  if constexpr (op == AluOp::Sub || op == AluOp::Cmp) return flags_sub<W>(m, d, s);
+  if constexpr (op == AluOp::Sbb) return flags_sub<W>(m, d, s, m.cpu.I.carry_value);
+  if constexpr (op == AluOp::Or) return flags_logic<W>(m, d | s);
+  if constexpr (op == AluOp::And) return flags_logic<W>(m, d & s);
+  if constexpr (op == AluOp::Xor) return flags_logic<W>(m, d ^ s);
 }
 
 // INC and DEC leave CF alone.
 template <unsigned W>
-inline uint32_t flags_inc(uint32_t d) {
+inline uint32_t flags_inc(Machine& m, uint32_t d) {
   const uint32_t r = d + 1;
-  I.overflow_value = d == SIGN_MASK<W> - 1;
-  I.aux_value = (d ^ r) & 0x10;
-  set_szp<W>(r);
+  m.cpu.I.overflow_value = d == SIGN_MASK<W> - 1;
+  m.cpu.I.aux_value = (d ^ r) & 0x10;
+  set_szp<W>(m, r);
   return r;
 }
 template <unsigned W>
-inline uint32_t flags_dec(uint32_t d) {
+inline uint32_t flags_dec(Machine& m, uint32_t d) {
   const uint32_t r = d - 1;
-  I.overflow_value = d == SIGN_MASK<W>;
-  I.aux_value = (d ^ r) & 0x10;
-  set_szp<W>(r);
+  m.cpu.I.overflow_value = d == SIGN_MASK<W>;
+  m.cpu.I.aux_value = (d ^ r) & 0x10;
+  set_szp<W>(m, r);
   return r;
 }
 // NEG is a subtraction from 0 in every flag.
 template <unsigned W>
-inline uint32_t flags_neg(uint32_t d) {
-  return flags_sub<W>(0, d);
+inline uint32_t flags_neg(Machine& m, uint32_t d) {
+  return flags_sub<W>(m, 0, d);
 }

@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include "core/ws/machine.h"
+
 // Each takes the pointer after its opcode byte and returns the pointer to the
 // next instruction (NecHandler); declared through the function type.
-using NecHandlerFunction = const uint8_t*(const uint8_t* pc);
+using NecHandlerFunction = const uint8_t*(Machine& m, const uint8_t* pc);
 
 // Arithmetic and logic, INC/DEC, carry-flag instructions (alu.cpp)
 NecHandlerFunction i_add_br8, i_add_wr16, i_add_r8b, i_add_r16w, i_add_ald8, i_add_axd16, i_or_br8,
@@ -38,7 +40,7 @@ NecHandlerFunction i_push_es, i_pop_es, i_push_cs, i_push_ss, i_pop_ss, i_push_d
 
 // Group 5 after its ModRM byte m, pc after that byte (control.cpp); group 4
 // runs its fields 2-6 through it.
-const uint8_t* group5(uint8_t m, const uint8_t* pc);
+const uint8_t* group5(Machine& m, uint8_t modrm, const uint8_t* pc);
 
 // Jumps, calls, returns, loops, software interrupts, HLT (control.cpp)
 NecHandlerFunction i_jo, i_jno, i_jc, i_jnc, i_jz, i_jnz, i_jce, i_jnce, i_js, i_jns, i_jp, i_jnp,

@@ -13,17 +13,17 @@
 
 // The run loop's fast path does not look for the shadow's end: it hands the
 // rest of the slice to the careful one.
-inline void open_interrupt_shadow() {
-  nec_interruptShadow = 1;
-  nec_leave_fast_loop();
+inline void open_interrupt_shadow(Machine& m) {
+  m.cpu.interruptShadow = 1;
+  nec_leave_fast_loop(m);
 }
 
 // After an instruction that loaded IF: the shadow when IF went from 0 to 1,
 // else a pending interrupt at once (with IF still set).
-inline const uint8_t* after_interrupt_flag_load(const uint8_t* pc, uint8_t ifBefore) {
-  if (!ifBefore && I.IF) {
-    open_interrupt_shadow();
+inline const uint8_t* after_interrupt_flag_load(Machine& m, const uint8_t* pc, uint8_t ifBefore) {
+  if (!ifBefore && m.cpu.I.IF) {
+    open_interrupt_shadow(m);
     return pc;
   }
-  return call_out(pc, [] { ws_int_check(); });
+  return call_out(m, pc, [&] { ws_int_check(); });
 }

@@ -20,62 +20,71 @@ struct ModRmTables {
     int32_t b[256];  // r/m field (mode 3): byte register index
   } RM;
 };
-extern ModRmTables Mod_RM;
-void nec_fill_modrm_tables();
-
-extern uint32_t EA;  // linear address of the last memory operand, not masked
-extern uint16_t EO;  // its offset within the segment
-extern uint16_t E16; // the displacement of the last mode-2 operand
-extern uint8_t seg_prefix;     // non-zero while a segment override applies
-extern uint32_t prefix_base;   // the overriding segment's base
+inline constexpr ModRmTables Mod_RM = [] {
+  constexpr int32_t BYTE_INDEX[8] = {AL, CL, DL, BL, AH, CH, DH, BH};
+  ModRmTables t{};
+  for (int modrm = 0; modrm < 256; ++modrm) {
+    t.reg.w[modrm] = (modrm >> 3) & 7;
+    t.reg.b[modrm] = BYTE_INDEX[(modrm >> 3) & 7];
+    t.RM.w[modrm] = modrm >= 0xC0 ? (modrm & 7) : 0;
+    t.RM.b[modrm] = modrm >= 0xC0 ? BYTE_INDEX[modrm & 7] : 0;
+  }
+  return t;
+}();
 
 // An effective-address routine reads its displacement at pc (the byte after
 // the ModRM byte) without moving pc; decode_ea moves it past the
 // displacement. Indexed by the ModRM byte, for every value below 0xC0.
-using EaRoutine = uint32_t (*)(const uint8_t* pc);
+using EaRoutine = uint32_t (*)(Machine& m, const uint8_t* pc);
 extern const std::array<EaRoutine, 192> GetEA;
 // Displacement bytes after each ModRM byte below 0xC0.
 extern const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES;
 
 // The forms with two address registers (r/m 0-3: BX+SI, BX+DI, BP+SI,
 // BP+DI) take longer to form the address.
-inline constexpr bool two_register_ea(uint8_t m) { return (m & 7) < 4; }
+inline constexpr bool two_register_ea(uint8_t modrm) { return (modrm & 7) < 4; }
 
 // What forming the address of an operand costs the instruction.
-inline void charge_address(uint8_t m) {
-  if (two_register_ea(m)) {
-    nec_ICount -= cycles::TWO_REGISTER_EA;
-  } else if (one_register_ea(m) && previous_instruction_wrote(ONE_REGISTER_EA_BASE[m & 3]))
-      [[unlikely]] {
-    nec_ICount -= cycles::ADDRESS_INTERLOCK;
+inline void charge_address(Machine& m, uint8_t modrm) {
+  if (two_register_ea(modrm)) {
+    m.cpu.ICount -= cycles::TWO_REGISTER_EA;
+  } else if (one_register_ea(modrm) &&
+             previous_instruction_wrote(m, ONE_REGISTER_EA_BASE[modrm & 3])) [[unlikely]] {
+    m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
   }
 }
 
-inline uint32_t decode_ea(uint8_t m, const uint8_t*& pc) {
-  charge_address(m);
-  const uint32_t a = GetEA[m](pc);
-  pc += EA_DISPLACEMENT_BYTES[m];
+inline uint32_t decode_ea(Machine& m, uint8_t modrm, const uint8_t*& pc) {
+  charge_address(m, modrm);
+  const uint32_t a = GetEA[modrm](m, pc);
+  pc += EA_DISPLACEMENT_BYTES[modrm];
   return a;
 }
 // LEA, LES, LDS and POP m16 pay less for a two-register address.
-inline uint32_t decode_ea_address(uint8_t m, const uint8_t*& pc) {
-  if (two_register_ea(m)) nec_ICount -= cycles::TWO_REGISTER_EA_ADDRESS;
-  const uint32_t a = GetEA[m](pc);
-  pc += EA_DISPLACEMENT_BYTES[m];
+inline uint32_t decode_ea_address(Machine& m, uint8_t modrm, const uint8_t*& pc) {
+  if (two_register_ea(modrm)) m.cpu.ICount -= cycles::TWO_REGISTER_EA_ADDRESS;
+  const uint32_t a = GetEA[modrm](m, pc);
+  pc += EA_DISPLACEMENT_BYTES[modrm];
   return a;
 }
 
 // The segment base a memory operand uses when its default is DS (or SS).
-inline uint32_t default_base(int s) { return seg_prefix ? prefix_base : seg_base(s); }
+inline uint32_t default_base(Machine& m, int s) {
+  return m.cpu.seg_prefix ? m.cpu.prefix_base : seg_base(m, s);
+}
 
 // Word access at the last decoded operand, wrapping within its segment at
 // offset 0xFFFF; ea_word_at reaches the word `delta` bytes further on in
 // the same segment (the second half of a far pointer or of BOUND's pair).
-inline uint32_t ea_segment_base() { return EA - EO; }
-inline uint16_t read_ea_word_again() { return read_word_at(ea_segment_base(), EO); }
-inline void write_ea_word_again(uint16_t v) { write_word_at(ea_segment_base(), EO, v); }
-inline uint16_t read_ea_word_plus(uint16_t delta) {
-  return read_word_at(ea_segment_base(), static_cast<uint16_t>(EO + delta));
+inline uint32_t ea_segment_base(Machine& m) { return m.cpu.EA - m.cpu.EO; }
+inline uint16_t read_ea_word_again(Machine& m) {
+  return read_word_at(m, ea_segment_base(m), m.cpu.EO);
+}
+inline void write_ea_word_again(Machine& m, uint16_t v) {
+  write_word_at(m, ea_segment_base(m), m.cpu.EO, v);
+}
+inline uint16_t read_ea_word_plus(Machine& m, uint16_t delta) {
+  return read_word_at(m, ea_segment_base(m), static_cast<uint16_t>(m.cpu.EO + delta));
 }
 
 // LEA, LES, LDS, BOUND and the far CALL/JMP with mode 3 use no register as
@@ -83,88 +92,88 @@ inline uint16_t read_ea_word_plus(uint16_t delta) {
 // of that field plus the word register the field names ([BX+AX], [BX+CX],
 // [BP+DX], [BP+BX], [SI+SP], [DI+BP], [BP+SI], [BX+DI]), with the base's
 // default segment.
-uint32_t register_form_ea(uint8_t m);
+uint32_t register_form_ea(Machine& m, uint8_t modrm);
 // The memory address of such an instruction's operand, either form; LEA,
 // LES and LDS decode theirs as decode_ea_address does.
-inline uint32_t decode_address(uint8_t m, const uint8_t*& pc) {
-  if (m >= 0xC0) return register_form_ea(m);
-  return decode_ea(m, pc);
+inline uint32_t decode_address(Machine& m, uint8_t modrm, const uint8_t*& pc) {
+  if (modrm >= 0xC0) return register_form_ea(m, modrm);
+  return decode_ea(m, modrm, pc);
 }
-inline uint32_t decode_load_address(uint8_t m, const uint8_t*& pc) {
-  if (m >= 0xC0) return register_form_ea(m);
-  return decode_ea_address(m, pc);
+inline uint32_t decode_load_address(Machine& m, uint8_t modrm, const uint8_t*& pc) {
+  if (modrm >= 0xC0) return register_form_ea(m, modrm);
+  return decode_ea_address(m, modrm, pc);
 }
 
 // Register operands named by a ModRM byte.
-inline uint16_t& reg_word(uint8_t m) { return I.regs[Mod_RM.reg.w[m]]; }
-inline uint8_t& reg_byte(uint8_t m) { return breg(Mod_RM.reg.b[m]); }
-inline uint16_t& rm_reg_word(uint8_t m) { return I.regs[Mod_RM.RM.w[m]]; }
-inline uint8_t& rm_reg_byte(uint8_t m) { return breg(Mod_RM.RM.b[m]); }
+inline uint16_t& reg_word(Machine& m, uint8_t modrm) { return m.cpu.I.regs[Mod_RM.reg.w[modrm]]; }
+inline uint8_t& reg_byte(Machine& m, uint8_t modrm) { return breg(m, Mod_RM.reg.b[modrm]); }
+inline uint16_t& rm_reg_word(Machine& m, uint8_t modrm) { return m.cpu.I.regs[Mod_RM.RM.w[modrm]]; }
+inline uint8_t& rm_reg_byte(Machine& m, uint8_t modrm) { return breg(m, Mod_RM.RM.b[modrm]); }
 
 // The r/m operand: a register in mode 3, else memory at the decoded EA. The
 // write-back of a read-modify-write reuses the EA of the read.
 // Memory operands are read out of line, so that handlers whose register
 // form is the common case need no stack frame for it.
-uint8_t read_ea_byte(uint8_t m, const uint8_t* pc);
-uint16_t read_ea_word(uint8_t m, const uint8_t* pc);
-inline uint8_t read_rm_byte(uint8_t m, const uint8_t*& pc) {
-  if (m >= 0xC0) return rm_reg_byte(m);
-  const uint8_t v = read_ea_byte(m, pc);
-  pc += EA_DISPLACEMENT_BYTES[m];
+uint8_t read_ea_byte(Machine& m, uint8_t modrm, const uint8_t* pc);
+uint16_t read_ea_word(Machine& m, uint8_t modrm, const uint8_t* pc);
+inline uint8_t read_rm_byte(Machine& m, uint8_t modrm, const uint8_t*& pc) {
+  if (modrm >= 0xC0) return rm_reg_byte(m, modrm);
+  const uint8_t v = read_ea_byte(m, modrm, pc);
+  pc += EA_DISPLACEMENT_BYTES[modrm];
   return v;
 }
-inline uint16_t read_rm_word(uint8_t m, const uint8_t*& pc) {
-  if (m >= 0xC0) return rm_reg_word(m);
-  const uint16_t v = read_ea_word(m, pc);
-  pc += EA_DISPLACEMENT_BYTES[m];
+inline uint16_t read_rm_word(Machine& m, uint8_t modrm, const uint8_t*& pc) {
+  if (modrm >= 0xC0) return rm_reg_word(m, modrm);
+  const uint16_t v = read_ea_word(m, modrm, pc);
+  pc += EA_DISPLACEMENT_BYTES[modrm];
   return v;
 }
-inline void write_rm_byte_again(uint8_t m, uint8_t v) {
-  if (m >= 0xC0) {
-    rm_reg_byte(m) = v;
+inline void write_rm_byte_again(Machine& m, uint8_t modrm, uint8_t v) {
+  if (modrm >= 0xC0) {
+    rm_reg_byte(m, modrm) = v;
   } else {
-    write_byte(EA, v);
+    write_byte(m, m.cpu.EA, v);
   }
 }
-inline void write_rm_word_again(uint8_t m, uint16_t v) {
-  if (m >= 0xC0) {
-    rm_reg_word(m) = v;
+inline void write_rm_word_again(Machine& m, uint8_t modrm, uint16_t v) {
+  if (modrm >= 0xC0) {
+    rm_reg_word(m, modrm) = v;
   } else {
-    write_ea_word_again(v);
+    write_ea_word_again(m, v);
   }
 }
 // The write-back of a read-modify-write whose form, register or memory at
 // the EA of the read, is fixed when the handler is instantiated.
 template <unsigned W, bool reg>
-inline void write_back(uint8_t m, uint32_t r) {
+inline void write_back(Machine& m, uint8_t modrm, uint32_t r) {
   if constexpr (W == 8) {
     if constexpr (reg) {
-      rm_reg_byte(m) = static_cast<uint8_t>(r);
+      rm_reg_byte(m, modrm) = static_cast<uint8_t>(r);
     } else {
-      write_byte(EA, static_cast<uint8_t>(r));
+      write_byte(m, m.cpu.EA, static_cast<uint8_t>(r));
     }
   } else {
     if constexpr (reg) {
-      rm_reg_word(m) = static_cast<uint16_t>(r);
+      rm_reg_word(m, modrm) = static_cast<uint16_t>(r);
     } else {
-      write_ea_word_again(static_cast<uint16_t>(r));
+      write_ea_word_again(m, static_cast<uint16_t>(r));
     }
   }
 }
 // A store-only operand decodes its address first.
-inline void write_rm_byte(uint8_t m, uint8_t v, const uint8_t*& pc) {
-  if (m >= 0xC0) {
-    rm_reg_byte(m) = v;
+inline void write_rm_byte(Machine& m, uint8_t modrm, uint8_t v, const uint8_t*& pc) {
+  if (modrm >= 0xC0) {
+    rm_reg_byte(m, modrm) = v;
   } else {
-    write_byte(decode_ea(m, pc), v);
+    write_byte(m, decode_ea(m, modrm, pc), v);
   }
 }
-inline void write_rm_word(uint8_t m, uint16_t v, const uint8_t*& pc) {
-  if (m >= 0xC0) {
-    rm_reg_word(m) = v;
+inline void write_rm_word(Machine& m, uint8_t modrm, uint16_t v, const uint8_t*& pc) {
+  if (modrm >= 0xC0) {
+    rm_reg_word(m, modrm) = v;
   } else {
-    decode_ea(m, pc);
-    write_ea_word_again(v);
+    decode_ea(m, modrm, pc);
+    write_ea_word_again(m, v);
   }
 }
 
@@ -172,10 +181,11 @@ inline void write_rm_word(uint8_t m, uint16_t v, const uint8_t*& pc) {
 // per form from the whole ModRM byte: the operation by its register field,
 // the register or memory form by its mode, so that neither is decided while
 // the instruction runs. A form takes the ModRM byte and pc after it.
-using GroupForm = const uint8_t* (*)(uint8_t m, const uint8_t* pc);
+using GroupForm = const uint8_t* (*)(Machine& m, uint8_t modrm, const uint8_t* pc);
 constexpr std::array<GroupForm, 256> group_forms_by_modrm(const GroupForm (&registerForms)[8],
                                                           const GroupForm (&memoryForms)[8]) {
   std::array<GroupForm, 256> t{};
-  for (int m = 0; m < 256; ++m) t[m] = (m >= 0xC0 ? registerForms : memoryForms)[(m >> 3) & 7];
+  for (int modrm = 0; modrm < 256; ++modrm)
+    t[modrm] = (modrm >= 0xC0 ? registerForms : memoryForms)[(modrm >> 3) & 7];
   return t;
 }

@@ -19,14 +19,14 @@ constexpr bool UNSIGNED_MULTIPLY_SETS_ZF = true;
 // PF and SF clear; ZF as above. The overflow bit also stays in the
 // multiplier for the divide unit.
 template <bool isSigned>
-inline void set_mul_flags(bool overflow) {
-  I.carry_value = overflow ? 1 : 0;
-  I.overflow_value = I.carry_value;
-  I.mul_overflow = static_cast<uint8_t>(I.carry_value);
-  I.aux_value = 0;
-  I.sign_value = 0;
-  I.parity_value = 1;  // parity_table[1] is 0: PF clear
-  I.zero_value = (isSigned || UNSIGNED_MULTIPLY_SETS_ZF) ? 0 : 1;
+inline void set_mul_flags(Machine& m, bool overflow) {
+  m.cpu.I.carry_value = overflow ? 1 : 0;
+  m.cpu.I.overflow_value = m.cpu.I.carry_value;
+  m.cpu.I.mul_overflow = static_cast<uint8_t>(m.cpu.I.carry_value);
+  m.cpu.I.aux_value = 0;
+  m.cpu.I.sign_value = 0;
+  m.cpu.I.parity_value = 1;  // parity_table[1] is 0: PF clear
+  m.cpu.I.zero_value = (isSigned || UNSIGNED_MULTIPLY_SETS_ZF) ? 0 : 1;
 }
 
 // Cycles of a group member, memory / register.
@@ -79,13 +79,13 @@ inline Division divide_signed(int32_t dividend, int32_t divisor) {
 }
 
 // SF and PF clear; CF and OF as given; AF clear.
-inline void set_divide_flags(bool carryAndOverflow, bool zero) {
-  I.carry_value = carryAndOverflow ? 1 : 0;
-  I.overflow_value = I.carry_value;
-  I.aux_value = 0;
-  I.sign_value = 0;
-  I.parity_value = 1;  // parity_table[1] is 0: PF clear
-  I.zero_value = zero ? 0 : 1;
+inline void set_divide_flags(Machine& m, bool carryAndOverflow, bool zero) {
+  m.cpu.I.carry_value = carryAndOverflow ? 1 : 0;
+  m.cpu.I.overflow_value = m.cpu.I.carry_value;
+  m.cpu.I.aux_value = 0;
+  m.cpu.I.sign_value = 0;
+  m.cpu.I.parity_value = 1;  // parity_table[1] is 0: PF clear
+  m.cpu.I.zero_value = zero ? 0 : 1;
 }
 // DIV and 16-bit IDIV set ZF exactly when the remainder is 0 and the
 // quotient is odd.
@@ -94,53 +94,53 @@ inline bool divide_zero_flag(const Division& d) { return d.remainder == 0 && (d.
 // The operation on an operand already read: v from a register (reg) or from
 // memory at EA.
 template <Group3Op op, unsigned W, bool reg>
-inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
-  auto charge = [](Cost c) { nec_ICount -= reg ? c.reg : c.memory; };
-  auto store = [&](uint32_t r) { write_back<W, reg>(m, r); };
+inline void group3_on(Machine& m, uint8_t modrm, uint32_t v, const uint8_t*& pc) {
+  auto charge = [&](Cost c) { m.cpu.ICount -= reg ? c.reg : c.memory; };
+  auto store = [&](uint32_t r) { write_back<W, reg>(m, modrm, r); };
   // A divide error costs its own figure up to the handler's first
   // instruction, the attempt included.
   auto charge_division = [&](Cost c, int32_t errorCycles, const Division& d) {
     if (d.error) {
-      nec_ICount -= errorCycles;
+      m.cpu.ICount -= errorCycles;
     } else {
       charge(c);
     }
   };
-  auto raise_divide_error = [&] { pc = raise_interrupt(pc, DIVIDE_ERROR); };
+  auto raise_divide_error = [&] { pc = raise_interrupt(m, pc, DIVIDE_ERROR); };
   if constexpr (op == Group3Op::Test1 && reg) {
-    nec_ICount -= cycles::UNDEFINED;
+    m.cpu.ICount -= cycles::UNDEFINED;
   } else if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
     const uint32_t imm = W == 8 ? fetch(pc) : fetch_word(pc);
-    flags_logic<W>(v & imm);
+    flags_logic<W>(m, v & imm);
     charge({cycles::TEST_MEM_IMM, cycles::ALU_REG});
   } else if constexpr (op == Group3Op::Not) {  // no flags
     store(~v & VALUE_MASK<W>);
     charge({cycles::NOT_NEG_MEM, cycles::ALU_REG});
   } else if constexpr (op == Group3Op::Neg) {
-    store(flags_neg<W>(v));
+    store(flags_neg<W>(m, v));
     charge({cycles::NOT_NEG_MEM, cycles::ALU_REG});
   } else if constexpr (op == Group3Op::Mul) {
     if constexpr (W == 8) {
-      I.regs[AX] = static_cast<uint16_t>(breg(AL) * v);
-      set_mul_flags<false>(breg(AH) != 0);
+      m.cpu.I.regs[AX] = static_cast<uint16_t>(breg(m, AL) * v);
+      set_mul_flags<false>(m, breg(m, AH) != 0);
     } else {
-      const uint32_t p = static_cast<uint32_t>(I.regs[AX]) * v;
-      I.regs[AX] = static_cast<uint16_t>(p);
-      I.regs[DX] = static_cast<uint16_t>(p >> 16);
-      set_mul_flags<false>(I.regs[DX] != 0);
+      const uint32_t p = static_cast<uint32_t>(m.cpu.I.regs[AX]) * v;
+      m.cpu.I.regs[AX] = static_cast<uint16_t>(p);
+      m.cpu.I.regs[DX] = static_cast<uint16_t>(p >> 16);
+      set_mul_flags<false>(m, m.cpu.I.regs[DX] != 0);
     }
     charge({cycles::MUL_MEM, cycles::MUL_REG});
   } else if constexpr (op == Group3Op::Imul) {
     // CF and OF: the product does not fit the signed low half.
     if constexpr (W == 8) {
-      const int32_t p = static_cast<int8_t>(breg(AL)) * static_cast<int8_t>(v);
-      I.regs[AX] = static_cast<uint16_t>(p);
-      set_mul_flags<true>(p != static_cast<int8_t>(p));
+      const int32_t p = static_cast<int8_t>(breg(m, AL)) * static_cast<int8_t>(v);
+      m.cpu.I.regs[AX] = static_cast<uint16_t>(p);
+      set_mul_flags<true>(m, p != static_cast<int8_t>(p));
     } else {
-      const int32_t p = static_cast<int16_t>(I.regs[AX]) * static_cast<int16_t>(v);
-      I.regs[AX] = static_cast<uint16_t>(p);
-      I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
-      set_mul_flags<true>(p != static_cast<int16_t>(p));
+      const int32_t p = static_cast<int16_t>(m.cpu.I.regs[AX]) * static_cast<int16_t>(v);
+      m.cpu.I.regs[AX] = static_cast<uint16_t>(p);
+      m.cpu.I.regs[DX] = static_cast<uint16_t>(static_cast<uint32_t>(p) >> 16);
+      set_mul_flags<true>(m, p != static_cast<int16_t>(p));
     }
     charge({cycles::MUL_MEM, cycles::MUL_REG});
   } else if constexpr (op == Group3Op::Div) {
@@ -149,26 +149,26 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
     constexpr int32_t error = cycles::DIV_DIVIDE_ERROR;
     if constexpr (W == 8) {
       // The 8-bit divide hands back the multiplier's overflow bit as CF/OF.
-      const Division d = divide_unsigned8(I.regs[AX], static_cast<uint8_t>(v));
+      const Division d = divide_unsigned8(m.cpu.I.regs[AX], static_cast<uint8_t>(v));
       charge_division(cost, error, d);
-      set_divide_flags(I.mul_overflow, !d.error && divide_zero_flag(d));
+      set_divide_flags(m, m.cpu.I.mul_overflow, !d.error && divide_zero_flag(d));
       if (d.error) {
         raise_divide_error();
         return;
       }
-      breg(AH) = static_cast<uint8_t>(d.remainder);
-      breg(AL) = static_cast<uint8_t>(d.quotient);
+      breg(m, AH) = static_cast<uint8_t>(d.remainder);
+      breg(m, AL) = static_cast<uint8_t>(d.quotient);
     } else {
-      const uint32_t dividend = (static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX];
+      const uint32_t dividend = (static_cast<uint32_t>(m.cpu.I.regs[DX]) << 16) | m.cpu.I.regs[AX];
       const Division d = divide_unsigned16(dividend, static_cast<uint16_t>(v));
       charge_division(cost, error, d);
-      set_divide_flags(false, !d.error && divide_zero_flag(d));
+      set_divide_flags(m, false, !d.error && divide_zero_flag(d));
       if (d.error) {
         raise_divide_error();
         return;
       }
-      I.regs[DX] = static_cast<uint16_t>(d.remainder);
-      I.regs[AX] = static_cast<uint16_t>(d.quotient);
+      m.cpu.I.regs[DX] = static_cast<uint16_t>(d.remainder);
+      m.cpu.I.regs[AX] = static_cast<uint16_t>(d.quotient);
     }
   } else {
     constexpr Cost cost = W == 8 ? Cost{cycles::IDIV8_MEM, cycles::IDIV8_REG}
@@ -176,29 +176,29 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
     constexpr int32_t error = cycles::IDIV_DIVIDE_ERROR;
     if constexpr (W == 8) {
       const Division d =
-          divide_signed<8>(static_cast<int16_t>(I.regs[AX]), static_cast<int8_t>(v));
+          divide_signed<8>(static_cast<int16_t>(m.cpu.I.regs[AX]), static_cast<int8_t>(v));
       charge_division(cost, error, d);
       if (d.error) {
-        set_divide_flags(I.mul_overflow, false);
+        set_divide_flags(m, m.cpu.I.mul_overflow, false);
         raise_divide_error();
         return;
       }
-      breg(AH) = static_cast<uint8_t>(d.remainder);
-      breg(AL) = static_cast<uint8_t>(d.quotient);
+      breg(m, AH) = static_cast<uint8_t>(d.remainder);
+      breg(m, AL) = static_cast<uint8_t>(d.quotient);
       // 8-bit IDIV: SF, ZF and PF from the quotient.
-      flags_logic<8>(d.quotient);
+      flags_logic<8>(m, d.quotient);
     } else {
       const int32_t dividend =
-          static_cast<int32_t>((static_cast<uint32_t>(I.regs[DX]) << 16) | I.regs[AX]);
+          static_cast<int32_t>((static_cast<uint32_t>(m.cpu.I.regs[DX]) << 16) | m.cpu.I.regs[AX]);
       const Division d = divide_signed<16>(dividend, static_cast<int16_t>(v));
       charge_division(cost, error, d);
-      set_divide_flags(false, !d.error && divide_zero_flag(d));
+      set_divide_flags(m, false, !d.error && divide_zero_flag(d));
       if (d.error) {
         raise_divide_error();
         return;
       }
-      I.regs[DX] = static_cast<uint16_t>(d.remainder);
-      I.regs[AX] = static_cast<uint16_t>(d.quotient);
+      m.cpu.I.regs[DX] = static_cast<uint16_t>(d.remainder);
+      m.cpu.I.regs[AX] = static_cast<uint16_t>(d.quotient);
     }
   }
 }
@@ -206,18 +206,18 @@ inline void group3_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
 // Each operation has a handler of its own, for the register and for the
 // memory form, chosen from a table by the ModRM byte.
 template <Group3Op op, unsigned W>
-const uint8_t* group3_memory(uint8_t m, const uint8_t* pc) {
-  const uint32_t a = decode_ea(m, pc);
-  group3_on<op, W, false>(m, W == 8 ? read_byte(a) : read_ea_word_again(), pc);
+const uint8_t* group3_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, modrm, pc);
+  group3_on<op, W, false>(m, modrm, W == 8 ? read_byte(m, a) : read_ea_word_again(m), pc);
   return pc;
 }
 
 template <Group3Op op, unsigned W>
-const uint8_t* group3_register(uint8_t m, const uint8_t* pc) {
+const uint8_t* group3_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
   if constexpr (W == 8) {
-    group3_on<op, W, true>(m, rm_reg_byte(m), pc);
+    group3_on<op, W, true>(m, modrm, rm_reg_byte(m, modrm), pc);
   } else {
-    group3_on<op, W, true>(m, rm_reg_word(m), pc);
+    group3_on<op, W, true>(m, modrm, rm_reg_word(m, modrm), pc);
   }
   return pc;
 }
@@ -233,29 +233,29 @@ template <unsigned W>
 constexpr std::array<GroupForm, 256> GROUP3 = build_group3<W>(std::make_index_sequence<8>());
 
 template <unsigned W>
-inline const uint8_t* group3(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  return GROUP3<W>[m](m, pc);
+inline const uint8_t* group3(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  return GROUP3<W>[modrm](m, modrm, pc);
 }
 
 // reg16 = r/m16 x immediate, signed, DX untouched; CF and OF when the
 // product does not fit a signed 16-bit value.
 template <bool byteImmediate>
-const uint8_t* imul_immediate(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  const int32_t a = static_cast<int16_t>(read_rm_word(m, pc));
+const uint8_t* imul_immediate(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  const int32_t a = static_cast<int16_t>(read_rm_word(m, modrm, pc));
   const int32_t b = byteImmediate ? static_cast<int8_t>(fetch(pc))
                                   : static_cast<int16_t>(fetch_word(pc));
   const int32_t p = a * b;
-  reg_word(m) = static_cast<uint16_t>(p);
-  set_mul_flags<true>(p != static_cast<int16_t>(p));
-  nec_ICount -= m >= 0xC0 ? cycles::IMUL_IMM_REG : cycles::IMUL_IMM_MEM;
+  reg_word(m, modrm) = static_cast<uint16_t>(p);
+  set_mul_flags<true>(m, p != static_cast<int16_t>(p));
+  m.cpu.ICount -= modrm >= 0xC0 ? cycles::IMUL_IMM_REG : cycles::IMUL_IMM_MEM;
   return pc;
 }
 
 }  // namespace
 
-const uint8_t* i_f6pre(const uint8_t* pc) { return group3<8>(pc); }
-const uint8_t* i_f7pre(const uint8_t* pc) { return group3<16>(pc); }
-const uint8_t* i_imul_d16(const uint8_t* pc) { return imul_immediate<false>(pc); }
-const uint8_t* i_imul_d8(const uint8_t* pc) { return imul_immediate<true>(pc); }
+const uint8_t* i_f6pre(Machine& m, const uint8_t* pc) { return group3<8>(m, pc); }
+const uint8_t* i_f7pre(Machine& m, const uint8_t* pc) { return group3<16>(m, pc); }
+const uint8_t* i_imul_d16(Machine& m, const uint8_t* pc) { return imul_immediate<false>(m, pc); }
+const uint8_t* i_imul_d8(Machine& m, const uint8_t* pc) { return imul_immediate<true>(m, pc); }

@@ -25,40 +25,39 @@
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 
-// The cycles of the slice left to an instruction put off to the next one,
-// given back to nec_ICount when the slice ends.
-extern int32_t nec_deferredCycles;
-extern bool nec_deferred;
-
 inline constexpr int32_t PORT_READ_BEFORE_END = 1;
 
 // cost: the instruction's (or element's) cycles from now to its end.
-inline bool port_read_past_line(int32_t cost) {
-  return the_machine().lineRunning && nec_ICount - (cost - PORT_READ_BEFORE_END) <= 0;
+inline bool port_read_past_line(Machine& m, int32_t cost) {
+  return m.lineRunning && m.cpu.ICount - (cost - PORT_READ_BEFORE_END) <= 0;
 }
-inline bool port_write_past_line(int32_t cost) { return the_machine().lineRunning && nec_ICount - cost < 0; }
+inline bool port_write_past_line(Machine& m, int32_t cost) {
+  return m.lineRunning && m.cpu.ICount - cost < 0;
+}
 
 // Ends the slice here, keeping the cycles it had left for what runs first in
 // the next one.
-inline void defer_to_next_slice() {
-  nec_deferredCycles += nec_ICount;
-  nec_ICount = 0;
-  nec_deferred = true;
+inline void defer_to_next_slice(Machine& m) {
+  m.cpu.deferredCycles += m.cpu.ICount;
+  m.cpu.ICount = 0;
+  m.cpu.deferred = true;
 }
 // Puts the whole instruction off to the next slice. The causes of the next
 // line's start are taken after it, as they would be on the console, where
 // the instruction is already under way when they arise.
-inline const uint8_t* run_in_next_slice() {
-  defer_to_next_slice();
-  nec_interruptShadow = 1;
-  return code_at(static_cast<uint16_t>(nec_decode.current));
+inline const uint8_t* run_in_next_slice(Machine& m) {
+  defer_to_next_slice(m);
+  m.cpu.interruptShadow = 1;
+  return code_at(m, static_cast<uint16_t>(m.cpu.decode.current));
 }
 
 // A port write may raise a cause (enabling it, starting the serial port):
 // the request is seen at once and taken at the end of the instruction when
 // IF is set. Called with I.ip written back (inside call_out).
-inline void take_interrupt_raised_by_write() {
-  if (I.IF) ws_int_check();
+inline void take_interrupt_raised_by_write(Machine& m) {
+  if (m.cpu.I.IF) ws_int_check();
 }
 // For REP OUTS: true when a cause would be taken before the next element.
-inline bool interrupt_due() { return I.IF && !nec_interruptShadow && ws_irq_lineAsserted(); }
+inline bool interrupt_due(Machine& m) {
+  return m.cpu.I.IF && !m.cpu.interruptShadow && ws_irq_lineAsserted();
+}

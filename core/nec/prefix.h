@@ -12,17 +12,16 @@
 // the byte is left where it is and fetched again as a step of its own, which
 // costs the slice nothing and so counts as a zero-cost step.
 inline constexpr int32_t PREFIX_CHAIN_LIMIT = 16;
-extern int32_t nec_prefixDepth;
 
 // pc points at the prefixed opcode byte.
-inline const uint8_t* run_prefixed(const uint8_t* pc) {
-  if (nec_prefixDepth >= PREFIX_CHAIN_LIMIT) [[unlikely]] {
-    zero_cost_step();
+inline const uint8_t* run_prefixed(Machine& m, const uint8_t* pc) {
+  if (m.cpu.prefixDepth >= PREFIX_CHAIN_LIMIT) [[unlikely]] {
+    zero_cost_step(m);
     return pc;
   }
-  ++nec_prefixDepth;
+  ++m.cpu.prefixDepth;
   const uint8_t op = *pc;
-  pc = nec_instruction[op](pc + 1);
-  --nec_prefixDepth;
+  pc = nec_instruction[op](m, pc + 1);
+  --m.cpu.prefixDepth;
   return pc;
 }

@@ -1,5 +1,124 @@
-// The processor's state, one per machine: what the register block and the
-// run loop keep between instructions.
+// The processor's state, one per machine: the register block and what the
+// run loop keeps between instructions and between slices. Only data lives
+// here; the code that works on it takes the machine by reference.
 #pragma once
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 
-struct NecProcessor {};
+// The byte view of the general registers relies on the host storing the low
+// byte of a 16-bit value first, as the emulated processor does.
+static_assert(std::endian::native == std::endian::little,
+              "the register block's byte view needs a little-endian host");
+
+// Index of each 16-bit register in the order of the instruction set's 3-bit
+// register field.
+enum WordReg : int { AX, CX, DX, BX, SP, BP, SI, DI };
+// Byte indices into the general registers seen as sixteen little-endian bytes.
+enum ByteReg : int { AL = 0, AH = 1, CL = 2, CH = 3, DL = 4, DH = 5, BL = 6, BH = 7 };
+// Segment registers in the order of the 2-bit segment field.
+enum SegReg : int { ES, CS, SS, DS };
+
+// The register block with its lazily held flags. Flags are only ever
+// assembled into, or loaded from, a flags word through pack_flags and
+// unpack_flags (registers.h).
+struct NecRegisters {
+  char tag[4];
+  uint16_t regs[8];   // AX CX DX BX SP BP SI DI
+  uint16_t sregs[4];  // ES CS SS DS
+  uint16_t ip;
+  int32_t sign_value;       // SF: negative
+  uint32_t aux_value;       // AF: non-zero
+  uint32_t overflow_value;  // OF: non-zero
+  uint32_t zero_value;      // ZF: zero
+  uint32_t parity_value;    // PF: even parity of the low byte
+  uint32_t carry_value;     // CF: always exactly 0 or 1
+  uint8_t TF, IF, DF, MF;
+  uint32_t further[4];  // the first is written by nec_set_reg id 15; no instruction uses them
+  // The multiplier's own overflow bit: the last MUL/IMUL's CF/OF, which an
+  // 8-bit DIV and the divide errors of 8-bit DIV/IDIV and AAM hand back as
+  // CF and OF, whatever instructions ran in between.
+  uint8_t mul_overflow;
+  // HLT: no instruction runs until an interrupt is requested.
+  uint8_t halted;
+  uint8_t reserved[2];
+};
+
+// The prefetch queue as far as it shows in time (fetch.h). Word k after the
+// refill point arrives 2k cycles after it. Kept as one number, so that the
+// run loop's check is a subtraction: the value of the cycle count by which
+// the word holding ip has arrived is origin - (ip & ~1) (origin: the cycle
+// count at the refill, plus the refill point's even address).
+struct NecFetch {
+  int32_t origin;
+};
+
+// Where the last two instructions started, for the address interlock
+// (address_interlock.h).
+struct NecDecode {
+  uint32_t previous;  // IP of the instruction before this one, or NO_INSTRUCTION
+  uint32_t current;   // IP of this one
+};
+inline constexpr uint32_t NO_INSTRUCTION = 0x10000;
+
+// More than the longest prefixed instruction: what the bounce buffer holds
+// of an instruction that is not read straight from the code window
+// (memory_access.h).
+inline constexpr uint32_t CODE_BYTES_AHEAD = 32;
+
+struct NecProcessor {
+  NecRegisters I;
+  // Cycles left in the current slice; below 0 when the last instruction ran
+  // past its end, and the next slice starts that much shorter.
+  int32_t ICount;
+  NecFetch fetch;
+  NecDecode decode;
+  // Set while a repeated string instruction that a slice end cut short waits
+  // to go on: its start-up cost is then not charged again.
+  uint8_t repeatResumes;
+  // Set by an instruction that opens the interrupt shadow (interrupt_shadow.h):
+  // the run loop offers a pending interrupt after the next instruction, and
+  // nec_int refuses the machine's offers meanwhile.
+  uint8_t interruptShadow;
+  int32_t no_interrupt;  // once set, the idle-loop shortcuts stay off until reset
+
+  // The last memory operand (modrm.h).
+  uint32_t EA;           // its linear address, not masked
+  uint16_t EO;           // its offset within the segment
+  uint16_t E16;          // the displacement of the last mode-2 operand
+  uint8_t seg_prefix;    // non-zero while a segment override applies
+  uint32_t prefix_base;  // the overriding segment's base
+
+  // The run loop has a fast form that checks nothing between instructions
+  // and a careful one that single-steps (TF) and traces; an instruction that
+  // sets TF parks the rest of the slice's cycles here and ends the fast loop.
+  int32_t parkedCycles;
+  // Steps in this slice that cost nothing (LOCK, prefixes past the chain
+  // limit); see zero_cost_step.
+  int32_t zeroCostSteps;
+  // How deep the running chain of prefixes is (prefix.h).
+  int32_t prefixDepth;
+  // The cycles of the slice left to an instruction put off to the next one,
+  // given back to ICount when the slice ends (port_access.h).
+  int32_t deferredCycles;
+  bool deferred;
+
+  // The code segment as the run loop reads it (memory_access.h): the host
+  // address of CS:0000 (codeBase) and the pointer from which on the next
+  // instruction goes through the bounce buffer (fastLimit).
+  uintptr_t codeBase;
+  uintptr_t fastLimit;
+  // The host address of CS:0000 when the segment's first bytes lie in one
+  // host block, else null; instructions starting below IP windowFastEnd have
+  // all their bytes in that block.
+  const uint8_t* codeWindow;
+  uint32_t windowFastEnd;
+  // The bytes of an instruction that is not read straight from the window.
+  uint8_t bounceBuffer[CODE_BYTES_AHEAD];
+
+  // The instruction trace (trace.h): where its lines go (null: off) and the
+  // range of completed frames it covers.
+  std::FILE* traceFile;
+  int traceFirst;
+  int traceLast;
+};

@@ -15,11 +15,11 @@ enum class ShiftOp : int { Rol, Ror, Rcl, Rcr, Shl, Shr, None, Sar };
 // included): for the left-going ones CF XOR the result's top bit, for the
 // right-going ones the XOR of the result's top two bits.
 template <ShiftOp op, unsigned W>
-inline void set_shift_overflow(uint32_t r) {
+inline void set_shift_overflow(Machine& m, uint32_t r) {
   if constexpr (op == ShiftOp::Rol || op == ShiftOp::Rcl || op == ShiftOp::Shl) {
-    I.overflow_value = I.carry_value ^ ((r >> (W - 1)) & 1);
+    m.cpu.I.overflow_value = m.cpu.I.carry_value ^ ((r >> (W - 1)) & 1);
   } else {
-    I.overflow_value = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
+    m.cpu.I.overflow_value = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
   }
 }
 
@@ -27,8 +27,8 @@ inline void set_shift_overflow(uint32_t r) {
 // W-bit (or W+1-bit through CF) rotation for every count up to 31; a count
 // of 0 leaves CF as it was.
 template <ShiftOp op, unsigned W>
-inline uint32_t rotate(uint32_t v, unsigned n) {
-  uint32_t cf = I.carry_value;
+inline uint32_t rotate(Machine& m, uint32_t v, unsigned n) {
+  uint32_t cf = m.cpu.I.carry_value;
   for (unsigned i = 0; i < n; ++i) {
     if constexpr (op == ShiftOp::Rol) {
       cf = (v >> (W - 1)) & 1;
@@ -46,8 +46,8 @@ inline uint32_t rotate(uint32_t v, unsigned n) {
       v = t >> 1;
     }
   }
-  I.carry_value = cf;
-  set_shift_overflow<op, W>(v);
+  m.cpu.I.carry_value = cf;
+  set_shift_overflow<op, W>(m, v);
   return v;
 }
 
@@ -55,75 +55,75 @@ inline uint32_t rotate(uint32_t v, unsigned n) {
 // and SHR give 0 and SAR all sign bits. AF is always cleared and SF, ZF, PF
 // follow the result, even for a count of 0, which leaves CF alone.
 template <ShiftOp op, unsigned W>
-inline uint32_t shift(uint32_t v, unsigned n) {
+inline uint32_t shift(Machine& m, uint32_t v, unsigned n) {
   uint32_t r = v;
   if (n != 0) {
     if constexpr (op == ShiftOp::Shl) {
       const uint32_t wide = v << n;
       r = wide & VALUE_MASK<W>;
-      I.carry_value = (wide >> W) & 1;
+      m.cpu.I.carry_value = (wide >> W) & 1;
     } else if constexpr (op == ShiftOp::Shr) {
       r = v >> n;
-      I.carry_value = (v >> (n - 1)) & 1;
+      m.cpu.I.carry_value = (v >> (n - 1)) & 1;
     } else {
       const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
       r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
-      I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
+      m.cpu.I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
     }
   }
-  I.aux_value = 0;
-  set_shift_overflow<op, W>(r);
-  set_szp<W>(r);
+  m.cpu.I.aux_value = 0;
+  set_shift_overflow<op, W>(m, r);
+  set_szp<W>(m, r);
   return r;
 }
 
 // The operation on an operand already read: v from a register (reg) or from
 // memory at EA.
 template <ShiftOp op, unsigned W, Count count, bool reg>
-inline void rotshft_on(uint8_t m, uint32_t v, const uint8_t*& pc) {
+inline void rotshft_on(Machine& m, uint8_t modrm, uint32_t v, const uint8_t*& pc) {
   unsigned n = 1;
   if constexpr (count == Count::One) {
-    nec_ICount -= reg ? cycles::SHIFT1_REG : cycles::SHIFT1_MEM;
+    m.cpu.ICount -= reg ? cycles::SHIFT1_REG : cycles::SHIFT1_MEM;
   } else {
-    n = (count == Count::ByCl ? breg(CL) : fetch(pc)) & 0x1F;
-    nec_ICount -= reg ? cycles::SHIFT_COUNT_REG : cycles::SHIFT_COUNT_MEM;
+    n = (count == Count::ByCl ? breg(m, CL) : fetch(pc)) & 0x1F;
+    m.cpu.ICount -= reg ? cycles::SHIFT_COUNT_REG : cycles::SHIFT_COUNT_MEM;
   }
   if constexpr (op == ShiftOp::None) {
     // Field 6: with an immediate count the destination becomes 0 and no flag
     // changes (measured for C0/C1); the count-1 and CL forms are kept as
     // doing nothing.
-    if constexpr (count == Count::ByImmediate) write_back<W, reg>(m, 0);
+    if constexpr (count == Count::ByImmediate) write_back<W, reg>(m, modrm, 0);
     return;
   } else {
     uint32_t r;
     if constexpr (op < ShiftOp::Shl) {
       // Memory rotates by CL take the same time whatever the count.
       if constexpr (count == Count::ByCl && reg) {
-        nec_ICount -= static_cast<int32_t>(n) * cycles::ROTATE_REG_PER_BIT;
+        m.cpu.ICount -= static_cast<int32_t>(n) * cycles::ROTATE_REG_PER_BIT;
       }
-      r = rotate<op, W>(v, n);
+      r = rotate<op, W>(m, v, n);
     } else {
-      r = shift<op, W>(v, n);
+      r = shift<op, W>(m, v, n);
     }
-    if (n != 0) write_back<W, reg>(m, r);
+    if (n != 0) write_back<W, reg>(m, modrm, r);
   }
 }
 
 // Register and memory forms are separate handlers, so that the register
 // forms need no stack frame and neither tests the mode.
 template <ShiftOp op, unsigned W, Count count>
-const uint8_t* rotshft_memory(uint8_t m, const uint8_t* pc) {
-  const uint32_t a = decode_ea(m, pc);
-  rotshft_on<op, W, count, false>(m, W == 8 ? read_byte(a) : read_ea_word_again(), pc);
+const uint8_t* rotshft_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint32_t a = decode_ea(m, modrm, pc);
+  rotshft_on<op, W, count, false>(m, modrm, W == 8 ? read_byte(m, a) : read_ea_word_again(m), pc);
   return pc;
 }
 
 template <ShiftOp op, unsigned W, Count count>
-const uint8_t* rotshft_register(uint8_t m, const uint8_t* pc) {
+const uint8_t* rotshft_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
   if constexpr (W == 8) {
-    rotshft_on<op, W, count, true>(m, rm_reg_byte(m), pc);
+    rotshft_on<op, W, count, true>(m, modrm, rm_reg_byte(m, modrm), pc);
   } else {
-    rotshft_on<op, W, count, true>(m, rm_reg_word(m), pc);
+    rotshft_on<op, W, count, true>(m, modrm, rm_reg_word(m, modrm), pc);
   }
   return pc;
 }
@@ -141,16 +141,24 @@ constexpr std::array<GroupForm, 256> SHIFT_GROUP =
     build_shift_group<W, count>(std::make_index_sequence<8>());
 
 template <unsigned W, Count count>
-inline const uint8_t* rotshft(const uint8_t* pc) {
-  const uint8_t m = fetch(pc);
-  return SHIFT_GROUP<W, count>[m](m, pc);
+inline const uint8_t* rotshft(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  return SHIFT_GROUP<W, count>[modrm](m, modrm, pc);
 }
 
 }  // namespace
 
-const uint8_t* i_rotshft_b(const uint8_t* pc) { return rotshft<8, Count::One>(pc); }
-const uint8_t* i_rotshft_w(const uint8_t* pc) { return rotshft<16, Count::One>(pc); }
-const uint8_t* i_rotshft_bcl(const uint8_t* pc) { return rotshft<8, Count::ByCl>(pc); }
-const uint8_t* i_rotshft_wcl(const uint8_t* pc) { return rotshft<16, Count::ByCl>(pc); }
-const uint8_t* i_rotshft_bd8(const uint8_t* pc) { return rotshft<8, Count::ByImmediate>(pc); }
-const uint8_t* i_rotshft_wd8(const uint8_t* pc) { return rotshft<16, Count::ByImmediate>(pc); }
+const uint8_t* i_rotshft_b(Machine& m, const uint8_t* pc) { return rotshft<8, Count::One>(m, pc); }
+const uint8_t* i_rotshft_w(Machine& m, const uint8_t* pc) { return rotshft<16, Count::One>(m, pc); }
+const uint8_t* i_rotshft_bcl(Machine& m, const uint8_t* pc) {
+  return rotshft<8, Count::ByCl>(m, pc);
+}
+const uint8_t* i_rotshft_wcl(Machine& m, const uint8_t* pc) {
+  return rotshft<16, Count::ByCl>(m, pc);
+}
+const uint8_t* i_rotshft_bd8(Machine& m, const uint8_t* pc) {
+  return rotshft<8, Count::ByImmediate>(m, pc);
+}
+const uint8_t* i_rotshft_wd8(Machine& m, const uint8_t* pc) {
+  return rotshft<16, Count::ByImmediate>(m, pc);
+}

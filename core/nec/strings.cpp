@@ -16,70 +16,74 @@ enum class Rep { Ne, E };
 
 constexpr bool is_compare(Str op) { return op == Str::Cmps || op == Str::Scas; }
 
-inline void advance(int r, int step) { I.regs[r] = static_cast<uint16_t>(I.regs[r] + step); }
+inline void advance(Machine& m, int r, int step) {
+  m.cpu.I.regs[r] = static_cast<uint16_t>(m.cpu.I.regs[r] + step);
+}
 
 // One iteration: source seg:SI (DS unless overridden), destination ES:DI.
 template <Str op, unsigned W>
-inline void string_once() {
+inline void string_once(Machine& m) {
   constexpr int size = W / 8;
-  const int step = I.DF ? -size : size;
-  const uint32_t dst = seg_base(ES);
+  const int step = m.cpu.I.DF ? -size : size;
+  const uint32_t dst = seg_base(m, ES);
   if constexpr (op == Str::Ins) {
     // The second byte of INSW wraps within the segment; the port number
     // within the 256-port space.
-    write_byte(dst + I.regs[DI], cpu_readport(breg(DL)));
+    write_byte(m, dst + m.cpu.I.regs[DI], cpu_readport(breg(m, DL)));
     if constexpr (W == 16) {
-      write_byte(dst + static_cast<uint16_t>(I.regs[DI] + 1),
-                 cpu_readport(static_cast<uint8_t>(breg(DL) + 1)));
+      write_byte(m, dst + static_cast<uint16_t>(m.cpu.I.regs[DI] + 1),
+                 cpu_readport(static_cast<uint8_t>(breg(m, DL) + 1)));
     }
-    advance(DI, step);
+    advance(m, DI, step);
   } else if constexpr (op == Str::Outs) {
-    const uint32_t src = default_base(DS);
-    cpu_writeport(I.regs[DX], read_byte(src + I.regs[SI]));
+    const uint32_t src = default_base(m, DS);
+    cpu_writeport(m.cpu.I.regs[DX], read_byte(m, src + m.cpu.I.regs[SI]));
     if constexpr (W == 16) {
-      cpu_writeport(I.regs[DX] + 1u, read_byte(src + static_cast<uint16_t>(I.regs[SI] + 1)));
+      cpu_writeport(m.cpu.I.regs[DX] + 1u,
+                    read_byte(m, src + static_cast<uint16_t>(m.cpu.I.regs[SI] + 1)));
     }
-    advance(SI, step);
+    advance(m, SI, step);
   } else if constexpr (op == Str::Movs) {
-    const uint32_t src = default_base(DS);
+    const uint32_t src = default_base(m, DS);
     if constexpr (W == 8) {
-      write_byte(dst + I.regs[DI], read_byte(src + I.regs[SI]));
+      write_byte(m, dst + m.cpu.I.regs[DI], read_byte(m, src + m.cpu.I.regs[SI]));
     } else {
-      write_word_at(dst, I.regs[DI], read_word_at(src, I.regs[SI]));
+      write_word_at(m, dst, m.cpu.I.regs[DI], read_word_at(m, src, m.cpu.I.regs[SI]));
     }
-    advance(SI, step);
-    advance(DI, step);
+    advance(m, SI, step);
+    advance(m, DI, step);
   } else if constexpr (op == Str::Cmps) {
-    const uint32_t src = default_base(DS);
+    const uint32_t src = default_base(m, DS);
     if constexpr (W == 8) {
-      flags_sub<8>(read_byte(src + I.regs[SI]), read_byte(dst + I.regs[DI]));
+      flags_sub<8>(m, read_byte(m, src + m.cpu.I.regs[SI]), read_byte(m, dst + m.cpu.I.regs[DI]));
     } else {
-      flags_sub<16>(read_word_at(src, I.regs[SI]), read_word_at(dst, I.regs[DI]));
+      flags_sub<16>(m, read_word_at(m, src, m.cpu.I.regs[SI]),
+                    read_word_at(m, dst, m.cpu.I.regs[DI]));
     }
-    advance(SI, step);
-    advance(DI, step);
+    advance(m, SI, step);
+    advance(m, DI, step);
   } else if constexpr (op == Str::Stos) {
     if constexpr (W == 8) {
-      write_byte(dst + I.regs[DI], breg(AL));
+      write_byte(m, dst + m.cpu.I.regs[DI], breg(m, AL));
     } else {
-      write_word_at(dst, I.regs[DI], I.regs[AX]);
+      write_word_at(m, dst, m.cpu.I.regs[DI], m.cpu.I.regs[AX]);
     }
-    advance(DI, step);
+    advance(m, DI, step);
   } else if constexpr (op == Str::Lods) {
-    const uint32_t src = default_base(DS);
+    const uint32_t src = default_base(m, DS);
     if constexpr (W == 8) {
-      breg(AL) = read_byte(src + I.regs[SI]);
+      breg(m, AL) = read_byte(m, src + m.cpu.I.regs[SI]);
     } else {
-      I.regs[AX] = read_word_at(src, I.regs[SI]);
+      m.cpu.I.regs[AX] = read_word_at(m, src, m.cpu.I.regs[SI]);
     }
-    advance(SI, step);
+    advance(m, SI, step);
   } else {
     if constexpr (W == 8) {
-      flags_sub<8>(breg(AL), read_byte(dst + I.regs[DI]));
+      flags_sub<8>(m, breg(m, AL), read_byte(m, dst + m.cpu.I.regs[DI]));
     } else {
-      flags_sub<16>(I.regs[AX], read_word_at(dst, I.regs[DI]));
+      flags_sub<16>(m, m.cpu.I.regs[AX], read_word_at(m, dst, m.cpu.I.regs[DI]));
     }
-    advance(DI, step);
+    advance(m, DI, step);
   }
 }
 
@@ -100,10 +104,10 @@ constexpr cycles::StringCost string_cost() {
 
 // Tested after each iteration.
 template <Rep K, Str op>
-inline bool keep_repeating() {
+inline bool keep_repeating(Machine& m) {
   if constexpr (!is_compare(op)) return true;
-  if constexpr (K == Rep::Ne) return !flag_zf();
-  return flag_zf();
+  if constexpr (K == Rep::Ne) return !flag_zf(m);
+  return flag_zf(m);
 }
 
 // Runs elements until CX runs out, the condition fails or the slice's cycles
@@ -118,56 +122,56 @@ constexpr bool uses_ports(Str op) { return op == Str::Ins || op == Str::Outs; }
 // True when the port access of an element (or of the single instruction)
 // costing `cost` from now falls past the running line (port_access.h).
 template <Str op>
-inline bool access_past_line(int32_t cost) {
-  if constexpr (op == Str::Ins) return port_read_past_line(cost);
-  return port_write_past_line(cost);
+inline bool access_past_line(Machine& m, int32_t cost) {
+  if constexpr (op == Str::Ins) return port_read_past_line(m, cost);
+  return port_write_past_line(m, cost);
 }
 
 // One element costing `cost`, with its port access at the moment the
 // console makes it: INS reads the port at the start of the element's last
 // cycle, OUTS writes it at the end.
 template <Str op, unsigned W>
-inline void timed_string_once(int32_t cost) {
+inline void timed_string_once(Machine& m, int32_t cost) {
   if constexpr (op == Str::Ins) {
-    nec_ICount -= cost - PORT_READ_BEFORE_END;
-    string_once<op, W>();
-    nec_ICount -= PORT_READ_BEFORE_END;
+    m.cpu.ICount -= cost - PORT_READ_BEFORE_END;
+    string_once<op, W>(m);
+    m.cpu.ICount -= PORT_READ_BEFORE_END;
   } else if constexpr (op == Str::Outs) {
-    nec_ICount -= cost;
-    string_once<op, W>();
+    m.cpu.ICount -= cost;
+    string_once<op, W>(m);
   } else {
-    string_once<op, W>();
-    nec_ICount -= cost;
+    string_once<op, W>(m);
+    m.cpu.ICount -= cost;
   }
 }
 
 template <Rep K, Str op, unsigned W>
-bool repeat() {
+bool repeat(Machine& m) {
   constexpr cycles::StringCost cost = string_cost<op>();
-  if (!nec_repeatResumes) nec_ICount -= cycles::REP_SETUP;
-  nec_repeatResumes = 0;
-  while (I.regs[CX] != 0) {
+  if (!m.cpu.repeatResumes) m.cpu.ICount -= cycles::REP_SETUP;
+  m.cpu.repeatResumes = 0;
+  while (m.cpu.I.regs[CX] != 0) {
     if constexpr (uses_ports(op)) {
       // The element's port access belongs to the next line: the element
       // waits for the next slice, with the cycles this one has left.
-      if (access_past_line<op>(cost.perElement)) [[unlikely]] {
-        defer_to_next_slice();
-        nec_repeatResumes = 1;
+      if (access_past_line<op>(m, cost.perElement)) [[unlikely]] {
+        defer_to_next_slice(m);
+        m.cpu.repeatResumes = 1;
         return false;
       }
     }
-    timed_string_once<op, W>(cost.perElement);
-    --I.regs[CX];
-    if (I.regs[CX] == 0 || !keep_repeating<K, op>()) break;
+    timed_string_once<op, W>(m, cost.perElement);
+    --m.cpu.I.regs[CX];
+    if (m.cpu.I.regs[CX] == 0 || !keep_repeating<K, op>(m)) break;
     // A cause the element's write raised is taken between two elements.
     if constexpr (op == Str::Outs) {
-      if (interrupt_due()) [[unlikely]] {
-        nec_repeatResumes = 1;
+      if (interrupt_due(m)) [[unlikely]] {
+        m.cpu.repeatResumes = 1;
         return false;
       }
     }
-    if (nec_ICount <= 0) {
-      nec_repeatResumes = 1;
+    if (m.cpu.ICount <= 0) {
+      m.cpu.repeatResumes = 1;
       return false;
     }
   }
@@ -177,90 +181,119 @@ bool repeat() {
 // startIp is the IP of the first prefix byte. An unfinished instruction is
 // run again from it; an interrupt taken meanwhile returns to it.
 template <Rep K, Str op, unsigned W>
-inline const uint8_t* repeat_at(const uint8_t* pc, uint16_t startIp) {
+inline const uint8_t* repeat_at(Machine& m, const uint8_t* pc, uint16_t startIp) {
   if constexpr (uses_ports(op)) {
-    return call_out(pc, [startIp] {
-      if (!repeat<K, op, W>()) I.ip = startIp;
-      if constexpr (op == Str::Outs) take_interrupt_raised_by_write();
+    return call_out(m, pc, [&m, startIp] {
+      if (!repeat<K, op, W>(m)) m.cpu.I.ip = startIp;
+      if constexpr (op == Str::Outs) take_interrupt_raised_by_write(m);
     });
   } else {
-    return repeat<K, op, W>() ? pc : code_at(startIp);
+    return repeat<K, op, W>(m) ? pc : code_at(m, startIp);
   }
 }
 
 // pc points after the repeat prefix; the prefixes that ran this one (each a
-// level of nec_prefixDepth) lie right before it.
+// level of prefixDepth) lie right before it.
 template <Rep K>
-const uint8_t* repeat_prefix(const uint8_t* pc) {
-  const uint16_t startIp = static_cast<uint16_t>(ip_of(pc) - 1 - nec_prefixDepth);
-  nec_ICount -= cycles::PREFIX;
+const uint8_t* repeat_prefix(Machine& m, const uint8_t* pc) {
+  const uint16_t startIp = static_cast<uint16_t>(ip_of(m, pc) - 1 - m.cpu.prefixDepth);
+  m.cpu.ICount -= cycles::PREFIX;
   uint8_t op = *pc;
   switch (op) {
     case 0x26: case 0x2E: case 0x36: case 0x3E:  // ES: CS: SS: DS:
-      prefix_base = seg_base((op >> 3) & 3);
-      seg_prefix = 1;
-      nec_ICount -= cycles::PREFIX;
+      m.cpu.prefix_base = seg_base(m, (op >> 3) & 3);
+      m.cpu.seg_prefix = 1;
+      m.cpu.ICount -= cycles::PREFIX;
       op = *++pc;
       break;
     default:
       break;
   }
   switch (op) {
-    case 0x6C: pc = repeat_at<K, Str::Ins, 8>(pc + 1, startIp); break;
-    case 0x6D: pc = repeat_at<K, Str::Ins, 16>(pc + 1, startIp); break;
-    case 0x6E: pc = repeat_at<K, Str::Outs, 8>(pc + 1, startIp); break;
-    case 0x6F: pc = repeat_at<K, Str::Outs, 16>(pc + 1, startIp); break;
-    case 0xA4: pc = repeat_at<K, Str::Movs, 8>(pc + 1, startIp); break;
-    case 0xA5: pc = repeat_at<K, Str::Movs, 16>(pc + 1, startIp); break;
-    case 0xA6: pc = repeat_at<K, Str::Cmps, 8>(pc + 1, startIp); break;
-    case 0xA7: pc = repeat_at<K, Str::Cmps, 16>(pc + 1, startIp); break;
-    case 0xAA: pc = repeat_at<K, Str::Stos, 8>(pc + 1, startIp); break;
-    case 0xAB: pc = repeat_at<K, Str::Stos, 16>(pc + 1, startIp); break;
-    case 0xAC: pc = repeat_at<K, Str::Lods, 8>(pc + 1, startIp); break;
-    case 0xAD: pc = repeat_at<K, Str::Lods, 16>(pc + 1, startIp); break;
-    case 0xAE: pc = repeat_at<K, Str::Scas, 8>(pc + 1, startIp); break;
-    case 0xAF: pc = repeat_at<K, Str::Scas, 16>(pc + 1, startIp); break;
+    case 0x6C:
+      pc = repeat_at<K, Str::Ins, 8>(m, pc + 1, startIp);
+      break;
+    case 0x6D:
+      pc = repeat_at<K, Str::Ins, 16>(m, pc + 1, startIp);
+      break;
+    case 0x6E:
+      pc = repeat_at<K, Str::Outs, 8>(m, pc + 1, startIp);
+      break;
+    case 0x6F:
+      pc = repeat_at<K, Str::Outs, 16>(m, pc + 1, startIp);
+      break;
+    case 0xA4:
+      pc = repeat_at<K, Str::Movs, 8>(m, pc + 1, startIp);
+      break;
+    case 0xA5:
+      pc = repeat_at<K, Str::Movs, 16>(m, pc + 1, startIp);
+      break;
+    case 0xA6:
+      pc = repeat_at<K, Str::Cmps, 8>(m, pc + 1, startIp);
+      break;
+    case 0xA7:
+      pc = repeat_at<K, Str::Cmps, 16>(m, pc + 1, startIp);
+      break;
+    case 0xAA:
+      pc = repeat_at<K, Str::Stos, 8>(m, pc + 1, startIp);
+      break;
+    case 0xAB:
+      pc = repeat_at<K, Str::Stos, 16>(m, pc + 1, startIp);
+      break;
+    case 0xAC:
+      pc = repeat_at<K, Str::Lods, 8>(m, pc + 1, startIp);
+      break;
+    case 0xAD:
+      pc = repeat_at<K, Str::Lods, 16>(m, pc + 1, startIp);
+      break;
+    case 0xAE:
+      pc = repeat_at<K, Str::Scas, 8>(m, pc + 1, startIp);
+      break;
+    case 0xAF:
+      pc = repeat_at<K, Str::Scas, 16>(m, pc + 1, startIp);
+      break;
     default:
       // Anything else runs once as an ordinary instruction.
-      pc = run_prefixed(pc);
-      seg_prefix = 0;
+      pc = run_prefixed(m, pc);
+      m.cpu.seg_prefix = 0;
       return pc;
   }
-  seg_prefix = 0;
+  m.cpu.seg_prefix = 0;
   return pc;
 }
 
 template <Str op, unsigned W>
-inline const uint8_t* single(const uint8_t* pc) {
+inline const uint8_t* single(Machine& m, const uint8_t* pc) {
   constexpr int32_t cost = string_cost<op>().single;
   if constexpr (uses_ports(op)) {
-    if (access_past_line<op>(cost)) [[unlikely]] return run_in_next_slice();
-    return call_out(pc, [] {
-      timed_string_once<op, W>(cost);
-      if constexpr (op == Str::Outs) take_interrupt_raised_by_write();
+    if (access_past_line<op>(m, cost)) [[unlikely]]
+      return run_in_next_slice(m);
+    return call_out(m, pc, [&] {
+      timed_string_once<op, W>(m, cost);
+      if constexpr (op == Str::Outs) take_interrupt_raised_by_write(m);
     });
   }
-  nec_ICount -= cost;
-  string_once<op, W>();
+  m.cpu.ICount -= cost;
+  string_once<op, W>(m);
   return pc;
 }
 
 }  // namespace
 
-const uint8_t* i_insb(const uint8_t* pc) { return single<Str::Ins, 8>(pc); }
-const uint8_t* i_insw(const uint8_t* pc) { return single<Str::Ins, 16>(pc); }
-const uint8_t* i_outsb(const uint8_t* pc) { return single<Str::Outs, 8>(pc); }
-const uint8_t* i_outsw(const uint8_t* pc) { return single<Str::Outs, 16>(pc); }
-const uint8_t* i_movsb(const uint8_t* pc) { return single<Str::Movs, 8>(pc); }
-const uint8_t* i_movsw(const uint8_t* pc) { return single<Str::Movs, 16>(pc); }
-const uint8_t* i_cmpsb(const uint8_t* pc) { return single<Str::Cmps, 8>(pc); }
-const uint8_t* i_cmpsw(const uint8_t* pc) { return single<Str::Cmps, 16>(pc); }
-const uint8_t* i_stosb(const uint8_t* pc) { return single<Str::Stos, 8>(pc); }
-const uint8_t* i_stosw(const uint8_t* pc) { return single<Str::Stos, 16>(pc); }
-const uint8_t* i_lodsb(const uint8_t* pc) { return single<Str::Lods, 8>(pc); }
-const uint8_t* i_lodsw(const uint8_t* pc) { return single<Str::Lods, 16>(pc); }
-const uint8_t* i_scasb(const uint8_t* pc) { return single<Str::Scas, 8>(pc); }
-const uint8_t* i_scasw(const uint8_t* pc) { return single<Str::Scas, 16>(pc); }
+const uint8_t* i_insb(Machine& m, const uint8_t* pc) { return single<Str::Ins, 8>(m, pc); }
+const uint8_t* i_insw(Machine& m, const uint8_t* pc) { return single<Str::Ins, 16>(m, pc); }
+const uint8_t* i_outsb(Machine& m, const uint8_t* pc) { return single<Str::Outs, 8>(m, pc); }
+const uint8_t* i_outsw(Machine& m, const uint8_t* pc) { return single<Str::Outs, 16>(m, pc); }
+const uint8_t* i_movsb(Machine& m, const uint8_t* pc) { return single<Str::Movs, 8>(m, pc); }
+const uint8_t* i_movsw(Machine& m, const uint8_t* pc) { return single<Str::Movs, 16>(m, pc); }
+const uint8_t* i_cmpsb(Machine& m, const uint8_t* pc) { return single<Str::Cmps, 8>(m, pc); }
+const uint8_t* i_cmpsw(Machine& m, const uint8_t* pc) { return single<Str::Cmps, 16>(m, pc); }
+const uint8_t* i_stosb(Machine& m, const uint8_t* pc) { return single<Str::Stos, 8>(m, pc); }
+const uint8_t* i_stosw(Machine& m, const uint8_t* pc) { return single<Str::Stos, 16>(m, pc); }
+const uint8_t* i_lodsb(Machine& m, const uint8_t* pc) { return single<Str::Lods, 8>(m, pc); }
+const uint8_t* i_lodsw(Machine& m, const uint8_t* pc) { return single<Str::Lods, 16>(m, pc); }
+const uint8_t* i_scasb(Machine& m, const uint8_t* pc) { return single<Str::Scas, 8>(m, pc); }
+const uint8_t* i_scasw(Machine& m, const uint8_t* pc) { return single<Str::Scas, 16>(m, pc); }
 
-const uint8_t* i_repne(const uint8_t* pc) { return repeat_prefix<Rep::Ne>(pc); }
-const uint8_t* i_repe(const uint8_t* pc) { return repeat_prefix<Rep::E>(pc); }
+const uint8_t* i_repne(Machine& m, const uint8_t* pc) { return repeat_prefix<Rep::Ne>(m, pc); }
+const uint8_t* i_repe(Machine& m, const uint8_t* pc) { return repeat_prefix<Rep::E>(m, pc); }

@@ -2,28 +2,19 @@
 // it runs, while the completed-frame count lies in the chosen range.
 #include "core/nec/trace.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "core/nec/memory_access.h"
 #include "core/nec/nec.h"
 #include "core/ws/frame_loop.h"
-#include "host/common/atomic_write.h"
-#include "host/common/printable.h"
-
-std::FILE* nec_traceFile;
 
 namespace {
-
-int traceFirst;
-int traceLast;
 
 constexpr int MAX_SHOWN_BYTES = 6;
 
 // Bytes taken by a ModRM byte and its displacement.
-int modrm_length(uint8_t m) {
-  switch (m >> 6) {
-    case 0: return (m & 7) == 6 ? 3 : 1;
+int modrm_length(uint8_t modrm) {
+  switch (modrm >> 6) {
+    case 0:
+      return (modrm & 7) == 6 ? 3 : 1;
     case 1: return 2;
     case 2: return 3;
     default: return 1;
@@ -44,7 +35,7 @@ bool has_modrm(uint8_t op) {
 }
 
 // Immediate and displacement bytes that follow the opcode (and ModRM).
-int immediate_length(uint8_t op, uint8_t m) {
+int immediate_length(uint8_t op, uint8_t modrm) {
   if (op < 0x40) {
     if ((op & 0x07) == 4) return 1;
     if ((op & 0x07) == 5) return 2;
@@ -65,8 +56,10 @@ int immediate_length(uint8_t op, uint8_t m) {
       return 2;
     case 0xC8: return 3;
     case 0x9A: case 0xEA: return 4;
-    case 0xF6: return ((m >> 3) & 7) < 2 ? 1 : 0;
-    case 0xF7: return ((m >> 3) & 7) < 2 ? 2 : 0;
+    case 0xF6:
+      return ((modrm >> 3) & 7) < 2 ? 1 : 0;
+    case 0xF7:
+      return ((modrm >> 3) & 7) < 2 ? 2 : 0;
     default: return 0;
   }
 }
@@ -82,8 +75,8 @@ bool is_prefix(uint8_t op) {
 }
 
 // Length of the instruction at CS:IP, prefixes included.
-int instruction_length(uint32_t cs, uint16_t ip) {
-  auto at = [cs, ip](int i) { return read_byte(cs + static_cast<uint16_t>(ip + i)); };
+int instruction_length(Machine& m, uint32_t cs, uint16_t ip) {
+  auto at = [&m, cs, ip](int i) { return read_byte(m, cs + static_cast<uint16_t>(ip + i)); };
   int n = 0;
   while (n < MAX_SHOWN_BYTES && is_prefix(at(n))) ++n;
   const uint8_t op = at(n);
@@ -97,64 +90,50 @@ int instruction_length(uint32_t cs, uint16_t ip) {
     return n;
   }
   if (has_modrm(op)) {
-    const uint8_t m = at(n);
-    return n + modrm_length(m) + immediate_length(op, m);
+    const uint8_t modrm = at(n);
+    return n + modrm_length(modrm) + immediate_length(op, modrm);
   }
   return n + immediate_length(op, 0);
 }
 
 }  // namespace
 
-bool nec_trace_open(const char* path, int firstFrame, int lastFrame) {
-  nec_trace_close();
-  nec_traceFile = std::fopen(path, "w");
-  if (!nec_traceFile) {
-    std::fprintf(stderr, "kest: cannot write the trace file %s: %s\n", printable(path).c_str(), std::strerror(errno));
-    return false;
-  }
-  traceFirst = firstFrame;
-  traceLast = lastFrame;
-  return true;
+void nec_trace_to(Machine& m, std::FILE* out, int firstFrame, int lastFrame) {
+  m.cpu.traceFile = out;
+  m.cpu.traceFirst = firstFrame;
+  m.cpu.traceLast = lastFrame;
 }
 
-void nec_trace_close() {
-  if (!nec_traceFile) return;
-  // A full disk shows only here, in the stream's error flag or the last flush.
-  const bool lost = std::ferror(nec_traceFile) != 0;
-  if (std::fclose(nec_traceFile) != 0 || lost) {
-    std::fprintf(stderr, "kest: the trace file was not fully written\n");
-    note_output_failure();
-  }
-  nec_traceFile = nullptr;
+bool nec_trace_in_range(Machine& m) {
+  return frames_rendered >= m.cpu.traceFirst && frames_rendered <= m.cpu.traceLast;
 }
 
-bool nec_trace_in_range() { return frames_rendered >= traceFirst && frames_rendered <= traceLast; }
-
-void nec_trace_instruction() {
-  const uint32_t cs = seg_base(CS);
-  int length = instruction_length(cs, I.ip);
+void nec_trace_instruction(Machine& m) {
+  const uint32_t cs = seg_base(m, CS);
+  int length = instruction_length(m, cs, m.cpu.I.ip);
   if (length > MAX_SHOWN_BYTES) length = MAX_SHOWN_BYTES;
   char bytes[MAX_SHOWN_BYTES * 3 + 1];
   int used = 0;
   for (int i = 0; i < MAX_SHOWN_BYTES; ++i) {
     if (i < length) {
       used += std::snprintf(bytes + used, sizeof bytes - used, "%02X ",
-                            read_byte(cs + static_cast<uint16_t>(I.ip + i)));
+                            read_byte(m, cs + static_cast<uint16_t>(m.cpu.I.ip + i)));
     } else {
       used += std::snprintf(bytes + used, sizeof bytes - used, "   ");
     }
   }
-  const uint16_t f = pack_flags();
+  const uint16_t f = pack_flags(m);
   constexpr char LETTERS[] = "ODITSZAPC";
   constexpr uint16_t BITS[] = {FLAG_OF, FLAG_DF, FLAG_IF, FLAG_TF, FLAG_SF,
                                FLAG_ZF, FLAG_AF, FLAG_PF, FLAG_CF};
   char letters[10];
   for (int i = 0; i < 9; ++i) letters[i] = (f & BITS[i]) ? LETTERS[i] : '-';
   letters[9] = '\0';
-  std::fprintf(nec_traceFile,
+  std::fprintf(m.cpu.traceFile,
                "%04X:%04X  %s AX=%04X BX=%04X CX=%04X DX=%04X SP=%04X BP=%04X SI=%04X "
                "DI=%04X DS=%04X ES=%04X SS=%04X FL=%04X %s\n",
-               I.sregs[CS], I.ip, bytes, I.regs[AX], I.regs[BX], I.regs[CX], I.regs[DX],
-               I.regs[SP], I.regs[BP], I.regs[SI], I.regs[DI], I.sregs[DS], I.sregs[ES],
-               I.sregs[SS], f, letters);
+               m.cpu.I.sregs[CS], m.cpu.I.ip, bytes, m.cpu.I.regs[AX], m.cpu.I.regs[BX],
+               m.cpu.I.regs[CX], m.cpu.I.regs[DX], m.cpu.I.regs[SP], m.cpu.I.regs[BP],
+               m.cpu.I.regs[SI], m.cpu.I.regs[DI], m.cpu.I.sregs[DS], m.cpu.I.sregs[ES],
+               m.cpu.I.sregs[SS], f, letters);
 }

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdio>
 
-// Open trace file, or null when tracing is off: the run loop's only test.
-extern std::FILE* nec_traceFile;
+#include "core/ws/machine.h"
+
 // True while the completed-frame count lies in the traced range.
-bool nec_trace_in_range();
+bool nec_trace_in_range(Machine& m);
 // Writes the line of the instruction at CS:IP (before it runs).
-void nec_trace_instruction();
+void nec_trace_instruction(Machine& m);

@@ -52,18 +52,19 @@ void for_each_field(Visit&& visit) {
   // short by the slice end, an open interrupt shadow, the idle-loop switch,
   // and the last effective address, which some register-operand forms read
   // back.
-  visit(&I, sizeof I);
-  visit(&nec_ICount, sizeof nec_ICount);
-  visit(&nec_fetch, sizeof nec_fetch);
-  visit(&nec_decode, sizeof nec_decode);
-  visit(&nec_repeatResumes, sizeof nec_repeatResumes);
-  visit(&nec_interruptShadow, sizeof nec_interruptShadow);
-  visit(&no_interrupt, sizeof no_interrupt);
-  visit(&EA, sizeof EA);
-  visit(&EO, sizeof EO);
-  visit(&E16, sizeof E16);
-  visit(&seg_prefix, sizeof seg_prefix);
-  visit(&prefix_base, sizeof prefix_base);
+  NecProcessor& cpu = the_machine().cpu;
+  visit(&cpu.I, sizeof cpu.I);
+  visit(&cpu.ICount, sizeof cpu.ICount);
+  visit(&cpu.fetch, sizeof cpu.fetch);
+  visit(&cpu.decode, sizeof cpu.decode);
+  visit(&cpu.repeatResumes, sizeof cpu.repeatResumes);
+  visit(&cpu.interruptShadow, sizeof cpu.interruptShadow);
+  visit(&cpu.no_interrupt, sizeof cpu.no_interrupt);
+  visit(&cpu.EA, sizeof cpu.EA);
+  visit(&cpu.EO, sizeof cpu.EO);
+  visit(&cpu.E16, sizeof cpu.E16);
+  visit(&cpu.seg_prefix, sizeof cpu.seg_prefix);
+  visit(&cpu.prefix_base, sizeof cpu.prefix_base);
   // The machine: RAM, ports, sprites, cartridge save memory; the sound
   // channels.
   visit(pWS, sizeof *pWS);
@@ -169,17 +170,18 @@ void machine_state_restore(const uint8_t* in) {
   // 0xFFFFFFFF), a segment base is a 16-bit segment times 16, and an overrun
   // or a refill point is a few lines at most (a huge one would overflow the
   // cycle count).
-  if (EA > MAX_LINEAR_ADDRESS) EA &= ONE_MEGABYTE_MASK;
-  prefix_base &= SEGMENT_BASE_MASK;
-  if (nec_ICount < -MAX_CARRY_CYCLES || nec_ICount > MAX_CARRY_CYCLES) nec_ICount = 0;
-  if (nec_fetch.origin < nec_ICount - MAX_CARRY_CYCLES ||
-      nec_fetch.origin > nec_ICount + MAX_CARRY_CYCLES) {
-    nec_fetch.origin = nec_ICount;
+  NecProcessor& cpu = the_machine().cpu;
+  if (cpu.EA > MAX_LINEAR_ADDRESS) cpu.EA &= ONE_MEGABYTE_MASK;
+  cpu.prefix_base &= SEGMENT_BASE_MASK;
+  if (cpu.ICount < -MAX_CARRY_CYCLES || cpu.ICount > MAX_CARRY_CYCLES) cpu.ICount = 0;
+  if (cpu.fetch.origin < cpu.ICount - MAX_CARRY_CYCLES ||
+      cpu.fetch.origin > cpu.ICount + MAX_CARRY_CYCLES) {
+    cpu.fetch.origin = cpu.ICount;
   }
-  nec_repeatResumes &= 1;
-  nec_interruptShadow &= 1;
-  if (nec_decode.previous > NO_INSTRUCTION) nec_decode.previous = NO_INSTRUCTION;
-  if (nec_decode.current > NO_INSTRUCTION) nec_decode.current = NO_INSTRUCTION;
+  cpu.repeatResumes &= 1;
+  cpu.interruptShadow &= 1;
+  if (cpu.decode.previous > NO_INSTRUCTION) cpu.decode.previous = NO_INSTRUCTION;
+  if (cpu.decode.current > NO_INSTRUCTION) cpu.decode.current = NO_INSTRUCTION;
   ws_rtc_stateLoaded();
 
   const uint8_t* P = pWS->ioPorts;
@@ -189,7 +191,7 @@ void machine_state_restore(const uint8_t* in) {
   ws_mapRomBank(2, P[port::BANK_ROM0]);
   ws_mapRomBank(3, P[port::BANK_ROM1]);
   // The processor's view of the code segment follows the restored CS and banks.
-  nec_codeBanksChanged();
+  nec_codeBanksChanged(the_machine());
 
   // A frame boundary: the mix buffers are empty and every channel starts at
   // the frame's first sample. What the ring still holds belongs to the

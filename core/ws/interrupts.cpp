@@ -55,5 +55,5 @@ void ws_irq_acknowledge(uint8_t causes) {
 void ws_int_check() {
   const uint8_t status = P()[port::INT_STATUS];
   if (!status) return;
-  nec_int((P()[port::INT_BASE] + highestCause(status)) * VECTOR_SIZE);
+  nec_int(the_machine(), (P()[port::INT_BASE] + highestCause(status)) * VECTOR_SIZE);
 }

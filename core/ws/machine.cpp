@@ -199,11 +199,12 @@ void ws_reset() {
   ws_gpu_invalidateCaches();
   pWS->videoMode = 0;
 
-  nec_reset(nullptr);
-  nec_set_reg(NEC_SP, ENTRY_STACK_POINTER);
+  Machine& machine = the_machine();
+  nec_reset(machine);
+  nec_set_reg(machine, NEC_SP, ENTRY_STACK_POINTER);
   // Without a boot ROM the console starts where the boot ROM would have
   // handed over; with one, the boot ROM sets its own segments.
-  if (!ws_bootRom_present()) nec_set_reg(NEC_DS, ENTRY_DATA_SEGMENT);
+  if (!ws_bootRom_present()) nec_set_reg(machine, NEC_DS, ENTRY_DATA_SEGMENT);
 }
 
 void SWAN_Reset() {

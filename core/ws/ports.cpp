@@ -109,7 +109,7 @@ void runGeneralDma() {
   P()[port::GDMA_SRC_H] = static_cast<uint8_t>(source >> 16);
   storeWord(port::GDMA_DST_L, destination);
   storeWord(port::GDMA_LEN_L, 0);
-  if (length != 0) nec_stall(GDMA_STALL_CYCLES + static_cast<int>(length));
+  if (length != 0) nec_stall(the_machine(), GDMA_STALL_CYCLES + static_cast<int>(length));
 }
 
 }  // namespace

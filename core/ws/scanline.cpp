@@ -64,7 +64,7 @@ void ws_executeLine(int render) {
     ws_int_check();
     drawLine(render);
     m.lineRunning = true;
-    nec_execute(WS_CYCLES_PER_LINE);
+    nec_execute(m, WS_CYCLES_PER_LINE);
     m.lineRunning = false;
 
     if (line == SPRITE_LATCH_LINE) latchSprites();
@@ -76,7 +76,7 @@ void ws_executeLine(int render) {
 int ws_frameCycle(const Machine& m) {
   int inLine = 0;
   if (m.lineRunning) {
-    inLine = WS_CYCLES_PER_LINE - nec_ICount;
+    inLine = WS_CYCLES_PER_LINE - nec_cycles_left(m);
     if (inLine < 0) inLine = 0;
     if (inLine >= WS_CYCLES_PER_LINE) inLine = WS_CYCLES_PER_LINE - 1;
   }

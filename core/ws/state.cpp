@@ -64,7 +64,7 @@ void ws_mapRomBanksLinear(uint8_t v) {
     pWsRomMap[b] = ws_RomAddr + ws_RomSize - (wrapped << BANK_SHIFT);
   }
   ws_bootRom_overlay();
-  nec_codeBanksChanged();
+  nec_codeBanksChanged(the_machine());
 }
 
 void ws_mapSramBank(uint8_t v) {
@@ -75,7 +75,7 @@ void ws_mapSramBank(uint8_t v) {
     bank = v & 3;
   }
   pWsRomMap[1] = pWS->sram + bank * BANK_SIZE;
-  nec_codeBanksChanged();
+  nec_codeBanksChanged(the_machine());
 }
 
 void ws_mapRomBank(int bank, uint8_t v) {
@@ -83,5 +83,5 @@ void ws_mapRomBank(int bank, uint8_t v) {
   // never exceeds n - 1.
   const uint32_t selected = v & (imageBankCount() - 1);
   pWsRomMap[bank] = ws_RomAddr + (selected << BANK_SHIFT);
-  nec_codeBanksChanged();
+  nec_codeBanksChanged(the_machine());
 }

@@ -23,6 +23,7 @@
 #include "frontends/kest/options.h"
 #include "frontends/kest/output_paths.h"
 #include "frontends/kest/run_report.h"
+#include "frontends/kest/trace_file.h"
 #include "host/common/atomic_write.h"
 #include "host/common/files.h"
 #include "host/common/home_folders.h"
@@ -51,7 +52,8 @@ constexpr int EXIT_NOT_WRITTEN = 1;
 bool open_run_files(const KestOptions& o) {
   if (o.playInputPath && !input_play_open(o.playInputPath)) return false;
   if (o.recordInputPath && !input_record_open(o.recordInputPath)) return false;
-  if (o.tracePath && !nec_trace_open(o.tracePath, o.traceFirst, o.traceLast)) return false;
+  if (o.tracePath && !trace_file_open(the_machine(), o.tracePath, o.traceFirst, o.traceLast))
+    return false;
   return true;
 }
 
@@ -205,7 +207,7 @@ int main(int argc, char** argv) {
     }
   }
   const uint64_t end = gp2x_timer_read();
-  nec_trace_close();
+  trace_file_close(the_machine());
 
   // Before the shut-down, so the state is that of the last frame emulated.
   const bool stateSaved = !o.saveStatePath || save_state_write(o.saveStatePath);

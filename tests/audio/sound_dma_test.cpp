@@ -107,15 +107,15 @@ TEST_F(SoundDmaTest, HoldDeliversZeroAndFreezesTheCounters) {
 
 TEST_F(SoundDmaTest, EachByteFetchedTakesSevenCyclesFromTheProcessor) {
   start(DATA, 16, SDMA_ENABLE | 3);
-  const int32_t before = nec_ICount;
+  const int32_t before = the_machine().cpu.ICount;
   run_lines(0, 2);  // bytes at cycles 128, 256 and 384
-  EXPECT_EQ(before - nec_ICount, 3 * 7);
+  EXPECT_EQ(before - the_machine().cpu.ICount, 3 * 7);
   // Held, the slots deliver 0 and fetch nothing.
   out(port::SDMA_CTRL, SDMA_ENABLE | SDMA_HOLD | 3, 2);
-  const int32_t held = nec_ICount;
+  const int32_t held = the_machine().cpu.ICount;
   run_lines(2, 4);
-  EXPECT_EQ(nec_ICount, held);
-  nec_ICount = before;
+  EXPECT_EQ(the_machine().cpu.ICount, held);
+  the_machine().cpu.ICount = before;
 }
 
 TEST_F(SoundDmaTest, TheSourceCountsDownWhenAskedAndWrapsAtTwentyBits) {

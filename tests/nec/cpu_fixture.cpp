@@ -14,7 +14,7 @@ void CpuTest::SetUp() {
   pWsRomMap[0] = pWS->ram;
   pWsRomMap[1] = pWS->sram;
   for (int b = 2; b < 16; ++b) pWsRomMap[b] = rom.data();
-  nec_reset();
+  nec_reset(the_machine());
   set(NEC_SP, STACK_TOP);
 }
 
@@ -29,7 +29,7 @@ void CpuTest::load(const std::vector<uint8_t>& code) {
   std::memcpy(&pWS->ram[CODE_SEGMENT * 16u], code.data(), code.size());
   set(NEC_CS, CODE_SEGMENT);
   set(NEC_IP, 0);
-  I.halted = 0;  // a freshly loaded program runs, whatever HLT ran before
+  the_machine().cpu.I.halted = 0;  // a freshly loaded program runs, whatever HLT ran before
 }
 
 void CpuTest::pend_interrupt(uint8_t cause, uint8_t base) {

@@ -34,21 +34,22 @@ class CpuTest : public ::testing::Test {
   // Runs one slice, from a full prefetch queue and without the last slice's
   // overrun; returns the cycles nec_execute reports.
   int run(int budget) {
-    nec_drop_cycle_carry();
-    return nec_execute(budget);
+    nec_drop_cycle_carry(the_machine());
+    return nec_execute(the_machine(), budget);
   }
   // Runs exactly one instruction costing at least 1 cycle; returns its cost.
   // A repeated string instruction goes on over as many one-cycle slices as
   // it needs, each resuming it where the last one stopped.
   int step() {
     int cycles = run(1);
-    while (nec_repeat_pending()) cycles += nec_execute(1 - nec_cycles_left());
+    while (nec_repeat_pending(the_machine()))
+      cycles += nec_execute(the_machine(), 1 - nec_cycles_left(the_machine()));
     return cycles;
   }
 
-  int reg(int id) const { return nec_get_reg(id); }
-  void set(int id, int value) { nec_set_reg(id, value); }
-  uint16_t flags() const { return static_cast<uint16_t>(nec_get_reg(NEC_FLAGS)); }
+  int reg(int id) const { return nec_get_reg(the_machine(), id); }
+  void set(int id, int value) { nec_set_reg(the_machine(), id, value); }
+  uint16_t flags() const { return static_cast<uint16_t>(nec_get_reg(the_machine(), NEC_FLAGS)); }
   uint8_t& ram(uint32_t offset) { return pWS->ram[offset & 0xFFFF]; }
   uint16_t ram_word(uint32_t offset) {
     return static_cast<uint16_t>(ram(offset) | (ram(offset + 1) << 8));

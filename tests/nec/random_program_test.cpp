@@ -51,9 +51,9 @@ TEST_P(RandomProgram, RunsFramesWithoutLeavingItsBuffers) {
   SWAN_Reset();
   // Random stack and segment registers too, with interrupts possible.
   for (int id : {NEC_SP, NEC_SS, NEC_DS, NEC_ES, NEC_BP, NEC_SI, NEC_DI}) {
-    nec_set_reg(id, static_cast<int>(random() & 0xFFFF));
+    nec_set_reg(the_machine(), id, static_cast<int>(random() & 0xFFFF));
   }
-  nec_set_reg(NEC_FLAGS, 0x0200);
+  nec_set_reg(the_machine(), NEC_FLAGS, 0x0200);
   for (int frame = 0; frame < 20; ++frame) ws_executeLine(1);
   SUCCEED();
 }

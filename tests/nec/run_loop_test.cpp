@@ -32,7 +32,7 @@ TEST_F(RunLoop, ResetStartsAtTopOfAddressSpaceWithClearFlags) {
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
   // Only the bits the V30MZ always reads as 1 (1 and 12-15).
   EXPECT_EQ(flags(), 0xF002);
-  EXPECT_EQ(I.MF, 1);
+  EXPECT_EQ(the_machine().cpu.I.MF, 1);
   set_ram_word(STACK_TOP - 2, 0xFFFF);
   step();
   step();
@@ -55,11 +55,11 @@ TEST_F(RunLoop, OvershootIsCarriedIntoTheNextSlice) {
   std::vector<uint8_t> waits(64, 0x9B);  // WAIT: 10 cycles each
   load(waits);
   EXPECT_EQ(run(256), 260);
-  EXPECT_EQ(nec_cycles_left(), -4);
-  EXPECT_EQ(nec_execute(256), 260);  // 252 left for it: 26 more WAITs
-  EXPECT_EQ(nec_cycles_left(), -8);
+  EXPECT_EQ(nec_cycles_left(the_machine()), -4);
+  EXPECT_EQ(nec_execute(the_machine(), 256), 260);  // 252 left for it: 26 more WAITs
+  EXPECT_EQ(nec_cycles_left(the_machine()), -8);
   EXPECT_EQ(reg(NEC_IP), 52);
-  EXPECT_EQ(nec_execute(8), 0);
+  EXPECT_EQ(nec_execute(the_machine(), 8), 0);
   EXPECT_EQ(reg(NEC_IP), 52);
 }
 
@@ -92,7 +92,7 @@ TEST_F(RunLoop, SegmentOfPrefixBytesEndsItsSlice) {
 TEST_F(RunLoop, MaskedInterruptIsRefusedWithoutEffect) {
   load({0x90});
   install_halting_handler(0x16);
-  EXPECT_EQ(nec_int(0x16 * 4), 0);
+  EXPECT_EQ(nec_int(the_machine(), 0x16 * 4), 0);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
   EXPECT_EQ(reg(NEC_CS), CODE_SEGMENT);
 }
@@ -102,7 +102,7 @@ TEST_F(RunLoop, InterruptEntryPushesSixBytesAndClearsIfAndTf) {
   set(NEC_IP, 0x0123);
   install_halting_handler(0x16);
   set(NEC_FLAGS, fl::I | fl::T | fl::C);
-  EXPECT_EQ(nec_int(0x16 * 4), 1);
+  EXPECT_EQ(nec_int(the_machine(), 0x16 * 4), 1);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP - 6);
   EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::T | fl::C);
   EXPECT_EQ(ram_word(STACK_TOP - 4), CODE_SEGMENT);
@@ -318,10 +318,10 @@ TEST_F(RunLoop, BoundInRangeGoesOn) {
 }
 
 TEST_F(RunLoop, NecSetRegIgnoresUnknownIdsAndKeepsTheFurtherWord) {
-  nec_set_reg(0, 0x1234);
-  nec_set_reg(16, 0x1234);
-  nec_set_reg(NEC_VECTOR, 0x5678);
-  EXPECT_EQ(nec_get_reg(NEC_VECTOR), 0x5678);
+  nec_set_reg(the_machine(), 0, 0x1234);
+  nec_set_reg(the_machine(), 16, 0x1234);
+  nec_set_reg(the_machine(), NEC_VECTOR, 0x5678);
+  EXPECT_EQ(nec_get_reg(the_machine(), NEC_VECTOR), 0x5678);
   EXPECT_EQ(reg(NEC_AX), 0);
 }
 

@@ -128,14 +128,14 @@ TEST_F(Stack, SegmentPushesAndPops) {
   EXPECT_EQ(step(), 3);
   EXPECT_EQ(reg(NEC_ES), 0x1234);
   EXPECT_EQ(reg(NEC_DS), 0x5678);
-  EXPECT_EQ(no_interrupt, 1);  // POP SS
+  EXPECT_EQ(the_machine().cpu.no_interrupt, 1);  // POP SS
 }
 
 TEST_F(Stack, PushfPopfRoundTripDropsUndefinedBits) {
   load({0x68, 0xFF, 0xFE, 0x9D, 0x9C});  // PUSH 0xFEFF; POPF; PUSHF (TF stays clear)
   step();
   EXPECT_EQ(step(), 3);
-  EXPECT_EQ(I.MF, 1);
+  EXPECT_EQ(the_machine().cpu.I.MF, 1);
   EXPECT_EQ(step(), 2);
   // Bits 1 and 12-15 always read 1, bits 3 and 5 always 0.
   EXPECT_EQ(ram_word(0x1FFE), 0xFED7);
@@ -145,11 +145,11 @@ TEST_F(Stack, SahfAndPopfKeepTheModeFlag) {
   load({0x9E, 0x6A, 0x00, 0x9D, 0x9C});  // SAHF; PUSH 0; POPF; PUSHF
   set(NEC_AX, 0xFF00);
   step();
-  EXPECT_EQ(I.MF, 1);
+  EXPECT_EQ(the_machine().cpu.I.MF, 1);
   step();
   step();
   step();
-  EXPECT_EQ(I.MF, 1);
+  EXPECT_EQ(the_machine().cpu.I.MF, 1);
   EXPECT_EQ(ram_word(0x1FFE), 0xF002);
 }
 

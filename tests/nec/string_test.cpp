@@ -196,9 +196,9 @@ TEST_F(Strings, LongRepetitionSpansSlicesElementByElement) {
   EXPECT_EQ(run(256), 5 + 42 * 6);  // 251 left after the start-up: 42 elements
   EXPECT_EQ(reg(NEC_CX), 0x1000 - 42);
   EXPECT_EQ(reg(NEC_IP), 0);
-  EXPECT_EQ(nec_execute(256), 43 * 6);  // 255 after the overrun of 1
+  EXPECT_EQ(nec_execute(the_machine(), 256), 43 * 6);  // 255 after the overrun of 1
   EXPECT_EQ(reg(NEC_CX), 0x1000 - 85);
-  while (reg(NEC_IP) == 0) nec_execute(256);
+  while (reg(NEC_IP) == 0) nec_execute(the_machine(), 256);
   EXPECT_EQ(reg(NEC_CX), 0);
   EXPECT_EQ(reg(NEC_DI), 0x2000);
 }
@@ -213,10 +213,10 @@ TEST_F(Strings, InterruptedRepetitionResumesFromItsFirstPrefix) {
   set(NEC_FLAGS, fl::I);
   EXPECT_EQ(run(50), 5 + 7 * 7);  // the seventh element spends the slice
   EXPECT_EQ(reg(NEC_CX), 93);
-  EXPECT_EQ(nec_int(0x20 * 4), 1);  // 40 cycles, taken from the next slice
+  EXPECT_EQ(nec_int(the_machine(), 0x20 * 4), 1);  // 40 cycles, taken from the next slice
   EXPECT_EQ(ram_word(STACK_TOP - 6), 0);  // the pushed IP: the ES prefix
   // IRET, then the whole start-up again and the 93 elements left
-  EXPECT_EQ(nec_execute(4 + 40 + 10 + 5 + 93 * 7), 10 + 5 + 93 * 7);
+  EXPECT_EQ(nec_execute(the_machine(), 4 + 40 + 10 + 5 + 93 * 7), 10 + 5 + 93 * 7);
   EXPECT_EQ(reg(NEC_CX), 0);
   EXPECT_EQ(reg(NEC_IP), 3);
 }

@@ -6,6 +6,7 @@
 
 #include "core/ws/frame_loop.h"
 #include "cpu_fixture.h"
+#include "frontends/kest/trace_file.h"
 #include "support/files.h"
 
 namespace {
@@ -13,16 +14,16 @@ namespace {
 class Trace : public CpuTest {
  protected:
   void TearDown() override {
-    nec_trace_close();
+    trace_file_close(the_machine());
     frames_rendered = 0;
     CpuTest::TearDown();
   }
   // Runs one slice with the trace on and returns its lines.
   std::vector<std::string> traced_slice(int budget, int first = 0, int last = 0) {
     const std::string path = dir.file("trace.txt");
-    EXPECT_TRUE(nec_trace_open(path.c_str(), first, last));
+    EXPECT_TRUE(trace_file_open(the_machine(), path.c_str(), first, last));
     run(budget);
-    nec_trace_close();
+    trace_file_close(the_machine());
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -57,7 +58,7 @@ TEST_F(Trace, WritesNothingOutsideItsFrames) {
 }
 
 TEST_F(Trace, UnwritableFileIsRefused) {
-  EXPECT_FALSE(nec_trace_open((dir.path() + "/missing/trace.txt").c_str(), 0, 0));
+  EXPECT_FALSE(trace_file_open(the_machine(), (dir.path() + "/missing/trace.txt").c_str(), 0, 0));
   load({0xF4});
   EXPECT_EQ(run(256), 256);
 }
@@ -87,7 +88,7 @@ TEST_F(Trace, ShortcutsStayOffOnceInterruptsWereBlocked) {
       {0x16, 0x17},              // PUSH SS; POP SS
   };
   for (const auto& blocker : blockers) {
-    nec_reset();
+    nec_reset(the_machine());
     set(NEC_SP, STACK_TOP);
     std::vector<uint8_t> code = blocker;
     const int loop = static_cast<int>(code.size());
@@ -98,7 +99,7 @@ TEST_F(Trace, ShortcutsStayOffOnceInterruptsWereBlocked) {
     EXPECT_GT(lines.size(), 60u) << "blocker of " << blocker.size() << " bytes";
     EXPECT_EQ(reg(NEC_IP) == loop || reg(NEC_IP) == loop + 1, true);
   }
-  nec_reset();  // reset clears the block
+  nec_reset(the_machine());  // reset clears the block
   set(NEC_SP, STACK_TOP);
   load({0x90, 0xEB, 0xFD});
   EXPECT_EQ(traced_slice(256).size(), 1u);

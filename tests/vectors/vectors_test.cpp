@@ -145,22 +145,22 @@ class SiliconVectors : public ::testing::Test {
   // Runs one vector; returns the differences, empty when it passes.
   std::string run(const Vector& v) {
     for (const auto& [a, value] : v.memoryBefore) byte_at(a) = value;
-    nec_reset();
+    nec_reset(the_machine());
     for (int i = 0; i < REGISTER_COUNT; ++i) {
-      if (REGISTER_IDS[i] != NEC_IP) nec_set_reg(REGISTER_IDS[i], v.before[i]);
+      if (REGISTER_IDS[i] != NEC_IP) nec_set_reg(the_machine(), REGISTER_IDS[i], v.before[i]);
     }
-    nec_set_reg(NEC_IP, v.before[12]);
+    nec_set_reg(the_machine(), NEC_IP, v.before[12]);
     int slices = 0;
     do {
-      nec_drop_cycle_carry();
-      nec_execute(1);
-    } while (nec_repeat_pending() && ++slices < MAX_SLICES);
+      nec_drop_cycle_carry(the_machine());
+      nec_execute(the_machine(), 1);
+    } while (nec_repeat_pending(the_machine()) && ++slices < MAX_SLICES);
 
     std::string differences;
     char line[96];
     for (int i = 0; i < REGISTER_COUNT; ++i) {
       const uint16_t mask = i == FLAGS_COLUMN ? v.flagsMask : 0xFFFF;
-      const auto seen = static_cast<uint16_t>(nec_get_reg(REGISTER_IDS[i]));
+      const auto seen = static_cast<uint16_t>(nec_get_reg(the_machine(), REGISTER_IDS[i]));
       if ((seen & mask) != (v.after[i] & mask)) {
         std::snprintf(line, sizeof line, " %s=%04X (expected %04X)", REGISTER_NAMES[i], seen,
                       v.after[i]);

@@ -33,9 +33,9 @@ TEST_F(Ports, ResetLeavesThePowerOnState) {
   EXPECT_EQ(port(port::HW_FLAGS), 0x85);
   EXPECT_EQ(port(port::IEEP_CMD), 0x83);
   EXPECT_EQ(port(port::KEYPAD), 0x00);
-  EXPECT_EQ(nec_get_reg(NEC_SP), 0x2000);
-  EXPECT_EQ(nec_get_reg(NEC_CS), 0xFFFF);
-  EXPECT_EQ(nec_get_reg(NEC_IP), 0x0000);
+  EXPECT_EQ(nec_get_reg(the_machine(), NEC_SP), 0x2000);
+  EXPECT_EQ(nec_get_reg(the_machine(), NEC_CS), 0xFFFF);
+  EXPECT_EQ(nec_get_reg(the_machine(), NEC_IP), 0x0000);
 }
 
 // The console's read-back after writing 0xFF, per port 0x00-0xB7, on a
@@ -184,10 +184,10 @@ TEST_F(Ports, GeneralDmaMarksChangedTilesOnly) {
   cpu_writeport(port::DISP_MODE, 0x80);
   // Linear bank 0x2F maps the image's last 64 KiB at 0xF0000, full of 0x90.
   std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
-  const int cyclesBefore = nec_cycles_left();
+  const int cyclesBefore = nec_cycles_left(the_machine());
   startGeneralDma(0xF0000, 0x2000, 0x20);
   // The processor waits 5 cycles and one for each of the 32 bytes.
-  EXPECT_EQ(cyclesBefore - nec_cycles_left(), 5 + 0x20);
+  EXPECT_EQ(cyclesBefore - nec_cycles_left(the_machine()), 5 + 0x20);
   for (int i = 0; i < 0x20; ++i) ASSERT_EQ(pWS->ram[0x2000 + i], 0x90);
   EXPECT_NE(pWC->tileDirty[0], 0);
   EXPECT_NE(pWC->tileDirty[1], 0);
