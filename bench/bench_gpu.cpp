@@ -26,12 +26,12 @@ void poke16(uint32_t address, uint16_t value) {
 // modePort selects the display mode (0x00 monochrome, 0xC0 4 bpp planar,
 // 0xE0 4 bpp packed); vertical turns the picture.
 void build_scene(uint8_t modePort, bool vertical) {
-  static std::unique_ptr<WsCache> cache(new WsCache);
-  pWC = cache.get();
   std::memset(pWS, 0, sizeof *pWS);
-  std::memset(pWC, 0, sizeof *pWC);
-  pWC->verticalOrientation = vertical;
-  ws_set_colour_scheme(0);
+  Display& d = the_machine().display;
+  std::memset(d.tileCache, 0, sizeof d.tileCache);
+  std::memset(d.paletteRgb, 0, sizeof d.paletteRgb);
+  d.verticalOrientation = vertical;
+  ws_set_colour_scheme(the_machine().display, 0);
   cpu_writeport(port::DISP_MODE, modePort);
   for (int k = 0; k < 4; ++k) cpu_writeport(port::PALMONO_POOL_0 + k, static_cast<uint8_t>(0x31 * k + 0x10));
   for (int p = port::PALMONO_0; p <= port::PALMONO_LAST; ++p)
@@ -78,7 +78,7 @@ void build_scene(uint8_t modePort, bool vertical) {
 void draw_frame() {
   for (int line = 0; line <= WS_VISIBLE_LINES; ++line) {
     the_machine().scanline = line;
-    drawLine(1);
+    drawLine(the_machine(), 1);
   }
 }
 

@@ -72,7 +72,7 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   image_.assign(data.image.begin(), data.image.end());
   const auto size = static_cast<uint32_t>(image_.size());
 
-  scheme = static_cast<int>(data.scheme);
+  the_machine().display.scheme = static_cast<int>(data.scheme);
   frames_rendered = 0;
   frames_displayed = 0;
   // The identity of a state is the image as loaded, before the machine
@@ -121,12 +121,13 @@ void Console::setKeys(uint32_t keys) {
 }
 
 void Console::setMonoScheme(MonoScheme s) {
-  scheme = static_cast<int>(s);
+  Display& display = the_machine().display;
+  display.scheme = static_cast<int>(s);
   if (!running_) return;
-  ws_set_colour_scheme(scheme);
+  ws_set_colour_scheme(display, display.scheme);
   // The shades already set are drawn in the new tint from the next line on.
   for (uint8_t p = port::PALMONO_POOL_0; p <= port::PALMONO_POOL_3; ++p)
-    ws_gpu_shadePortWritten(p, pWS->ioPorts[p]);
+    ws_gpu_shadePortWritten(display, p, pWS->ioPorts[p]);
 }
 
 void Console::setOwner(const uint8_t* name, const uint8_t* birthday) {
@@ -145,7 +146,7 @@ void Console::runFrame() {
 void Console::takeFrameOutput() {
   static_assert(sizeof picture_ == sizeof the_machine().display.picture);
   std::memcpy(picture_, the_machine().display.picture, sizeof picture_);
-  colours_.copyFrom(ws_gpu_frameColours());
+  colours_.copyFrom(ws_gpu_frameColours(the_machine().display));
   // The frame's samples are all in the ring now; taking them leaves it empty.
   samplePairs_ = sndBufLen();
   if (samplePairs_ > MAX_SAMPLE_PAIRS_PER_FRAME) samplePairs_ = MAX_SAMPLE_PAIRS_PER_FRAME;
@@ -168,7 +169,7 @@ void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
 }
 
 bool Console::verticalCartridge() const {
-  return running_ && pWC->verticalOrientation != 0;
+  return running_ && the_machine().display.verticalOrientation != 0;
 }
 
 std::span<uint8_t> Console::cartridgeSave() {

@@ -3,8 +3,6 @@
 #include "core/gpu/gpu.h"
 #include "core/ws/state.h"
 
-int scheme = 0;
-
 namespace {
 
 struct Tint {
@@ -29,12 +27,11 @@ constexpr uint8_t level_component(int percent, int level) {
 
 }  // namespace
 
-void ws_set_colour_scheme(int which) {
-  if (!pWC) return;
+void ws_set_colour_scheme(Display& d, int which) {
   const Tint& tint = SCHEME_TINTS[(which >= 0 && which < SCHEME_COUNT) ? which : 0];
   for (int level = 0; level < SHADE_LEVELS; ++level) {
-    pWC->schemeRgb[level][0] = level_component(tint.red, level);
-    pWC->schemeRgb[level][1] = level_component(tint.green, level);
-    pWC->schemeRgb[level][2] = level_component(tint.blue, level);
+    d.schemeRgb[level][0] = level_component(tint.red, level);
+    d.schemeRgb[level][1] = level_component(tint.green, level);
+    d.schemeRgb[level][2] = level_component(tint.blue, level);
   }
 }

@@ -24,45 +24,42 @@ constexpr int MONO_SHADES = 8;
 // monochrome tint, or 12-bit white in the colour modes.
 constexpr uint8_t COLOUR_WHITE = 0xF0;
 
-LineColours drawnColours;  // the frame being drawn, or the one last drawn
-bool drawing = false;      // the frame's lines are being drawn
-int fixedLines = 0;        // lines 0 .. fixedLines - 1 have their colours
-bool lineBlank[LINE_COLOUR_LINES];
-int liveTable = -1;        // the table last made from the palette this frame
-int blankTable = -1;
-
 // The palette table as the ports and palette RAM say now: monochrome
 // palettes are otherwise rebuilt only as lines use them.
-void bring_palette_up_to_date() {
-  for (uint32_t stale = pWC->monoPaletteDirty & 0xFFFFu; stale; stale &= stale - 1)
-    ws_gpu_refreshMonoPalette(std::countr_zero(stale));
+void bring_palette_up_to_date(Machine& m) {
+  Display& d = m.display;
+  for (uint32_t stale = d.monoPaletteDirty & 0xFFFFu; stale; stale &= stale - 1)
+    ws_gpu_refreshMonoPalette(m, std::countr_zero(stale));
   if (pWS->videoMode == 0)
     for (int shade = 0; shade < MONO_SHADES; ++shade)
-      std::memcpy(pWC->paletteRgb[MONO_BACKGROUND_FIRST + shade], pWC->shadeRgb[shade], 3);
+      std::memcpy(d.paletteRgb[MONO_BACKGROUND_FIRST + shade], d.shadeRgb[shade], 3);
 }
 
-int new_table() {
-  LineColours& c = drawnColours;
+int new_table(FrameColours& f) {
+  LineColours& c = f.drawn;
   // Never reached (each table serves a line of its own), but a table is
   // shared rather than written past the end.
   if (c.tableCount >= LINE_COLOUR_TABLES) return c.tableCount - 1;
   return c.tableCount++;
 }
 
-int table_of_palette_now() {
-  LineColours& c = drawnColours;
-  if (liveTable >= 0 && std::memcmp(c.tables[liveTable], pWC->paletteRgb, sizeof c.tables[0]) == 0)
-    return liveTable;
-  liveTable = new_table();
-  std::memcpy(c.tables[liveTable], pWC->paletteRgb, sizeof c.tables[0]);
-  return liveTable;
+int table_of_palette_now(Display& d) {
+  FrameColours& f = d.frameColours;
+  LineColours& c = f.drawn;
+  if (f.liveTable >= 0 &&
+      std::memcmp(c.tables[f.liveTable], d.paletteRgb, sizeof c.tables[0]) == 0)
+    return f.liveTable;
+  f.liveTable = new_table(f);
+  std::memcpy(c.tables[f.liveTable], d.paletteRgb, sizeof c.tables[0]);
+  return f.liveTable;
 }
 
-int table_of_blank_lines() {
-  if (blankTable >= 0) return blankTable;
-  blankTable = new_table();
-  const uint8_t* lightest = pWS->videoMode == 0 ? pWC->schemeRgb[0] : nullptr;
-  for (auto& rgb : drawnColours.tables[blankTable]) {
+int table_of_blank_lines(Display& d) {
+  FrameColours& f = d.frameColours;
+  if (f.blankTable >= 0) return f.blankTable;
+  f.blankTable = new_table(f);
+  const uint8_t* lightest = pWS->videoMode == 0 ? d.schemeRgb[0] : nullptr;
+  for (auto& rgb : f.drawn.tables[f.blankTable]) {
     if (lightest) {
       std::memcpy(rgb, lightest, 3);
     } else {
@@ -70,54 +67,57 @@ int table_of_blank_lines() {
     }
   }
   // A later palette table must not be taken for this one.
-  if (liveTable == blankTable) liveTable = -1;
-  return blankTable;
+  if (f.liveTable == f.blankTable) f.liveTable = -1;
+  return f.blankTable;
 }
 
-void fix_lines_before(int end) {
-  if (!drawing || !pWS || !pWC) return;
+void fix_lines_before(Machine& m, int end) {
+  FrameColours& f = m.display.frameColours;
+  if (!f.drawing || !pWS) return;
   if (end > LINE_COLOUR_LINES) end = LINE_COLOUR_LINES;
-  if (fixedLines >= end) return;
+  if (f.fixedLines >= end) return;
   int palette = -1;
-  for (int y = fixedLines; y < end; ++y) {
+  for (int y = f.fixedLines; y < end; ++y) {
     int table;
-    if (lineBlank[y]) {
-      table = table_of_blank_lines();
+    if (f.lineBlank[y]) {
+      table = table_of_blank_lines(m.display);
     } else {
       if (palette < 0) {
-        bring_palette_up_to_date();
-        palette = table_of_palette_now();
+        bring_palette_up_to_date(m);
+        palette = table_of_palette_now(m.display);
       }
       table = palette;
     }
-    drawnColours.tableOfLine[y] = static_cast<uint8_t>(table);
+    f.drawn.tableOfLine[y] = static_cast<uint8_t>(table);
   }
-  fixedLines = end;
+  f.fixedLines = end;
 }
 
 }  // namespace
 
-void ws_gpu_beginFrameColours(bool render) {
+void ws_gpu_beginFrameColours(Display& d, bool render) {
+  FrameColours& f = d.frameColours;
   // A frame that is not drawn leaves the last drawn frame's colours.
-  drawing = render;
+  f.drawing = render;
   if (!render) return;
-  fixedLines = 0;
-  liveTable = -1;
-  blankTable = -1;
-  drawnColours.tableCount = 0;
-  std::memset(lineBlank, 0, sizeof lineBlank);
+  f.fixedLines = 0;
+  f.liveTable = -1;
+  f.blankTable = -1;
+  f.drawn.tableCount = 0;
+  std::memset(f.lineBlank, 0, sizeof f.lineBlank);
 }
 
-void ws_gpu_markLineBlank(int line) {
-  if (line >= 0 && line < LINE_COLOUR_LINES) lineBlank[line] = true;
+void ws_gpu_markLineBlank(Display& d, int line) {
+  if (line >= 0 && line < LINE_COLOUR_LINES) d.frameColours.lineBlank[line] = true;
 }
 
-void ws_gpu_catchUpColours() { fix_lines_before(the_machine().scanline); }
+void ws_gpu_catchUpColours(Machine& m) { fix_lines_before(m, m.scanline); }
 
-void ws_gpu_finishFrameColours() {
-  if (!drawing) return;
-  fix_lines_before(LINE_COLOUR_LINES);
-  drawing = false;
+void ws_gpu_finishFrameColours(Machine& m) {
+  FrameColours& f = m.display.frameColours;
+  if (!f.drawing) return;
+  fix_lines_before(m, LINE_COLOUR_LINES);
+  f.drawing = false;
 }
 
-const LineColours& ws_gpu_frameColours() { return drawnColours; }
+const LineColours& ws_gpu_frameColours(const Display& d) { return d.frameColours.drawn; }

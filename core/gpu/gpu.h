@@ -1,62 +1,65 @@
 // The display: tile cache, palettes and colour schemes, scanline renderer.
+// Its state is the machine's display part (core/gpu/display.h).
 #pragma once
 #include <cstdint>
 
+#include "core/gpu/display.h"
 #include "core/gpu/line_colours.h"
 #include "core/gpu/picture.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
-extern int scheme;   // monochrome colour scheme: 0 white, 1 amber, 2 green, 3 blue
-extern int gputime;  // milliseconds spent drawing lines
-
-// Composes the line the line loop is at (the machine's scanline) into the
-// machine's picture; at line 0 it starts the frame's colours, at line 144 it
-// completes them.
-void drawLine(int render);
+// Composes the line the line loop is at into the machine's picture; at line
+// 0 it starts the frame's colours, at line 144 it completes them.
+void drawLine(Machine& m, int render);
 
 // Every write that can change a colour (shade and palette ports, palette
 // RAM, the display mode) calls this first: the lines whose look-up is over
 // keep the colours they were drawn with.
-void ws_gpu_catchUpColours();
+void ws_gpu_catchUpColours(Machine& m);
 // The drawn frame's colours per line (complete once its line 144 began).
-const LineColours& ws_gpu_frameColours();
+const LineColours& ws_gpu_frameColours(const Display& d);
 // The frame-colour steps drawLine takes; tests that draw lines by hand use
 // them too.
-void ws_gpu_beginFrameColours(bool render);
-void ws_gpu_markLineBlank(int line);
-void ws_gpu_finishFrameColours();
+void ws_gpu_beginFrameColours(Display& d, bool render);
+void ws_gpu_markLineBlank(Display& d, int line);
+void ws_gpu_finishFrameColours(Machine& m);
 
 // Decodes tile slot 0-1023 in the current display mode's format into both
 // orientations and clears its mark.
-void ws_tileCache_decodeSlot(int slot);
+void ws_tileCache_decodeSlot(Machine& m, int slot);
 
 // One 8-pixel row of a tile, one colour value per byte. The renderer asks
 // for a row of every tile it touches on every line, so the lookup of a clean
 // slot is inline: a test and an address.
-inline const uint8_t* ws_tileCache_getTileRow(int tile, int row, int vflip, int hflip, int bank) {
+inline const uint8_t* ws_tileCache_getTileRow(Machine& m, int tile, int row, int vflip, int hflip,
+                                              int bank) {
+  Display& d = m.display;
   tile &= 0x1FF;
   row &= 7;
   // The bank bit reaches the upper 512 slots only in the colour modes.
   const int slot = (bank && pWS->videoMode > 3) ? tile + 512 : tile;
-  if (pWC->tileDirty[slot]) ws_tileCache_decodeSlot(slot);
+  if (d.tileDirty[slot]) ws_tileCache_decodeSlot(m, slot);
   const int r = vflip ? 7 - row : row;
-  return hflip ? pWC->tileCacheFlipped[slot][r] : pWC->tileCache[slot][r];
+  return hflip ? d.tileCacheFlipped[slot][r] : d.tileCache[slot][r];
 }
 
 // Marks the tile slot that a changed byte of RAM at offset belongs to.
-void ws_tileCache_markAddress(uint16_t offset);
+void ws_tileCache_markAddress(Display& d, uint16_t offset);
 
-void ws_set_colour_scheme(int scheme);
+// Builds the 16 levels of monochrome tint `scheme` (0 white, 1 amber,
+// 2 green, 3 blue; others white).
+void ws_set_colour_scheme(Display& d, int scheme);
 // Effects of display port writes (called after the byte is stored).
-void ws_gpu_shadePortWritten(uint8_t port, uint8_t value);  // 0x1C-0x1F
-void ws_gpu_monoPalettePortWritten(uint8_t port);           // 0x20-0x3F
+void ws_gpu_shadePortWritten(Display& d, uint8_t port, uint8_t value);  // 0x1C-0x1F
+void ws_gpu_monoPalettePortWritten(Display& d, uint8_t port);           // 0x20-0x3F
 // Tiles and monochrome palettes all to be rebuilt (mode write, reset).
-void ws_gpu_invalidateCaches();
+void ws_gpu_invalidateCaches(Display& d);
 // A changed byte of palette RAM (0xFE00-0xFFFF) at offset.
-void ws_gpu_paletteRamChanged(uint16_t offset);
+void ws_gpu_paletteRamChanged(Machine& m, uint16_t offset);
 // Rebuilds palette p's colours if it is marked (the frame's colours bring
 // every marked palette up to date before a line's colours are fixed).
-void ws_gpu_refreshMonoPalette(int p);
+void ws_gpu_refreshMonoPalette(Machine& m, int p);
 // Monochrome mode: the colour index of the background, the shade-table entry
 // in the low three bits of port 0x01 (colours 8-15 of palette 0, which no
 // monochrome tile uses, hold the eight entries' colours once a line's

@@ -14,9 +14,6 @@
 #include "core/ws/port_bits.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/platform/gp2x.h"
-
-int gputime = 0;
 
 namespace {
 
@@ -105,21 +102,6 @@ inline void copy_opaque(uint8_t* dst, const uint8_t* src, int n, uint8_t base) {
   }
 }
 
-// A screen layer's line is first gathered tile by tile into a line of its
-// own, every map column eight aligned pixels wide, then placed in the picture
-// at the fine scroll offset. The tile loop then never splits a tile at the
-// picture's edges, and the placing is one copy (screen 1) or one masked blend
-// (screen 2) over the whole span.
-//
-// 29 map columns cover 224 pixels at any fine scroll.
-constexpr int LINE_TILES = PICTURE_WIDTH / 8 + 1;
-
-struct LayerLine {
-  alignas(8) uint8_t pixels[LINE_TILES * 8];  // colour indices
-  alignas(8) uint8_t opaque[LINE_TILES * 8];  // screen 2: 0xFF where the pixel is drawn
-};
-LayerLine layerLine;
-
 constexpr int TILE_BYTES = 64;
 constexpr int TILE_ROW_BYTES = 8;
 // Shifting the bank bit down by this gives the upper bank's slot offset (512).
@@ -129,36 +111,11 @@ constexpr int MAP_FLIP_SHIFT = 14;
 static_assert((MAP_HFLIP >> MAP_FLIP_SHIFT) == 1 && (MAP_VFLIP >> MAP_FLIP_SHIFT) == 2);
 // Palettes 4-7 and 12-15 (bit 2 set).
 constexpr uint32_t PALETTES_WITH_TRANSPARENT_BIT = 0xF0F0;
-constexpr int MAP_COLUMNS = 32;
-constexpr int MAP_ROW_BYTES = 2 * MAP_COLUMNS;
-constexpr int MAP_ROWS = 32;
 
 inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHIFT) & 0xF; }
 
-// One map entry taken apart: the same map row serves eight lines of a frame
-// (and usually the next frames' too), so its entries are decoded once per
-// change of its bytes rather than on every line.
-struct MapColumn {
-  uint64_t base;     // the palette's base index in every byte
-  uint16_t slot;     // tile cache slot (the bank honoured in the colour modes)
-  uint8_t variant;   // bits 15-14 of the entry: vertical flip, horizontal flip
-  uint8_t palette;
-};
-
-// A decoded map row: its 32 columns twice over, so that the columns of a
-// line, 0-31 from any start, follow each other without a wrap. It stands for
-// the row bytes and colour mode it was decoded from, compared on every use
-// (a map row may change at any time, through any path to RAM).
-struct MapRowCache {
-  bool valid = false;
-  uint8_t mode = 0;
-  uint8_t bytes[MAP_ROW_BYTES] = {};
-  MapColumn columns[2 * MAP_COLUMNS] = {};
-};
-MapRowCache mapRows[2][MAP_ROWS];  // per screen, per row of the map
-
-MapRowCache* decoded_map_row(int screen, const uint8_t* mapRow, int row) {
-  MapRowCache& r = mapRows[screen][row];
+MapRowCache* decoded_map_row(RendererCaches& caches, int screen, const uint8_t* mapRow, int row) {
+  MapRowCache& r = caches.mapRows[screen][row];
   const uint8_t mode = pWS->videoMode;
   if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return &r;
   r.valid = true;
@@ -191,25 +148,29 @@ struct ScreenLine {
   const uint8_t* dirty;          // the cache's stale-slot marks
   uint32_t transparentPalettes;  // bit p: palette p treats colour value 0 as transparent
 
+  Machine* machine;
+
   // The tile row of one map column (its slot decoded first if it is stale).
   const uint8_t* tile_row(const MapColumn& m) const {
-    if (dirty[m.slot]) ws_tileCache_decodeSlot(m.slot);
+    if (dirty[m.slot]) ws_tileCache_decodeSlot(*machine, m.slot);
     return rows[m.variant] + TILE_BYTES * m.slot;
   }
 };
 
-ScreenLine screen_line(int screen, uint32_t mapBase, uint8_t scrollY, int line) {
+ScreenLine screen_line(Machine& m, int screen, uint32_t mapBase, uint8_t scrollY, int line) {
+  Display& d = m.display;
   const int y = (scrollY + line) & 0xFF;
   const int row = y & 7;
   ScreenLine s;
-  s.map = decoded_map_row(screen, pWS->ram + mapBase + MAP_ROW_BYTES * (y >> 3), y >> 3);
-  const uint8_t* plain = reinterpret_cast<const uint8_t*>(pWC->tileCache);
-  const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(pWC->tileCacheFlipped);
+  s.machine = &m;
+  s.map = decoded_map_row(d.caches, screen, pWS->ram + mapBase + MAP_ROW_BYTES * (y >> 3), y >> 3);
+  const uint8_t* plain = reinterpret_cast<const uint8_t*>(d.tileCache);
+  const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(d.tileCacheFlipped);
   s.rows[0] = plain + TILE_ROW_BYTES * row;
   s.rows[1] = mirrored + TILE_ROW_BYTES * row;
   s.rows[2] = plain + TILE_ROW_BYTES * (7 - row);
   s.rows[3] = mirrored + TILE_ROW_BYTES * (7 - row);
-  s.dirty = pWC->tileDirty;
+  s.dirty = d.tileDirty;
   s.transparentPalettes =
       pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
   return s;
@@ -234,9 +195,10 @@ void screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint
 
 // Screen 1 writes every column of the line; its transparent pixels show the
 // background colour.
-void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
-                  uint8_t background) {
-  const ScreenLine s = screen_line(0, mapBase, scrollY, line);
+void draw_screen1(Machine& m, uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY,
+                  int line, uint8_t background) {
+  LayerLine& layerLine = m.display.caches.layerLine;
+  const ScreenLine s = screen_line(m, 0, mapBase, scrollY, line);
   const uint64_t under = background * EVERY_BYTE;
   const int first = scrollX >> 3;
   const int last = (scrollX + LAST_COLUMN) >> 3;
@@ -250,7 +212,7 @@ void draw_screen1(uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrol
 // Screen 2's tile rows for map columns first..last with the mask of the
 // pixels they draw.
 template <bool kAllTransparent>
-void screen2_tiles(const ScreenLine s, int first, int last) {
+void screen2_tiles(const ScreenLine s, LayerLine& layerLine, int first, int last) {
   uint8_t* pixels = layerLine.pixels;
   uint8_t* opaque = layerLine.opaque;
   const MapColumn* column = s.map->columns + first;
@@ -270,14 +232,15 @@ inline uint8_t map_bases() {
 }
 
 // Columns lo..hi of screen 2 over what screen 1 put there.
-void draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, int lo, int hi) {
+void draw_screen2_span(LayerLine& layerLine, uint8_t* dst, const ScreenLine& line, uint8_t scrollX,
+                       int lo, int hi) {
   if (lo > hi) return;
   const int first = (scrollX + lo) >> 3;
   const int last = (scrollX + hi) >> 3;
   if (pWS->videoMode > MODE_LAST_OPAQUE)
-    screen2_tiles<true>(line, first, last);
+    screen2_tiles<true>(line, layerLine, first, last);
   else
-    screen2_tiles<false>(line, first, last);
+    screen2_tiles<false>(line, layerLine, first, last);
   // Blending a pixel twice gives the same pixel, so a span of eight or more
   // ends with one last eight-pixel block that may overlap the one before.
   const int offset = ((scrollX + lo) & 7);
@@ -298,14 +261,15 @@ void draw_screen2_span(uint8_t* dst, const ScreenLine& line, uint8_t scrollX, in
   }
 }
 
-void draw_screen2(uint8_t* dst, int line) {
+void draw_screen2(Machine& m, uint8_t* dst, int line) {
+  LayerLine& layer = m.display.caches.layerLine;
   const uint8_t* P = pWS->ioPorts;
   const uint32_t mapBase = (map_bases() >> 4) * MAP_BASE_UNIT;
   const uint8_t sx = P[port::SCR2_X];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
-  const ScreenLine s = screen_line(1, mapBase, P[port::SCR2_Y], line);
+  const ScreenLine s = screen_line(m, 1, mapBase, P[port::SCR2_Y], line);
   if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
-    draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
+    draw_screen2_span(layer, dst, s, sx, 0, LAST_COLUMN);
     return;
   }
   const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
@@ -314,12 +278,12 @@ void draw_screen2(uint8_t* dst, int line) {
   const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
   if (!outside) {
     // A window whose left edge is past its right edge holds no column.
-    if (lineInside) draw_screen2_span(dst, s, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
+    if (lineInside) draw_screen2_span(layer, dst, s, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
   } else if (!lineInside || left > right) {
-    draw_screen2_span(dst, s, sx, 0, LAST_COLUMN);
+    draw_screen2_span(layer, dst, s, sx, 0, LAST_COLUMN);
   } else {
-    draw_screen2_span(dst, s, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
-    draw_screen2_span(dst, s, sx, right + 1, LAST_COLUMN);
+    draw_screen2_span(layer, dst, s, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
+    draw_screen2_span(layer, dst, s, sx, right + 1, LAST_COLUMN);
   }
 }
 
@@ -346,25 +310,13 @@ inline void draw_sprite_span(uint8_t* dst, const uint8_t* row, int x, int lo, in
     if (src[i]) out[i] = static_cast<uint8_t>(src[i] + base);
 }
 
-// Which entries of the latched sprite table cover each line, highest entry
-// first, worked out once per change of the table instead of testing all 128
-// entries on every line. The table is latched once per frame, after the last
-// visible line; it is compared with the copy the lists were made from on
-// each line, so a table changed in any other way (a loaded state) is seen too.
-struct SpriteLines {
-  uint8_t count = 0;
-  uint8_t table[WS_SPRITE_MAX * 4] = {};
-  bool valid = false;
-  uint8_t entries[PICTURE_HEIGHT][WS_SPRITE_MAX];
-  uint8_t entryCount[PICTURE_HEIGHT];
-};
-SpriteLines spriteLines;
-
 // The horizontal position of an entry, negative off the left edge.
 inline int sprite_x(const uint8_t* e) { return e[3] > SPR_X_WRAP ? e[3] - 256 : e[3]; }
 
-void update_sprite_lines() {
-  SpriteLines& s = spriteLines;
+// The table is latched once per frame, after the last visible line; it is
+// compared with the copy the lists were made from on each line, so a table
+// changed in any other way (a loaded state) is seen too.
+void update_sprite_lines(SpriteLines& s) {
   const int count = pWS->spriteCount;
   const size_t bytes = 4u * count;
   if (s.valid && s.count == count && std::memcmp(s.table, pWS->spriteTable, bytes) == 0) return;
@@ -384,8 +336,9 @@ void update_sprite_lines() {
   }
 }
 
-void draw_sprites(uint8_t* dst, int line) {
-  update_sprite_lines();
+void draw_sprites(Machine& m, uint8_t* dst, int line) {
+  SpriteLines& spriteLines = m.display.caches.spriteLines;
+  update_sprite_lines(spriteLines);
   const int n = spriteLines.entryCount[line];
   if (!n) return;
   const uint8_t* P = pWS->ioPorts;
@@ -412,7 +365,7 @@ void draw_sprites(uint8_t* dst, int line) {
     const int x = sprite_x(e);
     const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
     const uint8_t* row =
-        ws_tileCache_getTileRow(attr & SPR_TILE, tileRow, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
+        ws_tileCache_getTileRow(m, attr & SPR_TILE, tileRow, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
     const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
     const uint8_t base = static_cast<uint8_t>(palette << 4);
     const bool transparent = allTransparent || (palette & PALETTE_TRANSPARENT_BIT);
@@ -430,22 +383,23 @@ void draw_sprites(uint8_t* dst, int line) {
 
 }  // namespace
 
-void drawLine(int render) {
-  const int line = the_machine().scanline;
-  if (line == 0) ws_gpu_beginFrameColours(render != 0);
-  if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours();
+void drawLine(Machine& m, int render) {
+  Display& d = m.display;
+  const int line = m.scanline;
+  if (line == 0) ws_gpu_beginFrameColours(d, render != 0);
+  if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours(m);
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
-  if (!pWS || !pWC) return;
-  const uint64_t start = gp2x_timer_read();
+  if (!pWS) return;
+  const uint64_t start = d.gpuClock ? d.gpuClock() : 0;
 
-  uint8_t* dst = the_machine().display.picture[line];
+  uint8_t* dst = d.picture[line];
   const uint8_t* P = pWS->ioPorts;
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
 
   // With the LCD off the line is blank whatever the layers hold; its pixels
   // are shown through a table of the blank colour.
   if (!(P[port::LCD_CTRL] & LCD_CTRL_DISPLAY_ON)) {
-    ws_gpu_markLineBlank(line);
+    ws_gpu_markLineBlank(d, line);
     std::memset(dst, 0, PICTURE_WIDTH);
     return;
   }
@@ -453,12 +407,12 @@ void drawLine(int render) {
       pWS->videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
 
   if (ctrl & DISPLAY_SCR1_ENABLE)
-    draw_screen1(dst, (map_bases() & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
+    draw_screen1(m, dst, (map_bases() & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
                  P[port::SCR1_Y], line, background);
   else
     std::memset(dst, background, PICTURE_WIDTH);
-  if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(dst, line);
-  if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(dst, line);
+  if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(m, dst, line);
+  if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(m, dst, line);
 
-  gputime += static_cast<int>(gp2x_timer_read() - start);
+  if (d.gpuClock) d.gputime += static_cast<int>(d.gpuClock() - start);
 }

@@ -79,12 +79,13 @@ inline void decode_row_4bpp_packed(const uint8_t* src, uint8_t* out, uint8_t* mi
 
 }  // namespace
 
-void ws_tileCache_decodeSlot(int slot) {
+void ws_tileCache_decodeSlot(Machine& m, int slot) {
+  Display& d = m.display;
   slot &= WS_TILE_SLOTS - 1;
-  pWC->tileDirty[slot] = 0;
+  d.tileDirty[slot] = 0;
   const uint8_t* ram = pWS->ram;
-  uint8_t(*rows)[8] = pWC->tileCache[slot];
-  uint8_t(*mirrored)[8] = pWC->tileCacheFlipped[slot];
+  uint8_t(*rows)[8] = d.tileCache[slot];
+  uint8_t(*mirrored)[8] = d.tileCacheFlipped[slot];
   switch (pWS->videoMode) {
     case MODE_COLOUR_4BPP_PLANAR: {
       const uint8_t* src = ram + TILES_4BPP_BASE + 32u * slot;
@@ -104,9 +105,9 @@ void ws_tileCache_decodeSlot(int slot) {
   }
 }
 
-void ws_tileCache_markAddress(uint16_t offset) {
+void ws_tileCache_markAddress(Display& d, uint16_t offset) {
   if (offset < TILES_2BPP_BASE || offset >= TILES_END) return;
-  uint8_t* dirty = pWC->tileDirty;
+  uint8_t* dirty = d.tileDirty;
   if (offset < TILES_4BPP_BASE) {
     dirty[(offset - TILES_2BPP_BASE) >> 4] = 1;
   } else if (offset < TILES_4BPP_BANK1) {
@@ -122,7 +123,7 @@ void ws_tileCache_markAddress(uint16_t offset) {
   }
 }
 
-void ws_gpu_invalidateCaches() {
-  std::memset(pWC->tileDirty, 0xFF, sizeof pWC->tileDirty);
-  pWC->monoPaletteDirty = 0xFFFFFFFFu;
+void ws_gpu_invalidateCaches(Display& d) {
+  std::memset(d.tileDirty, 0xFF, sizeof d.tileDirty);
+  d.monoPaletteDirty = 0xFFFFFFFFu;
 }

@@ -70,11 +70,12 @@ void for_each_field(Visit&& visit) {
   visit(pWS, sizeof *pWS);
   visit(&the_machine().sound.state, sizeof the_machine().sound.state);
   // The display cache's colours and orientation.
-  visit(&pWC->monoPaletteDirty, sizeof pWC->monoPaletteDirty);
-  visit(pWC->paletteRgb, sizeof pWC->paletteRgb);
-  visit(pWC->shadeRgb, sizeof pWC->shadeRgb);
-  visit(pWC->schemeRgb, sizeof pWC->schemeRgb);
-  visit(&pWC->verticalOrientation, sizeof pWC->verticalOrientation);
+  Display& display = the_machine().display;
+  visit(&display.monoPaletteDirty, sizeof display.monoPaletteDirty);
+  visit(display.paletteRgb, sizeof display.paletteRgb);
+  visit(display.shadeRgb, sizeof display.shadeRgb);
+  visit(display.schemeRgb, sizeof display.schemeRgb);
+  visit(&display.verticalOrientation, sizeof display.verticalOrientation);
   // The console's own EEPROM, the keys latched for the next frame, the
   // cartridge clock (its time and the host time it runs beside, so that the
   // offset a program set comes back with it) and the frame counters.
@@ -159,12 +160,13 @@ void machine_state_restore(const uint8_t* in) {
     std::memcpy(field, in, size);
     in += size;
   });
-  std::memset(pWC->tileDirty, 1, sizeof pWC->tileDirty);
+  Display& display = the_machine().display;
+  std::memset(display.tileDirty, 1, sizeof display.tileDirty);
   // A file passes its checksum whatever it holds; the two fields that size
   // or steer the renderer's table walks are held to what the machine itself
   // can produce.
   if (pWS->spriteCount > WS_SPRITE_MAX) pWS->spriteCount = WS_SPRITE_MAX;
-  pWC->verticalOrientation &= 1;
+  display.verticalOrientation &= 1;
   // So are the processor's memory operand and cycle state: a linear address
   // never passes FFFF:FFFF (the word path's RAM test would wrap on
   // 0xFFFFFFFF), a segment base is a 16-bit segment times 16, and an overrun

@@ -20,9 +20,10 @@ uint64_t (*ws_timerSource)() = gp2x_timer_read;
 namespace {
 
 void showFrame() {
-  platform_frame_from_picture(gp2x_video_RGB[0].screen8, the_machine().display.picture,
-                              pWC->verticalOrientation != 0);
-  gp2x_video_RGB_setLineColours(ws_gpu_frameColours());
+  const Display& display = the_machine().display;
+  platform_frame_from_picture(gp2x_video_RGB[0].screen8, display.picture,
+                              display.verticalOrientation != 0);
+  gp2x_video_RGB_setLineColours(ws_gpu_frameColours(display));
   gp2x_video_RGB_flip(0);
   ++frames_displayed;
 }

@@ -117,8 +117,6 @@ constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
 uint64_t lastFlushCheck = 0;
 
 void freeBlocks() {
-  std::free(pWC);
-  pWC = nullptr;
   the_machine().created = false;
 }
 
@@ -133,11 +131,6 @@ int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
   ws_RomAddr = image;
 
   freeBlocks();
-  pWC = static_cast<WsCache*>(std::malloc(sizeof(WsCache)));
-  if (!pWC) {
-    freeBlocks();
-    return 0;
-  }
   Machine& m = the_machine();
   std::memset(&m.ws, 0, sizeof m.ws);
   m.created = true;
@@ -151,12 +144,13 @@ int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
 
   setSaveMasks();
   patchImage();
-  pWC->verticalOrientation = footer(FOOTER_ORIENTATION) & 1;
+  Display& display = the_machine().display;
+  display.verticalOrientation = footer(FOOTER_ORIENTATION) & 1;
   ws_rtc_powerOn(footer(FOOTER_MAPPER) == MAPPER_WITH_CLOCK, clockHostTime);
 
   ws_reset();
 
-  std::memset(pWC->paletteRgb, 0, sizeof pWC->paletteRgb);
+  std::memset(display.paletteRgb, 0, sizeof display.paletteRgb);
   for (int i = 0; i < SCREEN_BUFFERS; ++i) {
     if (uint8_t* screen = gp2x_video_RGB[0].screen8) {
       std::memset(screen, BORDER_INDEX, GP2X_SCREEN_BYTES);
@@ -178,7 +172,8 @@ int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
 void ws_reset() {
   ws_key = 0;
   std::memset(pWS->ram, 0, sizeof pWS->ram);
-  ws_set_colour_scheme(scheme);
+  Display& display = the_machine().display;
+  ws_set_colour_scheme(display, display.scheme);
   pWS->spriteCount = 0;
   pWS->keypadSample = 0;
   pWS->serialSendLines = 0;
@@ -196,7 +191,7 @@ void ws_reset() {
   ws_bootRom_powerOn();
 
   ws_rtc_reset();
-  ws_gpu_invalidateCaches();
+  ws_gpu_invalidateCaches(display);
   pWS->videoMode = 0;
 
   Machine& machine = the_machine();

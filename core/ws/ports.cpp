@@ -149,14 +149,14 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
     case port::LINE_CUR:
       break;  // read-only
     case port::PALMONO_POOL_0 ... port::PALMONO_POOL_3:
-      ws_gpu_catchUpColours();
+      ws_gpu_catchUpColours(the_machine());
       ports[p] = value;
-      ws_gpu_shadePortWritten(p, value);
+      ws_gpu_shadePortWritten(the_machine().display, p, value);
       break;
     case port::PALMONO_0 ... port::PALMONO_LAST:
-      ws_gpu_catchUpColours();
+      ws_gpu_catchUpColours(the_machine());
       storeBits(p, value);
-      ws_gpu_monoPalettePortWritten(p);
+      ws_gpu_monoPalettePortWritten(the_machine().display, p);
       break;
     case port::GDMA_CTRL:
       storeBits(p, value);
@@ -167,14 +167,14 @@ void cpu_writeport(uint32_t portNumber, uint8_t value) {
       break;
     case port::DISP_MODE: {
       // The mode says which palettes the indices are looked up in.
-      ws_gpu_catchUpColours();
+      ws_gpu_catchUpColours(the_machine());
       ports[p] = value;
       const uint8_t mode = value >> DISP_MODE_SHIFT;
       const bool colour = mode == DISP_MODE_COLOUR_2BPP || mode == DISP_MODE_COLOUR_4BPP ||
                           mode == DISP_MODE_COLOUR_4BPP_PACKED;
       pWS->videoMode = colour ? mode : 0;
       // Tile formats and palette layouts change with the mode.
-      ws_gpu_invalidateCaches();
+      ws_gpu_invalidateCaches(the_machine().display);
       break;
     }
     case port::HYPER_OUT_L_LO ... port::HYPER_CTRL_HI:

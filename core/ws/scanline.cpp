@@ -62,7 +62,7 @@ void ws_executeLine(int render) {
     if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(m, line);
 
     ws_int_check();
-    drawLine(render);
+    drawLine(the_machine(), render);
     m.lineRunning = true;
     nec_execute(m, WS_CYCLES_PER_LINE);
     m.lineRunning = false;

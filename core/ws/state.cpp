@@ -5,7 +5,6 @@
 #include "core/nec/nec.h"
 #include "core/ws/boot_rom.h"
 
-WsCache* pWC = nullptr;
 uint8_t* pWsRomMap[16];
 uint8_t* ws_RomAddr = nullptr;
 uint32_t ws_RomSize = 0;
@@ -42,13 +41,13 @@ void ws_writeRamByte(uint16_t offset, uint8_t value) {
   // byte must not cost a tile decode or a palette rebuild.
   if (cell == value) return;
   if (offset >= PALETTE_RAM_BEGIN) {
-    ws_gpu_catchUpColours();
+    ws_gpu_catchUpColours(the_machine());
     cell = value;
-    ws_gpu_paletteRamChanged(offset);
+    ws_gpu_paletteRamChanged(the_machine(), offset);
     return;
   }
   cell = value;
-  if (offset >= TILE_RAM_BEGIN && offset < TILE_RAM_END) ws_tileCache_markAddress(offset);
+  if (offset >= TILE_RAM_BEGIN && offset < TILE_RAM_END) ws_tileCache_markAddress(the_machine().display, offset);
 }
 
 void ws_mapRomBanksLinear(uint8_t v) {

@@ -23,22 +23,9 @@ struct WsState {
   uint8_t sram[WS_SRAM_SIZE];
 };
 
-// Display cache block (pWC), allocated without clearing.
-struct WsCache {
-  uint32_t monoPaletteDirty;                    // bit p: monochrome palette p must be rebuilt
-  uint8_t tileCache[WS_TILE_SLOTS][8][8];       // decoded tiles: slot, row, pixel
-  uint8_t tileCacheFlipped[WS_TILE_SLOTS][8][8];  // each row mirrored
-  uint8_t tileDirty[WS_TILE_SLOTS];             // non-zero: decode again before use
-  uint8_t paletteRgb[256][3];
-  uint8_t shadeRgb[8][3];
-  uint8_t schemeRgb[16][3];
-  uint32_t verticalOrientation;
-};
-
 // The machine's block (&the_machine().ws), until every caller is given its
 // machine.
 extern WsState* pWS;
-extern WsCache* pWC;
 extern uint8_t* pWsRomMap[16];
 extern uint8_t* ws_RomAddr;
 extern uint32_t ws_RomSize;

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   apply_settings(&o);
   if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
   if (!outputs_are_separate(o)) return EXIT_USAGE;
-  if (o.scheme >= 0) scheme = o.scheme;
+  if (o.scheme >= 0) the_machine().display.scheme = o.scheme;
   if (!open_run_files(o)) {
     input_replay_close();
     return EXIT_USAGE;
@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
   // with the old save kept, not end the run by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
   gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  // The run report's GPU time is the time spent drawing, on the platform's clock.
+  the_machine().display.gpuClock = gp2x_timer_read;
   if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
   // The player's starting volume, stepped from there by the volume keys.
   volume = settings().volume;

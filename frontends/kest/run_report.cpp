@@ -4,7 +4,7 @@
 
 #include "host/common/printable.h"
 
-#include "core/gpu/gpu.h"
+#include "core/ws/machine.h"
 #include "core/ws/frame_loop.h"
 
 namespace {
@@ -18,6 +18,7 @@ void print_run_report(const char* image, int speed, int frameSkip, uint64_t elap
   const float rendered = static_cast<float>(frames_rendered);
   const float displayed = static_cast<float>(frames_displayed);
   const float fps = ratio(rendered, play);
+  const int gputime = the_machine().display.gputime;
   const float gpu = static_cast<float>(gputime) / 1000.0f;
   const float cpu = play + static_cast<float>(gputime) / -1000.0f;
   const float averageSkip = frames_displayed != 0 ? rendered / displayed - 1.0f : 0.0f;

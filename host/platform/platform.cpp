@@ -12,6 +12,7 @@
 #include "core/gpu/line_colours.h"
 #include "core/gpu/screenshot.h"
 #include "core/ws/frame_loop.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 #include "frontends/kest/input_replay.h"
 #include "host/common/atomic_write.h"
@@ -120,7 +121,7 @@ bool platform_save_screenshot(const char* path) {
     note_output_failure();
     return false;
   }
-  const bool vertical = pWC && pWC->verticalOrientation != 0;
+  const bool vertical = the_machine().display.verticalOrientation != 0;
   return write_screenshot_png(path, shownFrame, coloursUploaded, vertical);
 }
 

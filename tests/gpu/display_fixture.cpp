@@ -16,30 +16,26 @@
 
 uint8_t DisplayTest::frameBuffer[320 * 240];
 
-namespace {
-// The cache block is made once and cleared for every test; the machine's
-// own block is cleared in place.
-WsCache* testCache() {
-  static std::unique_ptr<WsCache> cache(new WsCache);
-  return cache.get();
-}
-}  // namespace
-
 void DisplayTest::SetUp() {
-  savedCache = pWC;
-  pWC = testCache();
   clear_machine();
 }
 
 void DisplayTest::clear_machine() {
   std::memset(pWS, 0, sizeof *pWS);
-  // The cache block is not cleared at creation; fill it with rubbish so that
-  // nothing can rely on zeros the machine does not provide.
-  std::memset(pWC, 0xA5, sizeof *pWC);
-  std::memset(pWC->paletteRgb, 0, sizeof pWC->paletteRgb);
-  pWC->verticalOrientation = 0;
-  ws_set_colour_scheme(0);
-  ws_gpu_invalidateCaches();
+  // The display's tiles and colours hold what the last run left; fill them
+  // with rubbish so that nothing can rely on zeros the machine does not
+  // provide.
+  Display& d = the_machine().display;
+  std::memset(d.tileCache, 0xA5, sizeof d.tileCache);
+  std::memset(d.tileCacheFlipped, 0xA5, sizeof d.tileCacheFlipped);
+  std::memset(d.tileDirty, 0xA5, sizeof d.tileDirty);
+  std::memset(d.shadeRgb, 0xA5, sizeof d.shadeRgb);
+  std::memset(d.schemeRgb, 0xA5, sizeof d.schemeRgb);
+  d.monoPaletteDirty = 0xA5A5A5A5u;
+  std::memset(d.paletteRgb, 0, sizeof d.paletteRgb);
+  d.verticalOrientation = 0;
+  ws_set_colour_scheme(d, 0);
+  ws_gpu_invalidateCaches(d);
   // A neutral shade pool: shade number n at level 2n (0 brightest .. 14).
   out(port::PALMONO_POOL_0, 0x20);
   out(port::PALMONO_POOL_0 + 1, 0x64);
@@ -47,12 +43,11 @@ void DisplayTest::clear_machine() {
   out(port::PALMONO_POOL_0 + 3, 0xEC);
   // The LCD on, as a game turns it on first.
   out(port::LCD_CTRL, LCD_CTRL_DISPLAY_ON);
-  std::memset(the_machine().display.picture, BORDER, sizeof the_machine().display.picture);
+  std::memset(d.picture, BORDER, sizeof d.picture);
   std::memset(frameBuffer, BORDER, sizeof frameBuffer);
 }
 
 void DisplayTest::TearDown() {
-  pWC = savedCache;
 }
 
 void DisplayTest::poke(uint16_t address, uint8_t value) { cpu_writemem20(address, value); }
@@ -136,7 +131,7 @@ void DisplayTest::put_colour(int index, uint16_t rgb) {
 
 void DisplayTest::draw(int line, int render) {
   the_machine().scanline = line;
-  drawLine(render);
+  drawLine(the_machine(), render);
 }
 
 void DisplayTest::draw_frame() {
@@ -148,7 +143,7 @@ const uint8_t* DisplayTest::line_pixels(int y) { return the_machine().display.pi
 
 uint8_t* DisplayTest::frame() {
   platform_frame_from_picture(frameBuffer, the_machine().display.picture,
-                              pWC->verticalOrientation != 0);
+                              the_machine().display.verticalOrientation != 0);
   return frameBuffer;
 }
 
@@ -171,7 +166,7 @@ RgbImage read_png(const std::string& path) {
 }
 
 void DisplayTest::expect_matches_reference(const std::string& name) {
-  const bool vertical = pWC->verticalOrientation != 0;
+  const bool vertical = the_machine().display.verticalOrientation != 0;
   // The frame holds the picture in its place and nothing outside it.
   const int top = vertical ? 9 : 48, left = vertical ? 88 : 48;
   const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
@@ -189,7 +184,7 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
   for (char& ch : test)
     if (ch == '/') ch = '_';
   const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + "-" + test + ".png";
-  ASSERT_TRUE(write_screenshot_png(actual.c_str(), shown, ws_gpu_frameColours(), vertical));
+  ASSERT_TRUE(write_screenshot_png(actual.c_str(), shown, ws_gpu_frameColours(the_machine().display), vertical));
   expect_png_matches_reference(name, actual);
   if (!HasFailure()) std::filesystem::remove(actual);
 }

@@ -65,7 +65,6 @@ class DisplayTest : public ::testing::Test {
   static uint8_t frameBuffer[320 * 240];
 
  private:
-  WsCache* savedCache = nullptr;
 };
 
 // An RGB picture decoded from a PNG file; empty on failure.

@@ -10,9 +10,9 @@ namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 
-Rgb entry(int i) { return {pWC->paletteRgb[i][0], pWC->paletteRgb[i][1], pWC->paletteRgb[i][2]}; }
-Rgb level(int k) { return {pWC->schemeRgb[k][0], pWC->schemeRgb[k][1], pWC->schemeRgb[k][2]}; }
-Rgb shade(int n) { return {pWC->shadeRgb[n][0], pWC->shadeRgb[n][1], pWC->shadeRgb[n][2]}; }
+Rgb entry(int i) { return {the_machine().display.paletteRgb[i][0], the_machine().display.paletteRgb[i][1], the_machine().display.paletteRgb[i][2]}; }
+Rgb level(int k) { return {the_machine().display.schemeRgb[k][0], the_machine().display.schemeRgb[k][1], the_machine().display.schemeRgb[k][2]}; }
+Rgb shade(int n) { return {the_machine().display.shadeRgb[n][0], the_machine().display.shadeRgb[n][1], the_machine().display.shadeRgb[n][2]}; }
 
 class PaletteTest : public DisplayTest {};
 
@@ -31,7 +31,7 @@ TEST_F(PaletteTest, SchemesGiveTheirSixteenLevels) {
   // Numbers outside 1-3 are white.
   const int schemes[] = {0, 1, 2, 3, 4, -1};
   for (int s : schemes) {
-    ws_set_colour_scheme(s);
+    ws_set_colour_scheme(the_machine().display, s);
     const int column = (s >= 1 && s <= 3) ? s : 0;
     for (int k = 0; k < 16; ++k) {
       const uint32_t want = table[k][column];
@@ -41,16 +41,8 @@ TEST_F(PaletteTest, SchemesGiveTheirSixteenLevels) {
   }
 }
 
-TEST_F(PaletteTest, SchemeFillNeedsTheMachine) {
-  WsCache* cache = pWC;
-  pWC = nullptr;
-  ws_set_colour_scheme(2);
-  pWC = cache;
-  EXPECT_EQ(level(0), (Rgb{0xF0, 0xF0, 0xF0}));
-}
-
 TEST_F(PaletteTest, MonochromeColourGoesThroughShadeNumberAndLevel) {
-  ws_set_colour_scheme(2);
+  ws_set_colour_scheme(the_machine().display, 2);
   out(port::PALMONO_POOL_0 + 1, 0xFD);  // shade 2: level 13, shade 3: level 15
   out(port::PALMONO_POOL_0 + 3, 0x0E);  // shade 6: level 14, shade 7: level 0
   EXPECT_EQ(shade(2), level(13));
@@ -59,47 +51,47 @@ TEST_F(PaletteTest, MonochromeColourGoesThroughShadeNumberAndLevel) {
   // colour 2 shade 2, colour 3 shade 6.
   out(port::PALMONO_0 + 6, 0x8F);
   out(port::PALMONO_0 + 7, 0x6A);
-  ws_gpu_refreshMonoPalette(3);
+  ws_gpu_refreshMonoPalette(the_machine(), 3);
   EXPECT_EQ(entry(48), (Rgb{0x30, 0xD0, 0x30}));
   EXPECT_EQ(entry(49), shade(0));
   EXPECT_EQ(entry(50), level(13));
   EXPECT_EQ(entry(51), (Rgb{0, 0, 0}));
-  EXPECT_EQ(pWC->monoPaletteDirty & (1u << 3), 0u);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty & (1u << 3), 0u);
 }
 
 TEST_F(PaletteTest, PaletteIsRebuiltOnlyWhenMarked) {
   out(port::PALMONO_0, 0x10);
   out(port::PALMONO_0 + 1, 0x32);
-  ws_gpu_refreshMonoPalette(0);
+  ws_gpu_refreshMonoPalette(the_machine(), 0);
   const Rgb before = entry(1);
   // A clean palette is not rebuilt, even though the shade table changed
   // behind its back.
-  std::memset(pWC->shadeRgb[1], 0x77, 3);
-  ws_gpu_refreshMonoPalette(0);
+  std::memset(the_machine().display.shadeRgb[1], 0x77, 3);
+  ws_gpu_refreshMonoPalette(the_machine(), 0);
   EXPECT_EQ(entry(1), before);
   // Writing a palette port marks just that palette; a pool write marks all.
-  pWC->monoPaletteDirty = 0;
+  the_machine().display.monoPaletteDirty = 0;
   out(port::PALMONO_0 + 5, 0x00);
-  EXPECT_EQ(pWC->monoPaletteDirty, 1u << 2);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty, 1u << 2);
   out(port::PALMONO_POOL_0, 0x31);
-  EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty, 0xFFFFFFFFu);
 }
 
 TEST_F(PaletteTest, ColourModeReadsMarkedPalettesBackFromPaletteRam) {
   put_colour(0, 0x0ABC);
   // Monochrome: palette 0's shades go over the table's first colours.
   out(port::PALMONO_0, 0x77);
-  ws_gpu_refreshMonoPalette(0);
+  ws_gpu_refreshMonoPalette(the_machine(), 0);
   EXPECT_EQ(entry(0), shade(7));
   // The mode write marks every palette; in colour mode a marked palette is
   // read back from palette RAM, not left with the monochrome colours.
   out(port::DISP_MODE, 0xC0);
-  ws_gpu_refreshMonoPalette(0);
-  EXPECT_EQ(pWC->monoPaletteDirty & 1u, 0u);
+  ws_gpu_refreshMonoPalette(the_machine(), 0);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty & 1u, 0u);
   EXPECT_EQ(entry(0), (Rgb{0xA0, 0xB0, 0xC0}));
   // Back in mode 0 the marked palette takes its shades again.
   out(port::DISP_MODE, 0x00);
-  ws_gpu_refreshMonoPalette(0);
+  ws_gpu_refreshMonoPalette(the_machine(), 0);
   EXPECT_EQ(entry(0), shade(7));
 }
 
@@ -127,7 +119,7 @@ TEST_F(PaletteTest, PaletteRamWordsBecomeColours) {
   poke(0xFE03, 0x07);
   EXPECT_EQ(entry(1), (Rgb{0x70, 0x40, 0x50}));
   // Rewriting a byte with its value does nothing.
-  pWC->paletteRgb[1][0] = 0x11;
+  the_machine().display.paletteRgb[1][0] = 0x11;
   poke(0xFE03, 0x07);
   EXPECT_EQ(entry(1)[0], 0x11);
 }

@@ -44,9 +44,9 @@ class RendererTest : public DisplayTest {
 
 TEST_F(RendererTest, SkippedFramesAndBlankLinesWriteNothing) {
   out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SPR_ENABLE);
-  const int before = gputime;
+  const int before = the_machine().display.gputime;
   draw(10, 0);
-  EXPECT_EQ(gputime, before);
+  EXPECT_EQ(the_machine().display.gputime, before);
   for (int y = 144; y < 159; ++y) draw(y);
   const uint8_t* shown = frame();
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(shown[i], BORDER) << "byte " << i;
@@ -328,7 +328,7 @@ TEST_F(SpriteTest, SpriteWindowChoosesInsideOrOutside) {
 
 TEST_F(RendererTest, VerticalCartridgesAreTurnedAnticlockwise) {
   out(port::DISP_MODE, 0xE0);
-  pWC->verticalOrientation = 1;
+  the_machine().display.verticalOrientation = 1;
   static const char* const corner[8] = {"10000002", "00000000", "00000000", "00000000",
                                         "00000000", "00000000", "00000000", "30000004"};
   put_tile_4bpp_packed(1, corner);

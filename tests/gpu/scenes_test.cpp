@@ -74,7 +74,7 @@ class SceneTest : public DisplayTest {
 // palettes that between them use all eight shades, two screen and one sprite
 // palette with colour 0 transparent, two opaque sprite palettes.
 void mono_scene(int schemeNumber) {
-  ws_set_colour_scheme(schemeNumber);
+  ws_set_colour_scheme(the_machine().display, schemeNumber);
   // Shades 0-7 at levels 0, 2, 4, 6, 9, 11, 13, 15.
   cpu_writeport(port::PALMONO_POOL_0, 0x20);
   cpu_writeport(port::PALMONO_POOL_0 + 1, 0x64);
@@ -285,7 +285,7 @@ TEST_F(SceneTest, SpriteWindow) {
 }
 
 TEST_F(SceneTest, VerticalCartridge) {
-  pWC->verticalOrientation = 1;
+  the_machine().display.verticalOrientation = 1;
   mono_scene(0);
   put_tile_2bpp(1, GRID);
   put_tile_2bpp(2, ARROW);

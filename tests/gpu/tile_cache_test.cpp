@@ -11,13 +11,13 @@ namespace {
 class TileCacheTest : public DisplayTest {
  protected:
   static std::vector<uint8_t> row_of(int tile, int row, int vflip = 0, int hflip = 0, int bank = 0) {
-    const uint8_t* p = ws_tileCache_getTileRow(tile, row, vflip, hflip, bank);
+    const uint8_t* p = ws_tileCache_getTileRow(the_machine(), tile, row, vflip, hflip, bank);
     return {p, p + 8};
   }
   static std::vector<int> dirty_slots() {
     std::vector<int> slots;
     for (int s = 0; s < WS_TILE_SLOTS; ++s)
-      if (pWC->tileDirty[s]) slots.push_back(s);
+      if (the_machine().display.tileDirty[s]) slots.push_back(s);
     return slots;
   }
 };
@@ -92,7 +92,7 @@ TEST_F(TileCacheTest, ChangedBytesMarkTheSlotOfTheirAddress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "address 0x" << std::hex << c.address);
-    std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+    std::memset(the_machine().display.tileDirty, 0, sizeof the_machine().display.tileDirty);
     poke(c.address, static_cast<uint8_t>(pWS->ram[c.address] + 1));
     EXPECT_EQ(dirty_slots(), c.slots);
   }
@@ -105,7 +105,7 @@ TEST_F(TileCacheTest, RewritingTheSameByteKeepsTheCachedRow) {
   // the cache's back: the slot stays clean, so the old decoding is returned.
   pWS->ram[0x2000 + 16 * 3 + 1] = 0xFF;
   poke(0x2000 + 16 * 3, 0xFF);
-  EXPECT_EQ(pWC->tileDirty[3], 0);
+  EXPECT_EQ(the_machine().display.tileDirty[3], 0);
   EXPECT_EQ(row_of(3, 0), (Row{1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(TileCacheTest, BankBitSelectsUpperSlotsOnlyInColourModes) {
   poke(0x2000 + 16 * 4, 0xC0);   // slot 4 in 2 bpp
   poke(0x4000 + 16 * 4, 0x03);   // slot 516 in colour 2 bpp
   poke(0x4000 + 16 * 4 + 1, 0x03);
-  EXPECT_EQ(ws_tileCache_getTileRow(4, 0, 0, 0, 0x2000), ws_tileCache_getTileRow(4, 0, 0, 0, 0));
+  EXPECT_EQ(ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0x2000), ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0));
   EXPECT_EQ(row_of(4, 0, 0, 0, 0x2000), (Row{1, 1, 0, 0, 0, 0, 0, 0}));
   out(port::DISP_MODE, 0x80);
   EXPECT_EQ(row_of(4, 0, 0, 0, 0x2000), (Row{0, 0, 0, 0, 0, 0, 3, 3}));

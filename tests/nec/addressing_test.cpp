@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cpu_fixture.h"
+#include "core/ws/machine.h"
 
 namespace {
 
@@ -159,11 +160,11 @@ TEST_F(Operands, MemoryWritesGoThroughTheMachine) {
   set(NEC_BX, 0x2010);  // tile 1 of the 16-byte tile area
   set(NEC_AX, 0x77);
   step();
-  EXPECT_EQ(pWC->tileDirty[1], 1);
+  EXPECT_EQ(the_machine().display.tileDirty[1], 1);
   set(NEC_SP, 0x2022);  // push lands at 0x2020: tile 2
   step();
   EXPECT_EQ(pWS->ram[0x2020], 0x77);
-  EXPECT_EQ(pWC->tileDirty[2], 0);
+  EXPECT_EQ(the_machine().display.tileDirty[2], 0);
 }
 
 }  // namespace

@@ -7,10 +7,7 @@
 
 void CpuTest::SetUp() {
   std::memset(pWS, 0, sizeof *pWS);  // the machine's block, cleared
-  cache = std::make_unique<WsCache>();
-  std::memset(cache.get(), 0, sizeof(WsCache));
   rom.assign(0x10000, 0xA5);
-  pWC = cache.get();
   pWsRomMap[0] = pWS->ram;
   pWsRomMap[1] = pWS->sram;
   for (int b = 2; b < 16; ++b) pWsRomMap[b] = rom.data();
@@ -20,7 +17,6 @@ void CpuTest::SetUp() {
 
 void CpuTest::TearDown() {
   for (auto& bank : pWsRomMap) bank = nullptr;
-  pWC = nullptr;
 }
 
 void CpuTest::load(std::initializer_list<uint8_t> code) { load(std::vector<uint8_t>(code)); }

@@ -66,6 +66,5 @@ class CpuTest : public ::testing::Test {
   // Makes the machine hold the interrupt cause pending and enabled.
   void pend_interrupt(uint8_t cause, uint8_t base);
 
-  std::unique_ptr<WsCache> cache;
   std::vector<uint8_t> rom;
 };

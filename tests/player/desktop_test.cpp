@@ -234,16 +234,15 @@ TEST_F(Desktop, BackspaceRewindsWhileHeldAndPlayGoesOnFromThere) {
 
 TEST_F(Desktop, AResizedWindowShowsTheLargestWholeFactorLetterboxed) {
   open(1);
-  static WsCache cache;
-  WsCache* const saved = pWC;
-  pWC = &cache;
-  cache.verticalOrientation = 0;
+  uint32_t& orientation = the_machine().display.verticalOrientation;
+  const uint32_t saved = orientation;
+  orientation = 0;
   SDL_SetWindowSize(desktop_window(), 700, 500);
   for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(255, 255, 255, i);
   gp2x_video_RGB_setpalette();
   std::memset(gp2x_video_RGB[0].screen8, 1, GP2X_SCREEN_BYTES);
   gp2x_video_RGB_flip(0);
-  pWC = saved;
+  orientation = saved;
   int w = 0, h = 0;
   SDL_Renderer* renderer = SDL_GetRenderer(desktop_window());
   SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -294,13 +293,12 @@ constexpr Turning kTurnings[] = {
 };
 
 TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
-  static WsCache cache;
-  WsCache* const saved = pWC;
-  pWC = &cache;
+  uint32_t& orientation = the_machine().display.verticalOrientation;
+  const uint32_t saved = orientation;
   for (uint32_t vertical : {0u, 1u}) {
     SCOPED_TRACE(vertical ? "vertical cartridge" : "horizontal cartridge");
     open(1);
-    cache.verticalOrientation = vertical;
+    orientation = vertical;
     // A frame whose every pixel names its own place in the screen.
     uint8_t* frame = gp2x_video_RGB[0].screen8;
     for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
@@ -349,7 +347,7 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
     }
     gp2x_deinit();
   }
-  pWC = saved;
+  orientation = saved;
 }
 
 // A virtual game controller stands in for a gamepad: its Y button

@@ -177,7 +177,7 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
   EXPECT_EQ(platform_options.audioLatencyMs, 100);
   EXPECT_EQ(settings().volume, 54) << "the keys step by 2: an odd volume would step past 0";
   start();
-  ASSERT_EQ(pWC->verticalOrientation, 0u) << "a horizontal cartridge";
+  ASSERT_EQ(the_machine().display.verticalOrientation, 0u) << "a horizontal cartridge";
   EXPECT_TRUE(player_view_turned()) << "rotation = vertical turns every view";
   gp2x_video_RGB_flip(0);
   // The turned picture, 144 x 224, twice.

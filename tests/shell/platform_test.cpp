@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core/ws/frame_loop.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 #include "frontends/kest/input_replay.h"
 #include "host/common/sound_ring.h"
@@ -75,8 +76,8 @@ TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
 }
 
 TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
-  static WsCache cache;
-  WsCache* saved = pWC;
+  uint32_t& vertical = the_machine().display.verticalOrientation;
+  const uint32_t saved = vertical;
   const struct {
     int scale;
     uint32_t vertical;
@@ -84,26 +85,24 @@ TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
   } cases[] = {{3, 0, 672, 432}, {3, 1, 432, 672}, {1, 0, 224, 144}, {2, 1, 288, 448}};
   for (const auto& c : cases) {
     start(false, c.scale);
-    pWC = &cache;
-    cache.verticalOrientation = c.vertical;
+    vertical = c.vertical;
     gp2x_video_RGB_flip(0);
     int w = 0, h = 0;
     ASSERT_NE(desktop_window(), nullptr);
     SDL_GetWindowSize(desktop_window(), &w, &h);
     EXPECT_EQ(w, c.width) << c.scale << " " << c.vertical;
     EXPECT_EQ(h, c.height) << c.scale << " " << c.vertical;
-    pWC = saved;
+    vertical = saved;
     gp2x_deinit();
   }
 }
 
 TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
-  static WsCache cache;
-  WsCache* saved = pWC;
-  pWC = &cache;
+  uint32_t& orientation = the_machine().display.verticalOrientation;
+  const uint32_t saved = orientation;
   for (uint32_t vertical : {0u, 1u}) {
     start(false, 2);
-    cache.verticalOrientation = vertical;
+    orientation = vertical;
     uint8_t* frame = gp2x_video_RGB[0].screen8;
     for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 3 * (i / 320));
     for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(i, 255 - i, (i * 7) & 255, i);
@@ -134,7 +133,7 @@ TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
     EXPECT_EQ(wrong, 0) << "vertical " << vertical;
     gp2x_deinit();
   }
-  pWC = saved;
+  orientation = saved;
 }
 
 TEST_F(Platform, FullScreenScalesByAWholeFactorAndLetterboxes) {

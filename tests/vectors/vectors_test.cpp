@@ -126,17 +126,13 @@ class SiliconVectors : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(pWS, 0, sizeof *pWS);  // the machine's block, cleared
-    cache = std::make_unique<WsCache>();
-    std::memset(cache.get(), 0, sizeof(WsCache));
     image.assign(16 * BANK_SIZE, 0);
-    pWC = cache.get();
     pWsRomMap[0] = pWS->ram;
     pWsRomMap[1] = pWS->sram;
     for (uint32_t b = 2; b < 16; ++b) pWsRomMap[b] = image.data() + b * BANK_SIZE;
   }
   void TearDown() override {
     for (auto& bank : pWsRomMap) bank = nullptr;
-    pWC = nullptr;
   }
 
   // The byte behind a linear address, wherever the map keeps it.
@@ -190,7 +186,6 @@ class SiliconVectors : public ::testing::Test {
     return differences;
   }
 
-  std::unique_ptr<WsCache> cache;
   std::vector<uint8_t> image;
 };
 

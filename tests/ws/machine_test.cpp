@@ -5,6 +5,7 @@
 
 #include "core/ws/eeprom.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/save_files.h"
@@ -29,7 +30,7 @@ TEST_F(Machine, CreationClearsTheScreenToTheBorderIndex) {
   std::memset(gp2x_video_RGB[0].screen8, 0x12, 320 * 240);
   boot();
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(gp2x_video_RGB[0].screen8[i], 0xFF) << i;
-  for (const auto& rgb : pWC->paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
+  for (const auto& rgb : the_machine().display.paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 }
 
 TEST_F(Machine, UnknownSaveTypeReadsAndWritesNoCartridgeFile) {
@@ -93,7 +94,7 @@ TEST_F(Machine, ResetKeepsSaveMemoryAndFooterFacts) {
   EXPECT_EQ(pWS->sram[0x7FFF], 0x31);
   EXPECT_EQ(pWS->cartEeprom[3], 0x32);
   EXPECT_EQ(sramAddressMask, 0x7FFFu);
-  EXPECT_EQ(pWC->verticalOrientation, 1u);
+  EXPECT_EQ(the_machine().display.verticalOrientation, 1u);
   // No cause stays latched through a reset.
   EXPECT_EQ(port(port::INT_STATUS), 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "machine_fixture.h"
@@ -12,11 +13,11 @@ namespace {
 
 class Memory : public MachineTest {};
 
-void clearTileDirty() { std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty); }
+void clearTileDirty() { std::memset(the_machine().display.tileDirty, 0, sizeof the_machine().display.tileDirty); }
 
 int dirtySlots() {
   int n = 0;
-  for (uint8_t d : pWC->tileDirty) n += d != 0;
+  for (uint8_t d : the_machine().display.tileDirty) n += d != 0;
   return n;
 }
 
@@ -38,7 +39,7 @@ TEST_F(Memory, ChangedTileBytesMarkTheirSlotAndUnchangedOnesNothing) {
     cpu_writemem20(c.address, 0x5A);
     EXPECT_EQ(pWS->ram[c.address], 0x5A);
     if (c.slot >= 0) {
-      EXPECT_NE(pWC->tileDirty[c.slot], 0);
+      EXPECT_NE(the_machine().display.tileDirty[c.slot], 0);
     } else {
       EXPECT_EQ(dirtySlots(), 0);
     }
@@ -49,11 +50,11 @@ TEST_F(Memory, EitherByteOfAPaletteWordRebuildsTheEntry) {
   boot();
   cpu_writemem20(0xFE02, 0x5A);  // green 5, blue 10
   cpu_writemem20(0xFE03, 0x03);  // red 3
-  EXPECT_EQ(pWC->paletteRgb[1][0], 0x30);
-  EXPECT_EQ(pWC->paletteRgb[1][1], 0x50);
-  EXPECT_EQ(pWC->paletteRgb[1][2], 0xA0);
+  EXPECT_EQ(the_machine().display.paletteRgb[1][0], 0x30);
+  EXPECT_EQ(the_machine().display.paletteRgb[1][1], 0x50);
+  EXPECT_EQ(the_machine().display.paletteRgb[1][2], 0xA0);
   cpu_writemem20(0xFFFE, 0x0F);
-  EXPECT_EQ(pWC->paletteRgb[255][2], 0xF0);
+  EXPECT_EQ(the_machine().display.paletteRgb[255][2], 0xF0);
 }
 
 TEST_F(Memory, SramWindowIsWritableBeyondTheSavedSize) {
@@ -167,7 +168,7 @@ TEST_F(Memory, FooterSelectsSaveMemoryAndOrientation) {
     boot({.saveType = c.saveType, .flags = static_cast<uint8_t>(c.saveType & 1)});
     EXPECT_EQ(sramAddressMask, c.sram);
     EXPECT_EQ(eEepromAddressMask, c.eeprom);
-    EXPECT_EQ(pWC->verticalOrientation, c.saveType & 1u);
+    EXPECT_EQ(the_machine().display.verticalOrientation, c.saveType & 1u);
     SWAN_Exit();
   }
 }

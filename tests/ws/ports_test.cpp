@@ -7,6 +7,7 @@
 
 #include "core/nec/nec.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "machine_fixture.h"
@@ -24,8 +25,8 @@ TEST_F(Ports, ResetLeavesThePowerOnState) {
   for (uint8_t b : pWS->ram) ASSERT_EQ(b, 0);
   EXPECT_EQ(cpu_readport(port::BANK_ROM_LINEAR), 0x2F);
   EXPECT_EQ(pWS->videoMode, 0);
-  EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
-  EXPECT_EQ(pWC->tileDirty[700], 0xFF);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty, 0xFFFFFFFFu);
+  EXPECT_EQ(the_machine().display.tileDirty[700], 0xFF);
   // Every port written by the reset holds its power-on value, effects and
   // all (0xC0's read-back bits, 0xBE's completion bits, 0x91's bit 7 are
   // already in the table).
@@ -144,25 +145,25 @@ TEST_F(Ports, DisplayModeSetsVideoModeAndInvalidatesCaches) {
     uint8_t mode;
   } cases[] = {{0xE0, 7}, {0xC0, 6}, {0x80, 4}, {0xA0, 0}, {0x40, 0}, {0x0A, 0}, {0xFF, 7}};
   for (const auto& c : cases) {
-    std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
-    pWC->monoPaletteDirty = 0;
+    std::memset(the_machine().display.tileDirty, 0, sizeof the_machine().display.tileDirty);
+    the_machine().display.monoPaletteDirty = 0;
     cpu_writeport(port::DISP_MODE, c.value);
     EXPECT_EQ(pWS->videoMode, c.mode) << int(c.value);
     EXPECT_EQ(port(port::DISP_MODE), c.value);
-    EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
-    EXPECT_NE(pWC->tileDirty[1023], 0);
+    EXPECT_EQ(the_machine().display.monoPaletteDirty, 0xFFFFFFFFu);
+    EXPECT_NE(the_machine().display.tileDirty[1023], 0);
   }
 }
 
 TEST_F(Ports, ShadePoolAndPalettePortsMarkTheMonochromePalettes) {
   boot();
-  pWC->monoPaletteDirty = 0;
+  the_machine().display.monoPaletteDirty = 0;
   cpu_writeport(port::PALMONO_0 + 5, 0x21);  // palette 2
-  EXPECT_EQ(pWC->monoPaletteDirty, 1u << 2);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty, 1u << 2);
   cpu_writeport(port::PALMONO_POOL_0 + 1, 0xF0);  // shades 2 and 3
-  EXPECT_EQ(pWC->monoPaletteDirty, 0xFFFFFFFFu);
-  EXPECT_EQ(std::memcmp(pWC->shadeRgb[2], pWC->schemeRgb[0x0], 3), 0);
-  EXPECT_EQ(std::memcmp(pWC->shadeRgb[3], pWC->schemeRgb[0xF], 3), 0);
+  EXPECT_EQ(the_machine().display.monoPaletteDirty, 0xFFFFFFFFu);
+  EXPECT_EQ(std::memcmp(the_machine().display.shadeRgb[2], the_machine().display.schemeRgb[0x0], 3), 0);
+  EXPECT_EQ(std::memcmp(the_machine().display.shadeRgb[3], the_machine().display.schemeRgb[0xF], 3), 0);
 }
 
 // The general DMA's ports exist in colour mode only.
@@ -183,15 +184,15 @@ TEST_F(Ports, GeneralDmaMarksChangedTilesOnly) {
   boot();
   cpu_writeport(port::DISP_MODE, 0x80);
   // Linear bank 0x2F maps the image's last 64 KiB at 0xF0000, full of 0x90.
-  std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+  std::memset(the_machine().display.tileDirty, 0, sizeof the_machine().display.tileDirty);
   const int cyclesBefore = nec_cycles_left(the_machine());
   startGeneralDma(0xF0000, 0x2000, 0x20);
   // The processor waits 5 cycles and one for each of the 32 bytes.
   EXPECT_EQ(cyclesBefore - nec_cycles_left(the_machine()), 5 + 0x20);
   for (int i = 0; i < 0x20; ++i) ASSERT_EQ(pWS->ram[0x2000 + i], 0x90);
-  EXPECT_NE(pWC->tileDirty[0], 0);
-  EXPECT_NE(pWC->tileDirty[1], 0);
-  EXPECT_EQ(pWC->tileDirty[2], 0);
+  EXPECT_NE(the_machine().display.tileDirty[0], 0);
+  EXPECT_NE(the_machine().display.tileDirty[1], 0);
+  EXPECT_EQ(the_machine().display.tileDirty[2], 0);
   // Registers after the copy: advanced addresses, no length, start bit clear.
   EXPECT_EQ(sourceRegister(), 0xF0020u);
   EXPECT_EQ(port(port::GDMA_DST_L), 0x20);
@@ -200,9 +201,9 @@ TEST_F(Ports, GeneralDmaMarksChangedTilesOnly) {
   EXPECT_EQ(port(port::GDMA_LEN_H), 0);
   EXPECT_EQ(cpu_readport(port::GDMA_CTRL), 0);
 
-  std::memset(pWC->tileDirty, 0, sizeof pWC->tileDirty);
+  std::memset(the_machine().display.tileDirty, 0, sizeof the_machine().display.tileDirty);
   startGeneralDma(0xF0000, 0x2000, 0x20);
-  for (uint8_t d : pWC->tileDirty) ASSERT_EQ(d, 0);
+  for (uint8_t d : the_machine().display.tileDirty) ASSERT_EQ(d, 0);
 }
 
 // Whole words, into internal RAM only, downwards with bit 6; the source must
