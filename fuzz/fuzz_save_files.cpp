@@ -8,6 +8,7 @@
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
+#include "host/common/machine_saves.h"
 #include "host/common/save_files.h"
 
 namespace {
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   internalEeprom[0] ^= 1;
   if (sramAddressMask) pWS->sram[0] ^= 1;
   if (eEepromAddressMask) pWS->cartEeprom[0] ^= 1;
-  SWAN_FlushSaves();
-  SWAN_FlushSaves();
+  machine_saves_flush();
+  machine_saves_flush();
   fuzz_stop_machine();
   return 0;
 }

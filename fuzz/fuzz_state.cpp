@@ -23,6 +23,7 @@
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
+#include "host/common/state_files.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ws/machine.h"
+#include "host/common/machine_saves.h"
 #include "host/common/save_files.h"
 #include "host/platform/gp2x.h"
 
@@ -36,12 +37,16 @@ bool fuzz_start_machine(const std::vector<uint8_t>& image) {
     image_buffer = nullptr;
     return false;
   }
+  // As kest starts a run.
+  platform_start_run();
+  machine_saves_load();
   SWAN_Reset();
   return true;
 }
 
 void fuzz_stop_machine() {
   if (!image_buffer) return;
+  machine_saves_write_at_exit();
   SWAN_Exit();
   std::free(image_buffer);
   image_buffer = nullptr;

@@ -1,11 +1,14 @@
 // The frame's mix: catching sources up to a sample position or a cycle, and
-// handing the finished frame through the output stage to the sample ring.
+// handing the finished frame through the output stage to the frame's output,
+// clamped to 16 bits, where the front end takes it.
 #include "core/audio/sound.h"
+
+#include <algorithm>
+
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/common/sound_ring.h"
 
 namespace {
 
@@ -53,7 +56,6 @@ int32_t sound_now(const Machine& m) {
 }
 
 void render_update_sound(Machine& m, int first, int last, int pos) {
-  if (!HAL_Sound()) return;
   for (int c = first; c < last; ++c) {
     // The sound DMA's bytes of a line are placed at their own cycles, which
     // may lie ahead of the processor's writes in that line: a source already
@@ -74,12 +76,33 @@ void sound_catch_up(Machine& m, int first, int last, int32_t cycle) {
   if (first <= NOISE_CHANNEL && NOISE_CHANNEL < last) noise_advance_to(m, cycle);
 }
 
+namespace {
+
+// As a minimum and maximum, which the loop does several at a time.
+inline int16_t clamp_sample(int32_t v) {
+  return static_cast<int16_t>(std::min(std::max(v, -SOUND_CLAMP_LIMIT), SOUND_CLAMP_LIMIT));
+}
+
+}  // namespace
+
+void sound_take_frame_output(Sound& sound, int n) {
+  if (n > MAX_SAMPLES_PER_FRAME) n = MAX_SAMPLES_PER_FRAME;
+  int32_t* const left = sound.halSnd.mixLeft;
+  int32_t* const right = sound.halSnd.mixRight;
+  for (int i = 0; i < n; ++i) {
+    sound.frameOutput[i][0] = clamp_sample(left[i]);
+    sound.frameOutput[i][1] = clamp_sample(right[i]);
+    left[i] = 0;
+    right[i] = 0;
+  }
+  sound.frameOutputPairs = n;
+}
+
 void RefreshSound(Machine& m) {
-  if (!HAL_Sound()) return;
   const int32_t samples = sound_frame_samples(m);
   sound_catch_up(m, 0, SOUND_SOURCES, SOUND_FRAME_CYCLES);
   output_stage(m, samples);
-  HAL_Sound_Proc32(m.sound.halSnd.mixLeft, m.sound.halSnd.mixRight, samples);
+  sound_take_frame_output(m.sound, samples);
   m.sound.samplesMade += static_cast<uint64_t>(samples);
   for (int32_t& pos : m.sound.halSnd.chanPos) pos = 0;
   m.sound.halSnd.outputPos = 0;

@@ -113,7 +113,17 @@ struct Sound {
   // Samples made by every frame finished since power-on, for a device that
   // plays them as they come.
   uint64_t samplesMade;
+  // The finished frame's output, clamped to 16 bits: frameOutputPairs stereo
+  // samples (left, right) at 44100 Hz, kept until the next frame ends, for
+  // the front end to take (its sample ring, its device, a recording).
+  int16_t frameOutput[MAX_SAMPLES_PER_FRAME][2];
+  int32_t frameOutputPairs;
 };
+
+inline constexpr int32_t SOUND_CLAMP_LIMIT = 32766;
+// Clamps the mix's first n samples into the frame's output and clears them
+// for the next frame.
+void sound_take_frame_output(Sound& sound, int n);
 
 // Channel 2's voice volume on one side (two bits of port 0x94): 3 full, 2
 // half, 0 off; 1, which no source documents, is taken as a quarter.

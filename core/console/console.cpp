@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/audio/sound.h"
-#include "core/console/memory_host.h"
 #include "core/gpu/gpu.h"
 #include "core/state/save_state.h"
 #include "core/ws/eeprom.h"
@@ -19,9 +18,6 @@
 #include "core/ws/rtc.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/common/files.h"
-#include "host/common/sound_ring.h"
-#include "host/platform/gp2x.h"
 
 namespace kest {
 
@@ -33,7 +29,6 @@ static_assert(CONSOLE_X1 == KEY_X1 && CONSOLE_X4 == KEY_X4 && CONSOLE_Y1 == KEY_
 static_assert(MAX_SAMPLE_PAIRS_PER_FRAME == MAX_SAMPLES_PER_FRAME);
 static_assert(SAMPLES_PER_SECOND == SOUND_SAMPLE_RATE);
 static_assert(FRAMES_PER_SECOND == WS_FRAME_RATE);
-static_assert(ROM_MIN_SIZE == 0x10000 && ROM_MAX_SIZE == 0x1000000);
 static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
 static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
 
@@ -41,6 +36,10 @@ static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
 constexpr uint8_t NO_COLOURS[256][3] = {};
 
 bool machineTaken = false;
+
+void copyIfExact(std::span<const uint8_t> from, std::span<uint8_t> to) {
+  if (!to.empty() && from.size() == to.size()) std::memcpy(to.data(), from.data(), to.size());
+}
 
 }  // namespace
 
@@ -81,14 +80,16 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   // The machine reads the internal EEPROM over what it holds; without a span
   // to read, the console's defaults, not a previous run's, are found there.
   std::memcpy(::internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
-  memory_host_offer_saves(data.cartridgeSave, data.internalEeprom, data.clockRecord);
-  const bool started = SWAN_Init(size, image_.data(), data.clockHostTime) != 0;
-  memory_host_withdraw_saves();
-  if (!started) {
+  if (!SWAN_Init(size, image_.data(), data.clockHostTime)) {
     SWAN_Exit();
     image_.clear();
     return PowerOnResult::OutOfMemory;
   }
+  // Only a span of exactly the machine's size is its data: anything else is
+  // another cartridge's, and the memory stays as the machine set it.
+  copyIfExact(data.internalEeprom, {::internalEeprom, WS_INTERNAL_EEPROM_SIZE});
+  copyIfExact(data.cartridgeSave, ws_cartridgeSave());
+  if (ws_rtc_fitted() && data.clockRecord.size() == RTC_RECORD_SIZE) ws_rtc_loadRecord(data.clockRecord.data());
   machineTaken = true;
   running_ = true;
   framesRun_ = 0;
@@ -147,10 +148,9 @@ void Console::takeFrameOutput() {
   static_assert(sizeof picture_ == sizeof the_machine().display.picture);
   std::memcpy(picture_, the_machine().display.picture, sizeof picture_);
   colours_.copyFrom(ws_gpu_frameColours(the_machine().display));
-  // The frame's samples are all in the ring now; taking them leaves it empty.
-  samplePairs_ = sndBufLen();
-  if (samplePairs_ > MAX_SAMPLE_PAIRS_PER_FRAME) samplePairs_ = MAX_SAMPLE_PAIRS_PER_FRAME;
-  gp2x_sound_frame(nullptr, samples_, samplePairs_);
+  const Sound& sound = the_machine().sound;
+  samplePairs_ = sound.frameOutputPairs;
+  std::memcpy(samples_, sound.frameOutput, sizeof(int16_t) * 2 * static_cast<size_t>(samplePairs_));
 }
 
 void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
@@ -174,10 +174,7 @@ bool Console::verticalCartridge() const {
 
 std::span<uint8_t> Console::cartridgeSave() {
   if (!running_) return {};
-  // The footer's save type chose one of the two and its size.
-  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
-  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
-  return {};
+  return ws_cartridgeSave();
 }
 
 bool Console::cartridgeSaveIsSram() const { return running_ && sramAddressMask != 0; }

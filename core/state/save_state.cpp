@@ -4,10 +4,8 @@
 
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "core/audio/sound.h"
 #include "core/nec/address_interlock.h"
@@ -18,15 +16,9 @@
 #include "core/ws/eeprom.h"
 #include "core/ws/frame_loop.h"
 #include "core/ws/io_ports.h"
-#include "core/ws/keys.h"
 #include "core/ws/machine.h"
 #include "core/ws/rtc.h"
 #include "core/ws/state.h"
-#include "host/common/atomic_write.h"
-#include "host/common/printable.h"
-#include "host/common/regular_file.h"
-#include "host/common/save_files.h"
-#include "host/common/sound_ring.h"
 
 namespace {
 
@@ -42,8 +34,8 @@ bool cartridgeKnown = false;
 
 // Every piece of machine state that a frame boundary leaves behind. What is
 // left out is rebuilt on restore: the decoded tiles (every slot marked
-// dirty), the bank table (from the bank ports), the sound mix buffers (empty
-// between frames) and the sample ring (emptied).
+// dirty), the bank table (from the bank ports), and the sound mix buffers (empty
+// between frames).
 template <class Visit>
 void for_each_field(Visit&& visit) {
   // Processor: registers and lazy flags, the cycles the last slice overran,
@@ -100,34 +92,6 @@ uint32_t crc_of(const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
 }
 
-char lastRefusal[128];
-
-bool refuse(const char* path, const char* reason) {
-  std::fprintf(stderr, "kest: cannot load state %s: %s\n", printable(path).c_str(), reason);
-  std::snprintf(lastRefusal, sizeof lastRefusal, "%s", reason);
-  return false;
-}
-
-// The whole file, or false with *reason set. A FIFO or device is refused
-// rather than waited on.
-bool read_whole_file(const char* path, std::vector<uint8_t>* out, const char** reason) {
-  std::FILE* f = fopen_regular(path, reason);
-  if (!f) return false;
-  uint8_t chunk[65536];
-  size_t n;
-  // A state is a few hundred KiB; anything much longer is not one, and is
-  // not read to the end.
-  const size_t limit = SAVE_STATE_HEADER_SIZE + machine_state_size() + 1;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    out->insert(out->end(), chunk, chunk + n);
-    if (out->size() > limit) break;
-  }
-  const bool ok = !std::ferror(f);
-  if (!ok) *reason = std::strerror(errno);
-  std::fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 void save_state_set_cartridge(const uint8_t* image, uint32_t size) {
@@ -144,15 +108,10 @@ size_t machine_state_size() {
 }
 
 void machine_state_capture(uint8_t* out) {
-  // The quit request is a host matter: a state saved as the run ends must
-  // not carry it into the next run.
-  const uint32_t key = ws_key;
-  ws_key &= ~KEY_QUIT;
   for_each_field([&](void* field, size_t size) {
     std::memcpy(out, field, size);
     out += size;
   });
-  ws_key = key;
 }
 
 void machine_state_restore(const uint8_t* in) {
@@ -196,17 +155,9 @@ void machine_state_restore(const uint8_t* in) {
   nec_codeBanksChanged(the_machine());
 
   // A frame boundary: the mix buffers are empty and every channel starts at
-  // the frame's first sample. What the ring still holds belongs to the
-  // abandoned timeline; moving the write index back onto the read index
-  // drops it without touching the sound thread's side.
+  // the frame's first sample.
   std::memset(&the_machine().sound.halSnd, 0, sizeof the_machine().sound.halSnd);
   ws_sound_stateLoaded(the_machine());
-  snd_wr.store(snd_rd.load(std::memory_order_acquire), std::memory_order_release);
-
-  // One frame due on the next pass, as at the start of a run, rather than a
-  // catch-up burst for the time the machine was elsewhere.
-  tiempoActual = ws_tickAtMs(ws_timerSource());
-  tiempoAnterior = tiempoActual - 1;
 }
 
 size_t save_state_size() {
@@ -259,28 +210,5 @@ bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t re
     return refuse("the file is damaged (checksum mismatch)");
 
   machine_state_restore(payload);
-  return true;
-}
-
-bool save_state_write(const char* path) {
-  if (!the_machine().created || !cartridgeKnown) {
-    std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", printable(path).c_str());
-    note_output_failure();
-    return false;
-  }
-  std::vector<uint8_t> file(save_state_size());
-  save_state_encode(file.data());
-  return write_file_atomically(path, file.data(), file.size()) != 0;
-}
-
-const char* save_state_refusal() { return lastRefusal; }
-
-bool save_state_read(const char* path) {
-  if (!the_machine().created || !cartridgeKnown) return refuse(path, "no cartridge is running");
-  std::vector<uint8_t> file;
-  const char* unreadable = nullptr;
-  if (!read_whole_file(path, &file, &unreadable)) return refuse(path, unreadable);
-  char reason[128];
-  if (!save_state_decode(file.data(), file.size(), reason, sizeof reason)) return refuse(path, reason);
   return true;
 }

@@ -1,5 +1,6 @@
 // Save states: the whole machine at a frame boundary, as a block of bytes
-// (for the rewind buffer) and as a versioned, checksummed file.
+// (for the rewind buffer) and as a versioned, checksummed whole state (what
+// a state file holds).
 //
 // File layout, all numbers little-endian:
 //   0  8 bytes  magic "KESTSTAT"
@@ -26,8 +27,9 @@ size_t machine_state_size();
 // Writes the running machine into out (machine_state_size() bytes).
 void machine_state_capture(uint8_t* out);
 // Puts a block made by machine_state_capture back into the running machine:
-// processor, state blocks, caches to rebuild, bank table, the sound ring
-// emptied, and the frame clock set so that one frame is due.
+// processor, state blocks, caches to rebuild, bank table, the sound mix
+// emptied. (The front end drops the sound it queued and sets its frame clock
+// so that one frame is due.)
 void machine_state_restore(const uint8_t* in);
 
 // Bytes of a whole state, header and payload: the same for every state of the
@@ -41,13 +43,3 @@ bool save_state_encode(uint8_t* out);
 // foreign or other-version state leaves the machine as it was and puts the
 // reason into reason (reasonSize bytes, may be 0).
 bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize);
-
-// Writes the running machine to path atomically; false with one line on
-// stderr when it cannot.
-bool save_state_write(const char* path);
-// Reads and checks a state file completely, then loads it. A missing,
-// truncated, damaged, foreign or other-version file leaves the machine as it
-// was and prints one line on stderr: "kest: cannot load state PATH: REASON".
-bool save_state_read(const char* path);
-// The REASON of the last refusal, for the window's message.
-const char* save_state_refusal();

@@ -1,4 +1,4 @@
-// Buttons to console keys; the keypad matrix at port 0xB5.
+// The console's keys; the keypad matrix at port 0xB5.
 #pragma once
 #include <cstdint>
 
@@ -14,19 +14,9 @@ inline constexpr uint32_t KEY_Y1 = 0x100;
 inline constexpr uint32_t KEY_Y2 = 0x200;
 inline constexpr uint32_t KEY_Y3 = 0x400;
 inline constexpr uint32_t KEY_Y4 = 0x800;
-inline constexpr uint32_t KEY_QUIT = 0x80000000u;
-
-extern int volume;  // output volume in percent, steps of 2
-
-uint32_t check_keys();
 // Port 0xB5 read: the selected rows (as written) with the keys of those rows
 // held at this moment.
 uint8_t ws_keypadRead();
 // The key cause, sampled once a frame at the start of the vertical blank: a
 // key of the selected rows pressed since the last sample raises it.
 void ws_keypadFrameSample();
-
-// Where the buttons are read and the volume is sent: the platform's
-// gp2x_joystick_read and gp2x_sound_volume, or fakes in tests.
-extern uint32_t (*ws_buttonSource)();
-extern void (*ws_volumeSink)(int left, int right);

@@ -1,7 +1,7 @@
 // Creating the machine from a cartridge image, its power-on reset, and
-// shutting it down with the save data written back. While it runs, save data
-// the game has changed is also written back within a second or so, so that a
-// crash, a kill or a power cut loses at most that second.
+// shutting it down. The save memory it holds (the cartridge's SRAM or
+// EEPROM, the console's own EEPROM, the clock's record) is the front end's to
+// fill at power-on and to keep between runs.
 #include "core/ws/machine.h"
 
 #include <cstdlib>
@@ -15,14 +15,9 @@
 #include "core/ws/ports.h"
 #include "core/ws/rtc.h"
 #include "core/ws/state.h"
-#include "host/common/save_files.h"
-#include "host/common/sound_ring.h"
-#include "host/platform/gp2x.h"
 
 namespace {
 
-constexpr const char* INTERNAL_EEPROM_FILE = "swan.eep";
-constexpr uint32_t MIN_IMAGE_SIZE = 0x10000;  // one bank
 
 struct SaveType {
   uint8_t code;
@@ -42,7 +37,6 @@ constexpr uint8_t PATCH_SELECT_B = 0x27;
 constexpr uint32_t PATCH_OFFSET = 0xFFFE8;
 constexpr uint8_t PATCH_BYTES[] = {0xEA, 0x00, 0x00, 0x00, 0x20};
 
-constexpr int SCREEN_BUFFERS = 4;
 // What the Color's boot ROM leaves in the processor when it jumps to the
 // cartridge: its stack top in RAM and its own data segment (0xFE00, where
 // it sits on a Color; 0xFF00 would be the mono console's).
@@ -76,46 +70,6 @@ void patchImage() {
   std::memcpy(ws_RomAddr + PATCH_OFFSET, PATCH_BYTES, sizeof PATCH_BYTES);
 }
 
-// The save data as last read from or written to its files. Comparing against
-// a copy finds every change whatever wrote it (processor, general DMA into RAM,
-// EEPROM ports, a loaded state) and ignores games that rewrite the same bytes.
-uint8_t savedInternalEeprom[WS_INTERNAL_EEPROM_SIZE];
-uint8_t savedCartridge[WS_SRAM_SIZE];
-uint8_t savedClock[RTC_RECORD_SIZE];
-
-// The cartridge's save memory: SRAM or EEPROM, of the footer's size.
-struct CartridgeSave {
-  uint8_t* data;
-  uint32_t size;
-};
-
-CartridgeSave cartridgeSave() {
-  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
-  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
-  return {nullptr, 0};
-}
-
-void rememberSaves() {
-  std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
-  const CartridgeSave cart = cartridgeSave();
-  if (cart.data) std::memcpy(savedCartridge, cart.data, cart.size);
-  ws_rtc_saveRecord(savedClock);
-}
-
-// The clock's record reaches its file when a program changed the clock
-// (its offset from the host's time, its status or alarm); a clock only
-// running on beside the host's changes nothing.
-void flushClock() {
-  if (!ws_rtc_fitted()) return;
-  uint8_t record[RTC_RECORD_SIZE];
-  ws_rtc_saveRecord(record);
-  if (std::memcmp(record, savedClock, sizeof record) != 0 && HAL_Clock_Save(record, sizeof record))
-    std::memcpy(savedClock, record, sizeof record);
-}
-
-constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
-uint64_t lastFlushCheck = 0;
-
 void freeBlocks() {
   the_machine().created = false;
 }
@@ -125,7 +79,7 @@ void freeBlocks() {
 int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
   // The bank table needs at least one whole 64 KiB bank to point into; the
   // loader never passes less.
-  if (!image || size < MIN_IMAGE_SIZE) return 0;
+  if (!image || size < ROM_MIN_SIZE) return 0;
   ws_key = 0;
   ws_RomSize = size;
   ws_RomAddr = image;
@@ -151,21 +105,6 @@ int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
   ws_reset();
 
   std::memset(display.paletteRgb, 0, sizeof display.paletteRgb);
-  for (int i = 0; i < SCREEN_BUFFERS; ++i) {
-    if (uint8_t* screen = gp2x_video_RGB[0].screen8) {
-      std::memset(screen, BORDER_INDEX, GP2X_SCREEN_BYTES);
-    }
-    gp2x_video_RGB_flip(0);
-  }
-
-  HAL_Cfg_Load(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
-  const CartridgeSave cart = cartridgeSave();
-  if (cart.data) HAL_Mem_Load(cart.data, cart.size);
-  uint8_t clockRecord[RTC_RECORD_SIZE];
-  if (ws_rtc_fitted() && HAL_Clock_Load(clockRecord, sizeof clockRecord)) ws_rtc_loadRecord(clockRecord);
-  rememberSaves();
-
-  HAL_Sound_Init();
   return 1;
 }
 
@@ -206,35 +145,15 @@ void SWAN_Reset() {
   if (the_machine().created) ws_reset();
 }
 
-void SWAN_FlushSaves() {
-  if (!the_machine().created) return;
-  // A failed write keeps the old copy, so the next check tries again.
-  if (std::memcmp(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom) != 0 &&
-      HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE)) {
-    std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
-  }
-  const CartridgeSave cart = cartridgeSave();
-  if (cart.data && std::memcmp(savedCartridge, cart.data, cart.size) != 0 &&
-      HAL_Mem_Save(cart.data, cart.size)) {
-    std::memcpy(savedCartridge, cart.data, cart.size);
-  }
-  flushClock();
-}
-
-void SWAN_SaveTick(uint64_t nowMs) {
-  // Unsigned difference: a clock that wraps or goes backwards still counts.
-  if (nowMs - lastFlushCheck < FLUSH_INTERVAL_MS) return;
-  lastFlushCheck = nowMs;
-  SWAN_FlushSaves();
+std::span<uint8_t> ws_cartridgeSave() {
+  if (!the_machine().created) return {};
+  // The footer's save type chose one of the two and its size.
+  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
+  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
+  return {};
 }
 
 int SWAN_Exit() {
-  if (the_machine().created) {
-    HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
-    const CartridgeSave cart = cartridgeSave();
-    if (cart.data) HAL_Mem_Save(cart.data, cart.size);
-    flushClock();
-  }
   ws_RomAddr = nullptr;
   ws_RomSize = 0;
   freeBlocks();

@@ -1,6 +1,7 @@
 // Creating the machine from a cartridge image, resetting it, shutting it down.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "core/audio/sound.h"
 #include "core/gpu/display.h"
@@ -30,6 +31,10 @@ struct Machine {
 extern Machine theMachine;
 inline Machine& the_machine() { return theMachine; }
 
+// The sizes of image the machine takes.
+inline constexpr uint32_t ROM_MIN_SIZE = 0x10000;     // one 64 KiB bank
+inline constexpr uint32_t ROM_MAX_SIZE = 0x1000000;   // 16 MiB: all the bank registers reach
+
 // Cartridge footer, at offsets from the end of the image.
 inline constexpr int FOOTER_PATCH_A = 10;     // == 1 with FOOTER_PATCH_B == 0x27: patch
 inline constexpr int FOOTER_PATCH_B = 8;
@@ -37,19 +42,18 @@ inline constexpr int FOOTER_SAVE_TYPE = 5;
 inline constexpr int FOOTER_ORIENTATION = 4;  // bit 0: vertical
 inline constexpr int FOOTER_MAPPER = 3;       // 1: the 2003 mapper with the clock chip
 
-// Creates the machine from the image; a cartridge clock starts at
-// clockHostTime, the host's local time as seconds since 2000-01-01 00:00:00
-// (its saved record, if any, then sets it off from there).
+// Creates the machine from the image, its save memory blank and the internal
+// EEPROM as it was (the front end then puts the kept save memory in); a
+// cartridge clock starts at clockHostTime, the host's local time as seconds
+// since 2000-01-01 00:00:00 (a kept record put back then sets it off from
+// there).
 int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime = 0);
 void ws_reset();
 void SWAN_Reset();
 int SWAN_Exit();
 
-// Writes the internal EEPROM, the cartridge's save memory and its clock's
-// record to their files
-// if they differ from what was last read or written (a write that fails is
-// tried again at the next call).
-void SWAN_FlushSaves();
-// Called every pass of the main loop with the platform clock in ms: flushes
-// the save data at most once a second.
-void SWAN_SaveTick(uint64_t nowMs);
+// The cartridge's save memory (SRAM or EEPROM, of the footer's size) as a
+// live span; empty while no machine runs or the cartridge keeps none. The
+// console's own EEPROM is internalEeprom, the clock's record
+// ws_rtc_saveRecord's.
+std::span<uint8_t> ws_cartridgeSave();

@@ -14,7 +14,6 @@
 #include "core/state/save_state.h"
 #include "core/ws/boot_rom.h"
 #include "core/ws/frame_loop.h"
-#include "core/ws/keys.h"
 #include "core/ws/machine.h"
 #include "core/ws/owner_data.h"
 #include "core/ws/state.h"
@@ -28,12 +27,16 @@
 #include "host/common/files.h"
 #include "host/common/home_folders.h"
 #include "host/common/host_clock.h"
+#include "host/common/machine_saves.h"
 #include "host/common/printable.h"
 #include "host/common/save_files.h"
 #include "host/common/sound_ring.h"
 #include "host/common/standard_descriptors.h"
+#include "host/common/state_files.h"
 #include "host/common/wav_writer.h"
 #include "host/config/settings.h"
+#include "host/platform/buttons.h"
+#include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
 
 #ifdef KEST_SKIP_FSYNC
@@ -192,6 +195,9 @@ int main(int argc, char** argv) {
     std::free(image);
     std::exit(EXIT_BAD_IMAGE);
   }
+  // The screen blank, the sound let out, the save files read into the machine.
+  platform_start_run();
+  machine_saves_load();
   // After the machine has read swan.eep, so that the end of the run saves it.
   apply_owner_data(o);
   SWAN_Reset();
@@ -205,7 +211,7 @@ int main(int argc, char** argv) {
   if (platform_options.frameLimit != 0) {
     while (SWAN_Loop() == 0) {
       // Save data the game has changed reaches its file within a second.
-      SWAN_SaveTick(gp2x_timer_read());
+      machine_saves_tick(gp2x_timer_read());
     }
   }
   const uint64_t end = gp2x_timer_read();
@@ -218,6 +224,7 @@ int main(int argc, char** argv) {
   sound_ring_report();
   write_outputs(o);
 
+  machine_saves_write_at_exit();
   SWAN_Exit();
   std::free(image);
   input_replay_close();

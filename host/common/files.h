@@ -2,8 +2,7 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint32_t ROM_MIN_SIZE = 0x10000;     // one 64 KiB bank
-inline constexpr uint32_t ROM_MAX_SIZE = 0x1000000;   // 16 MiB: all the bank registers reach
+#include "core/ws/machine.h"  // ROM_MIN_SIZE, ROM_MAX_SIZE
 
 int load_rom(const char* path, uint8_t** buffer, uint32_t* size);
 

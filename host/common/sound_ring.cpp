@@ -3,12 +3,10 @@
 // 585) at a time; the sound thread takes whole blocks of the device's size.
 #include "host/common/sound_ring.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/audio/sound.h"
-#include "host/platform/gp2x.h"
 
 int16_t sndbuffer[SOUND_RING_FRAMES][2];
 std::atomic<int32_t> snd_wr{0};
@@ -35,11 +33,6 @@ int32_t fill_level(int32_t wr, int32_t rd) {
   return wr > rd ? wr - rd : wr - rd + SOUND_RING_FRAMES;
 }
 
-// As a minimum and maximum, which the block copy does several at a time.
-int16_t clamp_sample(int32_t v) {
-  return static_cast<int16_t>(std::min(std::max(v, -SOUND_CLAMP_LIMIT), SOUND_CLAMP_LIMIT));
-}
-
 int32_t next_index(int32_t i) { return i + 1 == SOUND_RING_FRAMES ? 0 : i + 1; }
 
 void record_consumer_view(int32_t fill, int n, bool silent) {
@@ -59,9 +52,7 @@ void record_consumer_view(int32_t fill, int n, bool silent) {
 
 }  // namespace
 
-int HAL_Sound() { return 1; }
-
-int HAL_Sound_Init() {
+void sound_ring_reset() {
   // The sound thread is still paused here, so resetting its index is safe.
   snd_rd.store(0, std::memory_order_relaxed);
   snd_wr.store(0, std::memory_order_relaxed);
@@ -74,35 +65,25 @@ int HAL_Sound_Init() {
   fillSum.store(0, std::memory_order_relaxed);
   settledMaxFill.store(0, std::memory_order_relaxed);
   framesSinceStart.store(0, std::memory_order_relaxed);
-  gp2x_sound_pause(0);
-  return 1;
 }
 
-void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n) {
+void sound_ring_push(const int16_t (*frames)[2], int n) {
   const int32_t w0 = snd_wr.load(std::memory_order_relaxed);
   // Acquired before writing: the entries about to be overwritten are ones
   // the consumer has finished copying out.
   const int32_t rd = snd_rd.load(std::memory_order_acquire);
   // The block is written as at most two runs that do not cross the end of
   // the ring, so the copy loop has no wrap test and can work on several
-  // samples at a time. The mix buffers are cleared as they are read.
+  // samples at a time.
   int32_t w = w0;
   for (int i = 0; i < n;) {
     const int run = SOUND_RING_FRAMES - w < n - i ? SOUND_RING_FRAMES - w : n - i;
-    int16_t(*const out)[2] = sndbuffer + w;
-    int32_t* const l = left + i;
-    int32_t* const r = right + i;
-    for (int k = 0; k < run; ++k) {
-      out[k][0] = clamp_sample(l[k]);
-      out[k][1] = clamp_sample(r[k]);
-      l[k] = 0;
-      r[k] = 0;
-    }
+    std::memcpy(sndbuffer + w, frames + i, static_cast<size_t>(run) * BYTES_PER_FRAME);
     i += run;
     w = next_index(w + run - 1);
   }
   // The level before this block decides: at half full or more the block is
-  // dropped whole (the mix buffers are cleared all the same). Keeping the
+  // dropped whole. Keeping the
   // queue under half the ring also keeps the block just written clear of
   // entries still waiting to be played.
   if (w0 != rd && fill_level(w0, rd) >= SOUND_RING_DROP_LEVEL) {
@@ -111,6 +92,10 @@ void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n) {
   }
   snd_wr.store(w, std::memory_order_release);
   producerStarted.store(true, std::memory_order_release);
+}
+
+void sound_ring_drop_queued() {
+  snd_wr.store(snd_rd.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 int sndBufLen() {

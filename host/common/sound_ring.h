@@ -5,7 +5,6 @@
 
 inline constexpr int SOUND_RING_FRAMES = 40960;
 inline constexpr int SOUND_RING_DROP_LEVEL = 0x5000;
-inline constexpr int SOUND_CLAMP_LIMIT = 32766;
 
 // One stereo frame per entry, left then right: the device's own layout.
 extern int16_t sndbuffer[SOUND_RING_FRAMES][2];
@@ -16,9 +15,15 @@ extern int16_t sndbuffer[SOUND_RING_FRAMES][2];
 extern std::atomic<int32_t> snd_wr;
 extern std::atomic<int32_t> snd_rd;
 
-int HAL_Sound();
-int HAL_Sound_Init();
-void HAL_Sound_Proc32(int32_t* left, int32_t* right, int n);
+// Empties the ring and its measurements, before the sound thread runs.
+void sound_ring_reset();
+// Appends one frame's stereo samples (the machine's frame output); at half
+// full or more the block is dropped whole.
+void sound_ring_push(const int16_t (*frames)[2], int n);
+// Drops what is queued and not yet played (a state loaded: it belongs to
+// the abandoned timeline), moving the write index back onto the read index
+// without touching the sound thread's side.
+void sound_ring_drop_queued();
 int sndBufLen();
 // The sound thread's callback: fills n stereo 16-bit frames.
 void gp2x_sound_frame(void* opaque, void* buffer, int n);

@@ -52,6 +52,13 @@ void gp2x_video_RGB_setpalette();
 struct LineColours;
 void gp2x_video_RGB_setLineColours(const LineColours& colours);
 void gp2x_video_RGB_flip(int layer);
+// At the start of a run: every drawing buffer filled with the border colour
+// (shown black) and flipped once, so that a run that ends before its first
+// frame still shows, and writes, a black picture.
+void platform_blank_screens();
+// A machine was just made: the screens blanked, and the sound let out from
+// an empty ring.
+void platform_start_run();
 
 // Host settings, filled from the command line before gp2x_init.
 inline constexpr int PLATFORM_ROTATION_AUTO = 0;

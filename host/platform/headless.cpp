@@ -5,9 +5,9 @@
 // in the pass (a frame's 584 or 585 stereo frames at 44100 Hz) from the
 // ring after it.
 #include "core/audio/sound.h"
-#include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
 #include "host/platform/backend.h"
+#include "host/platform/frame_pacing.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "core/gpu/line_colours.h"
-#include "core/gpu/screenshot.h"
+#include "core/gpu/picture.h"
+#include "host/common/screenshot.h"
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
@@ -245,6 +246,20 @@ void gp2x_video_RGB_color8(int r, int g, int b, int index) {
 void gp2x_video_RGB_setpalette() { coloursUploaded.setSingle(paletteShadow); }
 
 void gp2x_video_RGB_setLineColours(const LineColours& colours) { coloursUploaded.copyFrom(colours); }
+
+void platform_blank_screens() {
+  for (int i = 0; i < GP2X_VIDEO_BUFFERS; ++i) {
+    std::memset(gp2x_video_RGB[0].screen8, BORDER_INDEX, GP2X_SCREEN_BYTES);
+    gp2x_video_RGB_flip(0);
+  }
+}
+
+void platform_start_run() {
+  platform_blank_screens();
+  // The sound thread is still paused here, so emptying the ring is safe.
+  sound_ring_reset();
+  gp2x_sound_pause(0);
+}
 
 void gp2x_video_RGB_flip(int) {
   shownFrame = videoBuffers[drawingBuffer];

@@ -11,16 +11,17 @@
 #include <cstring>
 
 #include "core/state/rewind.h"
-#include "core/state/save_state.h"
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
 #include "host/common/printable.h"
 #include "host/common/save_files.h"
+#include "host/common/state_files.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
 #include "host/platform/font.h"
 #include "host/platform/gp2x.h"
+#include "host/platform/frame_pacing.h"
 #include "host/platform/osd.h"
 
 namespace {
@@ -262,7 +263,7 @@ void player_end_of_pass() {
     const uint64_t realTick = tick_of(SDL_GetTicks64());
     if (realTick != lastRewindTick) {
       lastRewindTick = realTick;
-      rewind_step_back();
+      if (rewind_step_back()) state_loaded_into_machine();
     }
   } else {
     rewind_capture();

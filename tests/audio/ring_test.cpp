@@ -1,9 +1,10 @@
-// The sample ring: clamping, the producer's drop limit, the consumer's
+// The frame output's clamping; the sample ring: the producer's drop limit, the consumer's
 // whole-block rule, its statistics, and the two threads meeting in it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -17,23 +18,22 @@ constexpr int FRAME_SAMPLES = MAX_SAMPLES_PER_FRAME;
 
 class RingTest : public ::testing::Test {
  protected:
-  void SetUp() override { HAL_Sound_Init(); }
+  void SetUp() override { sound_ring_reset(); }
 
   // Queues one block whose left samples count up from `first` (right = -left).
   static void produce(int first, int n = FRAME_SAMPLES) {
     for (int i = 0; i < n; ++i) {
-      left[i] = first + i;
-      right[i] = -(first + i);
+      frames[i][0] = static_cast<int16_t>(first + i);
+      frames[i][1] = static_cast<int16_t>(-(first + i));
     }
-    HAL_Sound_Proc32(left, right, n);
+    sound_ring_push(frames, n);
   }
   static void place_indexes(int32_t rd, int32_t wr) {
     snd_rd.store(rd);
     snd_wr.store(wr);
   }
 
-  static inline int32_t left[FRAME_SAMPLES];
-  static inline int32_t right[FRAME_SAMPLES];
+  static inline int16_t frames[FRAME_SAMPLES][2];
 };
 
 struct ClampCase {
@@ -45,13 +45,16 @@ class ClampTest : public RingTest, public ::testing::WithParamInterface<ClampCas
 
 TEST_P(ClampTest, SumsAreClampedToPlusMinus32766AndTheMixIsCleared) {
   const ClampCase& k = GetParam();
-  left[0] = k.sum;
-  right[0] = -k.sum;
-  HAL_Sound_Proc32(left, right, 1);
-  EXPECT_EQ(sndbuffer[0][0], k.queued);
-  EXPECT_EQ(sndbuffer[0][1], -k.queued);
-  EXPECT_EQ(left[0], 0);
-  EXPECT_EQ(right[0], 0);
+  const auto owned = std::make_unique<Sound>();  // zeroed
+  Sound& sound = *owned;
+  sound.halSnd.mixLeft[0] = k.sum;
+  sound.halSnd.mixRight[0] = -k.sum;
+  sound_take_frame_output(sound, 1);
+  EXPECT_EQ(sound.frameOutputPairs, 1);
+  EXPECT_EQ(sound.frameOutput[0][0], k.queued);
+  EXPECT_EQ(sound.frameOutput[0][1], -k.queued);
+  EXPECT_EQ(sound.halSnd.mixLeft[0], 0);
+  EXPECT_EQ(sound.halSnd.mixRight[0], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sums, ClampTest,
@@ -75,7 +78,6 @@ TEST_P(DropLimitTest, AFrameIsAcceptedBelowHalfFullAndDroppedWhole) {
   EXPECT_EQ(snd_wr.load(), k.accepted ? (wr + FRAME_SAMPLES) % SOUND_RING_FRAMES : wr);
   EXPECT_EQ(sndBufLen(), k.queued + (k.accepted ? FRAME_SAMPLES : 0));
   EXPECT_EQ(sound_ring_stats().droppedFrames, k.accepted ? 0 : FRAME_SAMPLES);
-  EXPECT_EQ(left[0], 0);  // cleared whether kept or not
 }
 
 // The limit is measured before the block; the read index 30000 makes the
@@ -162,7 +164,7 @@ TEST_F(RingTest, SettledFiguresLeaveOutTheFirstSecond) {
 }
 
 TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
-  HAL_Sound_Init();
+  sound_ring_reset();
   constexpr int FRAMES = 4000;
   constexpr int BLOCK = 128;
   constexpr int32_t SEQUENCE_LENGTH = 30000;  // samples count 1..30000 and wrap
@@ -170,16 +172,16 @@ TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
   std::atomic<bool> producerDone{false};
 
   std::thread producer([&] {
-    static int32_t l[FRAME_SAMPLES], r[FRAME_SAMPLES];
+    static int16_t block[FRAME_SAMPLES][2];
     int64_t next = 0;
     for (int f = 0; f < FRAMES;) {
       for (int i = 0; i < FRAME_SAMPLES; ++i) {
         const int32_t v = static_cast<int32_t>((next + i) % SEQUENCE_LENGTH) + 1;
-        l[i] = v;
-        r[i] = -v;
+        block[i][0] = static_cast<int16_t>(v);
+        block[i][1] = static_cast<int16_t>(-v);
       }
       const int32_t before = snd_wr.load(std::memory_order_relaxed);
-      HAL_Sound_Proc32(l, r, FRAME_SAMPLES);
+      sound_ring_push(block, FRAME_SAMPLES);
       if (snd_wr.load(std::memory_order_relaxed) != before) {
         next += FRAME_SAMPLES;
         acceptedSamples.store(next, std::memory_order_release);

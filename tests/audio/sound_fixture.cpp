@@ -7,7 +7,6 @@
 #include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
-#include "host/common/sound_ring.h"
 
 namespace {
 constexpr uint8_t FIRST_SOUND_PORT = port::SND_CH1_PITCH_L;
@@ -22,7 +21,6 @@ void SoundTest::SetUp() {
   // Bank 0 is internal RAM, where the sound DMA's sources lie here.
   savedBank0_ = pWsRomMap[0];
   pWsRomMap[0] = pWS->ram;
-  HAL_Sound_Init();
   // The power-on values, through the same path the reset uses.
   the_machine().scanline = 0;
   for (int p = port::SDMA_SRC_L; p <= port::SDMA_LAST; ++p) cpu_writeport(p, initialIoValue[p]);
@@ -57,8 +55,9 @@ std::vector<StereoFrame> SoundTest::frame() {
   the_machine().scanline = WS_LINES_PER_FRAME;
   const int n = sound_frame_samples(the_machine());
   RefreshSound(the_machine());
+  EXPECT_EQ(the_machine().sound.frameOutputPairs, n);
   std::vector<StereoFrame> block(static_cast<size_t>(n));
-  gp2x_sound_frame(nullptr, block.data(), n);
+  std::memcpy(block.data(), the_machine().sound.frameOutput, block.size() * sizeof block[0]);
   return block;
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/gpu/screenshot.h"
+#include "host/common/screenshot.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
 #include "core/ws/ports.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/gpu/screenshot.h"
+#include "host/common/screenshot.h"
 #include "display_fixture.h"
 #include "support/files.h"
 

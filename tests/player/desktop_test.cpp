@@ -20,9 +20,12 @@
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
 #include "host/common/home_folders.h"
+#include "host/common/machine_saves.h"
 #include "host/common/save_files.h"
 #include "host/common/sound_ring.h"
+#include "host/common/state_files.h"
 #include "host/platform/backend.h"
+#include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
 #include "host/platform/osd.h"
 #include "host/platform/player.h"
@@ -491,11 +494,11 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   // A save file that cannot be written: the internal EEPROM's, its folder gone.
   internalEeprom[0x10] ^= 1;
   std::snprintf(boot_path, sizeof boot_path, "%s", m.dir().file("gone/").c_str());
-  SWAN_FlushSaves();
+  machine_saves_flush();
   gp2x_joystick_read();
   EXPECT_STREQ(osd_current_message(), "SAVE FILE NOT WRITTEN (SEE THE TERMINAL)");
   boot_path[0] = '\0';
-  SWAN_FlushSaves();
+  machine_saves_flush();
   m.run_to(101);
 
   // The message goes after two seconds, on a pass without a new frame too.

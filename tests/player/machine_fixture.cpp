@@ -15,7 +15,10 @@
 #include "core/ws/state.h"
 #include "frontends/kest/input_replay.h"
 #include "host/common/files.h"
+#include "host/common/machine_saves.h"
 #include "host/common/save_files.h"
+#include "host/platform/buttons.h"
+#include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
 
 namespace {
@@ -46,6 +49,9 @@ DemoMachine::DemoMachine(bool platformClock) {
   set_roms_name("demo.wsc");
   save_state_set_cartridge(image_, size);
   EXPECT_TRUE(SWAN_Init(size, image_));
+  // As kest starts a run.
+  platform_start_run();
+  machine_saves_load();
   SWAN_Reset();
   rewind_clear();
   frames_rendered = 0;
@@ -64,6 +70,7 @@ DemoMachine::DemoMachine(bool platformClock) {
 }
 
 DemoMachine::~DemoMachine() {
+  machine_saves_write_at_exit();
   SWAN_Exit();
   std::free(image_);
   input_replay_close();

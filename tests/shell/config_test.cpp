@@ -20,6 +20,7 @@
 #include "frontends/kest/options.h"
 #include "host/config/settings.h"
 #include "host/platform/backend.h"
+#include "host/platform/buttons.h"
 #include "host/platform/gp2x.h"
 #include "host/platform/keymap.h"
 #include "host/platform/player.h"

@@ -16,6 +16,7 @@
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/platform/backend.h"
+#include "host/platform/buttons.h"
 #include "host/platform/gp2x.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"

@@ -18,6 +18,7 @@
 #include "frontends/kest/input_replay.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
+#include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
@@ -256,13 +257,16 @@ TEST_F(Platform, SoundThreadPlaysTheRingAtTheMixerGain) {
   ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
   SDL_Delay(50);  // blocks played while paused must be silence
 
-  HAL_Sound_Init();         // empties the ring and lets the sound thread run
+  sound_ring_reset();  // empties the ring
+  gp2x_sound_pause(0);  // and lets the sound thread run
   gp2x_sound_volume(50, 100);  // the mixer's gain: 40 % left, 80 % right
-  static int32_t left[588], right[588];
+  static int16_t frames[588][2];
   for (int frame = 0; frame < 10; ++frame) {
-    std::fill(std::begin(left), std::end(left), 10000);
-    std::fill(std::begin(right), std::end(right), -5000);
-    HAL_Sound_Proc32(left, right, 588);
+    for (auto& f : frames) {
+      f[0] = 10000;
+      f[1] = -5000;
+    }
+    sound_ring_push(frames, 588);
   }
   for (int wait = 0; wait < 300 && sndBufLen() >= 512; ++wait) SDL_Delay(10);
   EXPECT_LT(sndBufLen(), 512) << "whole blocks are taken from the ring";

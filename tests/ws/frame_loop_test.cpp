@@ -6,6 +6,8 @@
 #include "core/ws/keys.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
+#include "host/platform/buttons.h"
+#include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
 #include "machine_fixture.h"
 

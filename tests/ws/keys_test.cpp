@@ -8,6 +8,7 @@
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
+#include "host/platform/buttons.h"
 #include "host/platform/gp2x.h"
 #include "machine_fixture.h"
 

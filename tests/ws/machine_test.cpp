@@ -1,4 +1,5 @@
-// Creation and shut-down: screen buffers, save files in and out.
+// Creation and shut-down: the screen blanked, save files in and out (the
+// host's part of a run, around the machine).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
+#include "host/common/machine_saves.h"
 #include "host/common/save_files.h"
 #include "host/platform/gp2x.h"
 #include "machine_fixture.h"
@@ -24,11 +26,22 @@ class Machine : public MachineTest {
     MachineTest::TearDown();
     roms_name[0] = '\0';
   }
+  // As kest starts and ends a run: the machine made, its save files read
+  // into it; written back before it goes.
+  void boot_with_saves(const ImageSpec& spec = {}) {
+    boot(spec);
+    machine_saves_load();
+  }
+  static void shut_down() {
+    machine_saves_write_at_exit();
+    SWAN_Exit();
+  }
 };
 
 TEST_F(Machine, CreationClearsTheScreenToTheBorderIndex) {
   std::memset(gp2x_video_RGB[0].screen8, 0x12, 320 * 240);
   boot();
+  platform_blank_screens();
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(gp2x_video_RGB[0].screen8[i], 0xFF) << i;
   for (const auto& rgb : the_machine().display.paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 }
@@ -36,10 +49,10 @@ TEST_F(Machine, CreationClearsTheScreenToTheBorderIndex) {
 TEST_F(Machine, UnknownSaveTypeReadsAndWritesNoCartridgeFile) {
   const std::vector<uint8_t> old(8192, 0x55);
   write_file(dir.file("game.srm"), old);
-  boot({.saveType = 0x05});
+  boot_with_saves({.saveType = 0x05});
   for (uint8_t b : pWS->sram) ASSERT_EQ(b, 0);
   cpu_writemem20(0x10000, 0x66);
-  SWAN_Exit();
+  shut_down();
   EXPECT_EQ(read_file(dir.file("game.srm")), old);
   EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
 }
@@ -48,10 +61,10 @@ TEST_F(Machine, SaveFileOfAnotherSizeLoadsWhatFitsAndIsRewrittenAtTheFooterSize)
   std::vector<uint8_t> old(32768);
   for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i * 13);
   write_file(dir.file("game.srm"), old);
-  boot({.saveType = 0x01});  // 8 KiB
+  boot_with_saves({.saveType = 0x01});  // 8 KiB
   EXPECT_EQ(std::memcmp(pWS->sram, old.data(), 8192), 0);
   EXPECT_EQ(pWS->sram[8192], 0);
-  SWAN_Exit();
+  shut_down();
   const std::vector<uint8_t> saved = read_file(dir.file("game.srm"));
   EXPECT_EQ(saved, std::vector<uint8_t>(old.begin(), old.begin() + 8192));
 }
@@ -60,12 +73,12 @@ TEST_F(Machine, CartridgeEepromFileFillsTheEepromOfItsSize) {
   std::vector<uint8_t> old(256);
   for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(255 - i);
   write_file(dir.file("game.srm"), old);
-  boot({.saveType = 0x50});
+  boot_with_saves({.saveType = 0x50});
   cpu_writeport2(port::CEEP_ADDR_L, 0x7F);  // the last word
   EXPECT_EQ(cpu_readport(port::CEEP_DATA_L), 0x01);
   EXPECT_EQ(cpu_readport(port::CEEP_DATA_H), 0x00);
   cpu_writeport(port::CEEP_DATA_H, 0x99);
-  SWAN_Exit();
+  shut_down();
   old[255] = 0x99;
   EXPECT_EQ(read_file(dir.file("game.srm")), old);
 }
@@ -74,14 +87,14 @@ TEST_F(Machine, InternalEepromFromItsFileSurvivesReset) {
   std::vector<uint8_t> owner(1024);
   for (size_t i = 0; i < owner.size(); ++i) owner[i] = static_cast<uint8_t>(i ^ 0x5A);
   write_file(dir.file("swan.eep"), owner);
-  boot();
+  boot_with_saves();
   EXPECT_EQ(std::memcmp(internalEeprom, owner.data(), 1024), 0);
   cpu_writeport2(port::IEEP_ADDR_L, 0x01);
   cpu_writeport(port::IEEP_DATA_L, 0xEE);
   SWAN_Reset();
   owner[2] = 0xEE;
   EXPECT_EQ(std::memcmp(internalEeprom, owner.data(), 1024), 0);
-  SWAN_Exit();
+  shut_down();
   EXPECT_EQ(read_file(dir.file("swan.eep")), owner);
 }
 

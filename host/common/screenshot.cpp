@@ -1,7 +1,7 @@
 // Screenshots: the picture area of a frame, each line in its own colours,
 // as an 8-bit RGB PNG. The PNG is made in memory and then written
 // atomically, so the file appears whole or not at all.
-#include "core/gpu/screenshot.h"
+#include "host/common/screenshot.h"
 
 #include <png.h>
 

@@ -1,0 +1,58 @@
+// The handheld's buttons become the console's keys, the quit request and
+// volume steps.
+#include "host/platform/buttons.h"
+
+#include "core/console/console.h"
+#include "host/platform/gp2x.h"
+
+int volume = 100;
+uint32_t (*ws_buttonSource)() = gp2x_joystick_read;
+void (*ws_volumeSink)(int left, int right) = gp2x_sound_volume;
+
+namespace {
+
+constexpr int VOLUME_STEP = 2;
+constexpr int VOLUME_MAX = 100;
+
+// The stick's diagonals are contacts of their own: up-right is both up and right.
+constexpr uint32_t STICK_UP = GP2X_UP | GP2X_UPLEFT | GP2X_UPRIGHT;
+constexpr uint32_t STICK_RIGHT = GP2X_RIGHT | GP2X_UPRIGHT | GP2X_DOWNRIGHT;
+constexpr uint32_t STICK_DOWN = GP2X_DOWN | GP2X_DOWNLEFT | GP2X_DOWNRIGHT;
+constexpr uint32_t STICK_LEFT = GP2X_LEFT | GP2X_UPLEFT | GP2X_DOWNLEFT;
+
+struct ButtonKey {
+  uint32_t buttons;  // any of these held
+  uint32_t key;
+};
+
+constexpr ButtonKey BUTTON_KEYS[] = {
+    {GP2X_START, kest::CONSOLE_START}, {GP2X_A, kest::CONSOLE_A},        {GP2X_B, kest::CONSOLE_B},
+    {STICK_UP, kest::CONSOLE_X1},      {STICK_RIGHT, kest::CONSOLE_X2}, {STICK_DOWN, kest::CONSOLE_X3},
+    {STICK_LEFT, kest::CONSOLE_X4},
+    // Vertical games play on the Y pad, which no handheld button reaches;
+    // only the desktop backend sets these bits.
+    {HOST_Y1, kest::CONSOLE_Y1},       {HOST_Y2, kest::CONSOLE_Y2},     {HOST_Y3, kest::CONSOLE_Y3},
+    {HOST_Y4, kest::CONSOLE_Y4},
+};
+static_assert((KEY_QUIT & kest::CONSOLE_ALL_KEYS) == 0);
+
+}  // namespace
+
+uint32_t check_keys() {
+  const uint32_t buttons = ws_buttonSource();
+  uint32_t key = 0;
+  for (const ButtonKey& map : BUTTON_KEYS) {
+    if (buttons & map.buttons) key |= map.key;
+  }
+  if (((buttons & GP2X_L) && (buttons & GP2X_R)) || platform_quit_requested()) key |= KEY_QUIT;
+
+  if ((buttons & GP2X_VOL_DOWN) && volume > 0) {
+    volume -= VOLUME_STEP;
+    ws_volumeSink(volume, volume);
+  }
+  if ((buttons & GP2X_VOL_UP) && volume < VOLUME_MAX) {
+    volume += VOLUME_STEP;
+    ws_volumeSink(volume, volume);
+  }
+  return key;
+}
