@@ -59,7 +59,7 @@ void transfer(Machine& m, int32_t cycle) {
   uint32_t length = read_triple(m, port::SDMA_LEN_L);
   deliver(m, cpu_readmem20(source), cycle);
   // Taken from the line's slice, which runs after this.
-  nec_stall(the_machine(), CYCLES_PER_FETCH);
+  nec_stall(m, CYCLES_PER_FETCH);
   source = (control & SDMA_DECREMENT ? source - 1 : source + 1) & ADDRESS_MASK;
   length = (length - 1) & ADDRESS_MASK;
   if (length == 0) {

@@ -189,16 +189,16 @@ std::span<uint8_t> Console::internalRam() {
   return {pWS->ram, WS_RAM_SIZE};
 }
 
-bool Console::hasClock() const { return running_ && ws_rtc_fitted(); }
+bool Console::hasClock() const { return running_ && ws_rtc_fitted(the_machine()); }
 
 bool Console::clockRecord(std::span<uint8_t> out) const {
   if (!hasClock() || out.size() < CLOCK_RECORD_SIZE) return false;
-  ws_rtc_saveRecord(out.data());
+  ws_rtc_saveRecord(the_machine(), out.data());
   return true;
 }
 
 bool Console::setClockRecord(std::span<const uint8_t> in) {
-  return hasClock() && in.size() == CLOCK_RECORD_SIZE && ws_rtc_loadRecord(in.data());
+  return hasClock() && in.size() == CLOCK_RECORD_SIZE && ws_rtc_loadRecord(the_machine(), in.data());
 }
 
 size_t Console::stateSize() const { return running_ ? save_state_size() : 0; }

@@ -263,9 +263,9 @@ const uint8_t* i_ffpre(Machine& m, const uint8_t* pc) {
 // request already pending it ends at once: with IF set the interrupt is
 // taken, returning after the HLT; with IF clear execution simply goes on.
 const uint8_t* i_hlt(Machine& m, const uint8_t* pc) {
-  if (ws_irq_lineAsserted()) {
+  if (ws_irq_lineAsserted(m)) {
     m.cpu.ICount -= cycles::HLT_WITH_REQUEST;
-    return call_out(m, pc, [&] { ws_int_check(); });
+    return call_out(m, pc, [&] { ws_int_check(m); });
   }
   m.cpu.I.halted = 1;
   m.cpu.ICount = 0;

@@ -25,5 +25,5 @@ inline const uint8_t* after_interrupt_flag_load(Machine& m, const uint8_t* pc, u
     open_interrupt_shadow(m);
     return pc;
   }
-  return call_out(m, pc, [&] { ws_int_check(); });
+  return call_out(m, pc, [&] { ws_int_check(m); });
 }

@@ -18,7 +18,7 @@
 // one access (the host is little-endian, as the register block already
 // requires).
 inline constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
-inline uint8_t read_byte(Machine&, uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
+inline uint8_t read_byte(Machine& m, uint32_t a) { return m.romMap[(a >> 16) & 0xF][a & 0xFFFF]; }
 // A word at two consecutive linear addresses is two byte reads; when both
 // bytes lie in one bank (all but offset 0xFFFF) they come from one bank
 // pointer.
@@ -26,19 +26,19 @@ inline uint16_t read_word(Machine& m, uint32_t a) {
   const uint32_t offset = a & 0xFFFF;
   if (offset != 0xFFFF) [[likely]] {
     uint16_t v;
-    std::memcpy(&v, pWsRomMap[(a >> 16) & 0xF] + offset, sizeof v);
+    std::memcpy(&v, m.romMap[(a >> 16) & 0xF] + offset, sizeof v);
     return v;
   }
   return static_cast<uint16_t>(read_byte(m, a) | (read_byte(m, a + 1) << 8));
 }
-inline void write_byte(Machine&, uint32_t a, uint8_t v) { cpu_writemem20(a & ADDRESS_MASK, v); }
+inline void write_byte(Machine& m, uint32_t a, uint8_t v) { cpu_writemem20(m, a & ADDRESS_MASK, v); }
 // A word is two byte writes. Both bytes in the plain RAM below the tiles
 // (the common case: variables) are stored at once; anything else goes
 // through the machine's write path byte by byte, out of line.
 void write_word_bytes(Machine& m, uint32_t a, uint16_t v);
 inline void write_word(Machine& m, uint32_t a, uint16_t v) {
   if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
-    std::memcpy(pWS->ram + a, &v, sizeof v);
+    std::memcpy(m.ws.ram + a, &v, sizeof v);
     return;
   }
   write_word_bytes(m, a, v);
@@ -152,7 +152,7 @@ inline uint16_t stack_read(Machine& m, uint16_t offset) {
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] {
     uint16_t v;
-    std::memcpy(&v, pWsRomMap[0] + a, sizeof v);
+    std::memcpy(&v, m.romMap[0] + a, sizeof v);
     return v;
   }
   return read_word_at(m, base, offset);
@@ -161,7 +161,7 @@ inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
   const uint32_t base = seg_base(m, SS);
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] {
-    std::memcpy(pWsRomMap[0] + a, &v, sizeof v);
+    std::memcpy(m.romMap[0] + a, &v, sizeof v);
     return;
   }
   write_word_at(m, base, offset, v);

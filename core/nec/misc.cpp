@@ -60,7 +60,7 @@ inline const uint8_t* load_pointer(Machine& m, const uint8_t* pc) {
   return pc;
 }
 
-inline uint8_t in_port(Machine&, uint8_t p) { return cpu_readport(p); }
+inline uint8_t in_port(Machine& m, uint8_t p) { return cpu_readport(m, p); }
 
 [[gnu::noinline]] const uint8_t* mov_r8b_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   reg_byte(m, modrm) = read_byte(m, decode_ea(m, modrm, pc));
@@ -301,7 +301,7 @@ const uint8_t* i_sahf(Machine& m, const uint8_t* pc) {
   constexpr uint16_t FROM_AH = FLAG_CF | FLAG_PF | FLAG_AF | FLAG_ZF | FLAG_SF;
   unpack_flags(m, static_cast<uint16_t>((pack_flags(m) & 0xFF00) | (breg(m, AH) & FROM_AH)));
   m.cpu.ICount -= cycles::SAHF;
-  return call_out(m, pc, [&] { ws_int_check(); });
+  return call_out(m, pc, [&] { ws_int_check(m); });
 }
 
 const uint8_t* i_di(Machine& m, const uint8_t* pc) {
@@ -397,9 +397,9 @@ inline const uint8_t* out_to(Machine& m, const uint8_t* pc, uint16_t port) {
   m.cpu.ICount -= cost;
   return call_out(m, pc, [&m, port] {
     if constexpr (word) {
-      cpu_writeport2(port, m.cpu.I.regs[AX]);
+      cpu_writeport2(m, port, m.cpu.I.regs[AX]);
     } else {
-      cpu_writeport(port, breg(m, AL));
+      cpu_writeport(m, port, breg(m, AL));
     }
     take_interrupt_raised_by_write(m);
   });

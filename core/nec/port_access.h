@@ -55,9 +55,9 @@ inline const uint8_t* run_in_next_slice(Machine& m) {
 // the request is seen at once and taken at the end of the instruction when
 // IF is set. Called with I.ip written back (inside call_out).
 inline void take_interrupt_raised_by_write(Machine& m) {
-  if (m.cpu.I.IF) ws_int_check();
+  if (m.cpu.I.IF) ws_int_check(m);
 }
 // For REP OUTS: true when a cause would be taken before the next element.
 inline bool interrupt_due(Machine& m) {
-  return m.cpu.I.IF && !m.cpu.interruptShadow && ws_irq_lineAsserted();
+  return m.cpu.I.IF && !m.cpu.interruptShadow && ws_irq_lineAsserted(m);
 }

@@ -59,7 +59,7 @@ inline const uint8_t* careful_step(Machine& m, const uint8_t* pc) {
   const uint8_t shadow = m.cpu.interruptShadow;
   m.cpu.interruptShadow = 0;
   pc = step(m, pc);
-  if (shadow && !m.cpu.interruptShadow) pc = call_out(m, pc, [&] { ws_int_check(); });
+  if (shadow && !m.cpu.interruptShadow) pc = call_out(m, pc, [&] { ws_int_check(m); });
   return pc;
 }
 
@@ -92,14 +92,14 @@ namespace {
 // the segment starts in, or the whole segment when it runs on into the next
 // bank and the two are banks of the image mapped back to back (the linear
 // banks usually are).
-uint32_t contiguous_code_bytes(uint32_t bank, uint32_t offset) {
+uint32_t contiguous_code_bytes(const Machine& m, uint32_t bank, uint32_t offset) {
   const uint32_t inFirstBank = 0x10000 - offset;
   constexpr uint32_t FIRST_IMAGE_BANK = 2;
-  if (offset == 0 || bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !ws_RomAddr) return inFirstBank;
-  const auto image = reinterpret_cast<uintptr_t>(ws_RomAddr);
-  const auto lo = reinterpret_cast<uintptr_t>(pWsRomMap[bank]);
-  const auto hi = reinterpret_cast<uintptr_t>(pWsRomMap[bank + 1]);
-  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + ws_RomSize) return inFirstBank;
+  if (offset == 0 || bank < FIRST_IMAGE_BANK || bank + 1 > 15 || !m.romAddr) return inFirstBank;
+  const auto image = reinterpret_cast<uintptr_t>(m.romAddr);
+  const auto lo = reinterpret_cast<uintptr_t>(m.romMap[bank]);
+  const auto hi = reinterpret_cast<uintptr_t>(m.romMap[bank + 1]);
+  if (hi != lo + 0x10000 || lo < image || hi + 0x10000 > image + m.romSize) return inFirstBank;
   return 0x10000;
 }
 
@@ -109,9 +109,9 @@ void nec_refreshCodeWindow(Machine& m) {
   const uint32_t base = seg_base(m, CS);
   const uint32_t bank = base >> 16;
   const uint32_t offset = base & 0xFFFF;
-  const uint32_t bytes = pWsRomMap[bank] ? contiguous_code_bytes(bank, offset) : 0;
+  const uint32_t bytes = m.romMap[bank] ? contiguous_code_bytes(m, bank, offset) : 0;
   if (bytes > CODE_BYTES_AHEAD) {
-    m.cpu.codeWindow = pWsRomMap[bank] + offset;
+    m.cpu.codeWindow = m.romMap[bank] + offset;
     m.cpu.windowFastEnd = bytes - CODE_BYTES_AHEAD;
     m.cpu.codeBase = reinterpret_cast<uintptr_t>(m.cpu.codeWindow);
     m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
@@ -175,7 +175,7 @@ int nec_execute(Machine& m, int cycles) {
   // halt through its entry; with IF clear the halt simply ends and
   // execution goes on after HLT.
   if (m.cpu.I.halted) {
-    if (!pWS || !ws_irq_lineAsserted()) {
+    if (!ws_irq_lineAsserted(m)) {
       m.cpu.ICount = 0;
       queue_full_at(m, m.cpu.I.ip);
       return start;
@@ -270,7 +270,7 @@ void nec_set_reg(Machine& m, int id, int value) {
       unpack_flags(m, v);
       // A flags write that sets IF takes a pending interrupt at once (once
       // there is a machine to hold one).
-      if (pWS) ws_int_check();
+      ws_int_check(m);
       break;
     case NEC_ES:
       m.cpu.I.sregs[ES] = v;

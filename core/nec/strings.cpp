@@ -29,17 +29,17 @@ inline void string_once(Machine& m) {
   if constexpr (op == Str::Ins) {
     // The second byte of INSW wraps within the segment; the port number
     // within the 256-port space.
-    write_byte(m, dst + m.cpu.I.regs[DI], cpu_readport(breg(m, DL)));
+    write_byte(m, dst + m.cpu.I.regs[DI], cpu_readport(m, breg(m, DL)));
     if constexpr (W == 16) {
       write_byte(m, dst + static_cast<uint16_t>(m.cpu.I.regs[DI] + 1),
-                 cpu_readport(static_cast<uint8_t>(breg(m, DL) + 1)));
+                 cpu_readport(m, static_cast<uint8_t>(breg(m, DL) + 1)));
     }
     advance(m, DI, step);
   } else if constexpr (op == Str::Outs) {
     const uint32_t src = default_base(m, DS);
-    cpu_writeport(m.cpu.I.regs[DX], read_byte(m, src + m.cpu.I.regs[SI]));
+    cpu_writeport(m, m.cpu.I.regs[DX], read_byte(m, src + m.cpu.I.regs[SI]));
     if constexpr (W == 16) {
-      cpu_writeport(m.cpu.I.regs[DX] + 1u,
+      cpu_writeport(m, m.cpu.I.regs[DX] + 1u,
                     read_byte(m, src + static_cast<uint16_t>(m.cpu.I.regs[SI] + 1)));
     }
     advance(m, SI, step);

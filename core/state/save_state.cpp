@@ -143,14 +143,14 @@ void machine_state_restore(const uint8_t* in) {
   cpu.interruptShadow &= 1;
   if (cpu.decode.previous > NO_INSTRUCTION) cpu.decode.previous = NO_INSTRUCTION;
   if (cpu.decode.current > NO_INSTRUCTION) cpu.decode.current = NO_INSTRUCTION;
-  ws_rtc_stateLoaded();
+  ws_rtc_stateLoaded(the_machine());
 
   const uint8_t* P = pWS->ioPorts;
   pWsRomMap[0] = pWS->ram;
-  ws_mapSramBank(P[port::BANK_SRAM]);
-  ws_mapRomBanksLinear(P[port::BANK_ROM_LINEAR]);
-  ws_mapRomBank(2, P[port::BANK_ROM0]);
-  ws_mapRomBank(3, P[port::BANK_ROM1]);
+  ws_mapSramBank(the_machine(), P[port::BANK_SRAM]);
+  ws_mapRomBanksLinear(the_machine(), P[port::BANK_ROM_LINEAR]);
+  ws_mapRomBank(the_machine(), 2, P[port::BANK_ROM0]);
+  ws_mapRomBank(the_machine(), 3, P[port::BANK_ROM1]);
   // The processor's view of the code segment follows the restored CS and banks.
   nec_codeBanksChanged(the_machine());
 

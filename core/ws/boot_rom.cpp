@@ -15,9 +15,12 @@ namespace {
 constexpr int TOP_BANK = 15;
 constexpr uint32_t BANK_SIZE = 0x10000;
 
+// The player's boot ROM image, the same for every machine (each machine
+// keeps its own overlay bank).
 uint8_t bootRom[BOOT_ROM_COLOUR_SIZE];
 uint32_t bootRomSize = 0;
-uint8_t overlayBank[BANK_SIZE];
+
+static_assert(sizeof(Machine::bootOverlay) == BANK_SIZE);
 
 }  // namespace
 
@@ -32,15 +35,15 @@ void ws_bootRom_clear() { bootRomSize = 0; }
 
 bool ws_bootRom_present() { return bootRomSize != 0; }
 
-void ws_bootRom_powerOn() {
-  if (!bootRomSize || !the_machine().created) return;
-  pWS->ioPorts[port::HW_FLAGS] &= static_cast<uint8_t>(~HW_FLAGS_BOOT_LOCKED);
-  ws_mapRomBanksLinear(pWS->ioPorts[port::BANK_ROM_LINEAR]);
+void ws_bootRom_powerOn(Machine& m) {
+  if (!bootRomSize || !m.created) return;
+  m.ws.ioPorts[port::HW_FLAGS] &= static_cast<uint8_t>(~HW_FLAGS_BOOT_LOCKED);
+  ws_mapRomBanksLinear(m, m.ws.ioPorts[port::BANK_ROM_LINEAR]);
 }
 
-void ws_bootRom_overlay() {
-  if (!bootRomSize || !the_machine().created || (pWS->ioPorts[port::HW_FLAGS] & HW_FLAGS_BOOT_LOCKED)) return;
-  if (pWsRomMap[TOP_BANK] != overlayBank) std::memcpy(overlayBank, pWsRomMap[TOP_BANK], BANK_SIZE);
-  std::memcpy(overlayBank + BANK_SIZE - bootRomSize, bootRom, bootRomSize);
-  pWsRomMap[TOP_BANK] = overlayBank;
+void ws_bootRom_overlay(Machine& m) {
+  if (!bootRomSize || !m.created || (m.ws.ioPorts[port::HW_FLAGS] & HW_FLAGS_BOOT_LOCKED)) return;
+  if (m.romMap[TOP_BANK] != m.bootOverlay) std::memcpy(m.bootOverlay, m.romMap[TOP_BANK], BANK_SIZE);
+  std::memcpy(m.bootOverlay + BANK_SIZE - bootRomSize, bootRom, bootRomSize);
+  m.romMap[TOP_BANK] = m.bootOverlay;
 }

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+struct Machine;
+
 inline constexpr uint32_t BOOT_ROM_MONO_SIZE = 0x1000;
 inline constexpr uint32_t BOOT_ROM_COLOUR_SIZE = 0x2000;
 
@@ -19,8 +21,8 @@ bool ws_bootRom_present();
 
 // At reset, after the power-on port values: the lock bit cleared and the
 // boot ROM mapped, so the processor starts in it.
-void ws_bootRom_powerOn();
+void ws_bootRom_powerOn(Machine& m);
 // After the linear banks were mapped (port 0xC0, a lock, a state loaded):
 // while the lock bit is clear, the top bank is the cartridge's with the boot
 // ROM over its end.
-void ws_bootRom_overlay();
+void ws_bootRom_overlay(Machine& m);

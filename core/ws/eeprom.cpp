@@ -78,24 +78,23 @@ const uint8_t internalEepromDefaults[WS_INTERNAL_EEPROM_SIZE] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // 0x3F0
 };
 
-uint8_t internalEeprom[WS_INTERNAL_EEPROM_SIZE];
-
 namespace {
 
-// internalEeprom starts out as the defaults; the internal EEPROM file, when
-// there is one, replaces them as the machine is created.
+// The_machine()'s internal EEPROM starts out as the defaults; the internal
+// EEPROM file, when there is one, replaces them as the machine is created.
 [[maybe_unused]] const bool internalEepromSeeded =
-    (std::memcpy(internalEeprom, internalEepromDefaults, sizeof internalEeprom), true);
+    (std::memcpy(the_machine().internalEeprom, internalEepromDefaults, sizeof the_machine().internalEeprom),
+     true);
 
 constexpr uint32_t INTERNAL_EEPROM_MASK = WS_INTERNAL_EEPROM_SIZE - 1;
 
-inline uint32_t wordAddress(uint8_t lowPort) {
-  const uint8_t* P = pWS->ioPorts;
+inline uint32_t wordAddress(Machine& m, uint8_t lowPort) {
+  const uint8_t* P = m.ws.ioPorts;
   return uint32_t(P[lowPort + 1]) << 8 | P[lowPort];
 }
 
-inline uint32_t internalIndex() { return (wordAddress(port::IEEP_ADDR_L) * 2) & INTERNAL_EEPROM_MASK; }
-inline uint32_t cartIndex() { return (wordAddress(port::CEEP_ADDR_L) << 1) & eEepromAddressMask; }
+inline uint32_t internalIndex(Machine& m) { return (wordAddress(m, port::IEEP_ADDR_L) * 2) & INTERNAL_EEPROM_MASK; }
+inline uint32_t cartIndex(Machine& m) { return (wordAddress(m, port::CEEP_ADDR_L) << 1) & m.eEepromAddressMask; }
 
 // A command reads back at once with its completion bits: the write command
 // with "written", the read command with "read", anything else with both.
@@ -107,41 +106,41 @@ inline uint8_t withCompletion(uint8_t command) {
 
 }  // namespace
 
-uint8_t ws_eeprom_readPort(uint8_t p) {
-  const uint8_t* P = pWS->ioPorts;
-  const bool cartEepromPresent = eEepromAddressMask != 0;
+uint8_t ws_eeprom_readPort(Machine& m, uint8_t p) {
+  const uint8_t* P = m.ws.ioPorts;
+  const bool cartEepromPresent = m.eEepromAddressMask != 0;
   switch (p) {
     case port::IEEP_DATA_L:
-      return internalEeprom[internalIndex()];
+      return m.internalEeprom[internalIndex(m)];
     case port::IEEP_DATA_H:
-      return internalEeprom[(internalIndex() + 1) & INTERNAL_EEPROM_MASK];
+      return m.internalEeprom[(internalIndex(m) + 1) & INTERNAL_EEPROM_MASK];
     case port::CEEP_DATA_L:
-      return cartEepromPresent ? pWS->cartEeprom[cartIndex()] : 0xFF;
+      return cartEepromPresent ? m.ws.cartEeprom[cartIndex(m)] : 0xFF;
     case port::CEEP_DATA_H:
-      return cartEepromPresent ? pWS->cartEeprom[cartIndex() + 1] : P[p];
+      return cartEepromPresent ? m.ws.cartEeprom[cartIndex(m) + 1] : P[p];
     case port::CEEP_CMD:
       return cartEepromPresent ? withCompletion(P[p]) : P[p];
     case port::RTC_CMD:
     case port::RTC_DATA:
-      return ws_rtc_readPort(p);
+      return ws_rtc_readPort(m, p);
     default:
       return P[p];
   }
 }
 
-void ws_eeprom_writePort(uint8_t p, uint8_t value) {
-  uint8_t* P = pWS->ioPorts;
+void ws_eeprom_writePort(Machine& m, uint8_t p, uint8_t value) {
+  uint8_t* P = m.ws.ioPorts;
   // The reset pass sets the data ports' power-on values without touching
   // what the EEPROMs hold.
-  const bool toStorage = !ws_portResetPass;
+  const bool toStorage = !m.portResetPass;
   switch (p) {
     case port::IEEP_DATA_L:
       P[p] = value;
-      if (toStorage) internalEeprom[internalIndex()] = value;
+      if (toStorage) m.internalEeprom[internalIndex(m)] = value;
       break;
     case port::IEEP_DATA_H:
       P[p] = value;
-      if (toStorage) internalEeprom[(internalIndex() + 1) & INTERNAL_EEPROM_MASK] = value;
+      if (toStorage) m.internalEeprom[(internalIndex(m) + 1) & INTERNAL_EEPROM_MASK] = value;
       break;
     case port::IEEP_CMD:
       P[p] = withCompletion(value);
@@ -150,15 +149,15 @@ void ws_eeprom_writePort(uint8_t p, uint8_t value) {
       // Without a cartridge EEPROM the mask is 0 and this reaches byte 0,
       // which is never saved.
       P[p] = value;
-      if (toStorage) pWS->cartEeprom[cartIndex()] = value;
+      if (toStorage) m.ws.cartEeprom[cartIndex(m)] = value;
       break;
     case port::CEEP_DATA_H:
       P[p] = value;
-      if (toStorage) pWS->cartEeprom[cartIndex() + 1] = value;
+      if (toStorage) m.ws.cartEeprom[cartIndex(m) + 1] = value;
       break;
     case port::RTC_CMD:
     case port::RTC_DATA:
-      ws_rtc_writePort(p, value);
+      ws_rtc_writePort(m, p, value);
       break;
     default:
       P[p] = value;

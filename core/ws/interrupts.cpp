@@ -16,44 +16,42 @@ namespace {
 
 constexpr int VECTOR_SIZE = 4;  // offset and segment
 
-inline uint8_t* P() { return pWS->ioPorts; }
-
 // The cause of highest priority among the latched ones (status must not be 0).
 inline int highestCause(uint8_t status) { return std::bit_width(status) - 1; }
 
 // The level causes whose condition holds now; the cartridge's line is its
 // clock chip's interrupt output.
-inline uint8_t assertedLevels() {
+inline uint8_t assertedLevels(Machine& m) {
   uint8_t levels = 0;
-  if (ws_rtc_interruptAsserted()) levels |= INT_CARTRIDGE;
-  if (ws_serial_sendReady()) levels |= INT_SERIAL_SEND;
-  if (ws_serial_receiveReady()) levels |= INT_SERIAL_RECEIVE;
+  if (ws_rtc_interruptAsserted(m)) levels |= INT_CARTRIDGE;
+  if (ws_serial_sendReady(m)) levels |= INT_SERIAL_SEND;
+  if (ws_serial_receiveReady(m)) levels |= INT_SERIAL_RECEIVE;
   return levels;
 }
 
 }  // namespace
 
-void ws_irq_raise(uint8_t cause) { P()[port::INT_STATUS] |= P()[port::INT_ENABLE] & cause; }
+void ws_irq_raise(Machine& m, uint8_t cause) { m.ws.ioPorts[port::INT_STATUS] |= m.ws.ioPorts[port::INT_ENABLE] & cause; }
 
-void ws_irq_updateLevels() { ws_irq_raise(assertedLevels()); }
+void ws_irq_updateLevels(Machine& m) { ws_irq_raise(m, assertedLevels(m)); }
 
-bool ws_irq_lineAsserted() { return P()[port::INT_STATUS] != 0; }
+bool ws_irq_lineAsserted(const Machine& m) { return m.ws.ioPorts[port::INT_STATUS] != 0; }
 
-uint8_t ws_irq_readBase() {
-  const uint8_t status = P()[port::INT_STATUS];
-  const uint8_t base = P()[port::INT_BASE];
+uint8_t ws_irq_readBase(Machine& m) {
+  const uint8_t status = m.ws.ioPorts[port::INT_STATUS];
+  const uint8_t base = m.ws.ioPorts[port::INT_BASE];
   return status ? static_cast<uint8_t>(base | highestCause(status)) : base;
 }
 
-void ws_irq_acknowledge(uint8_t causes) {
-  P()[port::INT_STATUS] &= static_cast<uint8_t>(~causes);
+void ws_irq_acknowledge(Machine& m, uint8_t causes) {
+  m.ws.ioPorts[port::INT_STATUS] &= static_cast<uint8_t>(~causes);
   // A level cause that still holds and is enabled is latched again at once,
   // so acknowledging it has no lasting effect.
-  ws_irq_updateLevels();
+  ws_irq_updateLevels(m);
 }
 
-void ws_int_check() {
-  const uint8_t status = P()[port::INT_STATUS];
+void ws_int_check(Machine& m) {
+  const uint8_t status = m.ws.ioPorts[port::INT_STATUS];
   if (!status) return;
-  nec_int(the_machine(), (P()[port::INT_BASE] + highestCause(status)) * VECTOR_SIZE);
+  nec_int(m, (m.ws.ioPorts[port::INT_BASE] + highestCause(status)) * VECTOR_SIZE);
 }

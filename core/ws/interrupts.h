@@ -4,24 +4,30 @@
 #pragma once
 #include <cstdint>
 
+#include "core/ws/machine.h"
+
 // An event cause (key press, line match, the timers, vertical blank): latched
 // when its enable bit is set, kept until acknowledged.
-void ws_irq_raise(uint8_t cause);
+void ws_irq_raise(Machine& m, uint8_t cause);
 // Re-latches the level causes (serial send and receive, cartridge) whose
 // condition holds while they are enabled; called after every change that can
 // start such a condition and at the start of each line.
-void ws_irq_updateLevels();
+void ws_irq_updateLevels(Machine& m);
 // True while any cause is latched: the processor's interrupt line (HLT wakes
 // on it, whatever the interrupt flag).
-bool ws_irq_lineAsserted();
+bool ws_irq_lineAsserted(const Machine& m);
 
 // Port 0xB0 read: the vector base with the index of the latched cause of
 // highest priority (the highest bit) in bits 0-2.
-uint8_t ws_irq_readBase();
+uint8_t ws_irq_readBase(Machine& m);
 // Port 0xB6 write: clears the latched causes whose bits are written as 1.
-void ws_irq_acknowledge(uint8_t causes);
+void ws_irq_acknowledge(Machine& m, uint8_t causes);
 
 // Offers the latched cause of highest priority to the processor, which takes
 // it only while its interrupt flag is set. The cause stays latched: a handler
 // that returns without acknowledging it is entered again.
-void ws_int_check();
+void ws_int_check(Machine& m);
+
+// The same on the_machine(), for callers not yet given their machine.
+inline bool ws_irq_lineAsserted() { return ws_irq_lineAsserted(the_machine()); }
+inline void ws_int_check() { ws_int_check(the_machine()); }

@@ -15,23 +15,23 @@ constexpr int KEY_SHIFT_X = 4;
 constexpr int KEY_SHIFT_Y = 8;
 
 // The key bits of the selected rows, combined.
-uint8_t selectedKeys(uint8_t rows) {
+uint8_t selectedKeys(Machine& m, uint8_t rows) {
   uint32_t keys = 0;
-  if (rows & KEYPAD_SCAN_BUTTONS) keys |= ws_key;
-  if (rows & KEYPAD_SCAN_X) keys |= ws_key >> KEY_SHIFT_X;
-  if (rows & KEYPAD_SCAN_Y) keys |= ws_key >> KEY_SHIFT_Y;
+  if (rows & KEYPAD_SCAN_BUTTONS) keys |= m.key;
+  if (rows & KEYPAD_SCAN_X) keys |= m.key >> KEY_SHIFT_X;
+  if (rows & KEYPAD_SCAN_Y) keys |= m.key >> KEY_SHIFT_Y;
   return static_cast<uint8_t>(keys & KEY_GROUP_BITS);
 }
 
 }  // namespace
 
-uint8_t ws_keypadRead() {
-  const uint8_t rows = pWS->ioPorts[port::KEYPAD] & KEYPAD_ROW_MASK;
-  return rows | selectedKeys(rows);
+uint8_t ws_keypadRead(Machine& m) {
+  const uint8_t rows = m.ws.ioPorts[port::KEYPAD] & KEYPAD_ROW_MASK;
+  return rows | selectedKeys(m, rows);
 }
 
-void ws_keypadFrameSample() {
-  const uint8_t keys = selectedKeys(pWS->ioPorts[port::KEYPAD] & KEYPAD_ROW_MASK);
-  if (keys & ~pWS->keypadSample) ws_irq_raise(INT_KEY);
-  pWS->keypadSample = keys;
+void ws_keypadFrameSample(Machine& m) {
+  const uint8_t keys = selectedKeys(m, m.ws.ioPorts[port::KEYPAD] & KEYPAD_ROW_MASK);
+  if (keys & ~m.ws.keypadSample) ws_irq_raise(m, INT_KEY);
+  m.ws.keypadSample = keys;
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct Machine;
+
 // Key word bits
 inline constexpr uint32_t KEY_START = 0x2;
 inline constexpr uint32_t KEY_A = 0x4;
@@ -16,7 +18,7 @@ inline constexpr uint32_t KEY_Y3 = 0x400;
 inline constexpr uint32_t KEY_Y4 = 0x800;
 // Port 0xB5 read: the selected rows (as written) with the keys of those rows
 // held at this moment.
-uint8_t ws_keypadRead();
+uint8_t ws_keypadRead(Machine& m);
 // The key cause, sampled once a frame at the start of the vertical blank: a
 // key of the selected rows pressed since the last sample raises it.
-void ws_keypadFrameSample();
+void ws_keypadFrameSample(Machine& m);

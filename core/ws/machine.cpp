@@ -18,7 +18,6 @@
 
 namespace {
 
-
 struct SaveType {
   uint8_t code;
   uint32_t sramMask;
@@ -44,122 +43,114 @@ constexpr uint16_t ENTRY_STACK_POINTER = 0x2000;
 constexpr uint16_t ENTRY_DATA_SEGMENT = 0xFE00;
 constexpr uint32_t LAST_RESET_PORT = port::CEEP_CMD;
 
-inline uint8_t footer(int fromEnd) {
-  return ws_RomSize >= uint32_t(fromEnd) ? ws_RomAddr[ws_RomSize - fromEnd] : 0;
+inline uint8_t footer(const Machine& m, int fromEnd) {
+  return m.romSize >= uint32_t(fromEnd) ? m.romAddr[m.romSize - fromEnd] : 0;
 }
 
 // The footer's mapper byte: a Bandai 2003 mapper with its clock chip.
 constexpr uint8_t MAPPER_WITH_CLOCK = 0x01;
 
-void setSaveMasks() {
-  sramAddressMask = 0;
-  eEepromAddressMask = 0;
-  const uint8_t code = footer(FOOTER_SAVE_TYPE);
+void setSaveMasks(Machine& m) {
+  m.sramAddressMask = 0;
+  m.eEepromAddressMask = 0;
+  const uint8_t code = footer(m, FOOTER_SAVE_TYPE);
   for (const SaveType& type : SAVE_TYPES) {
     if (type.code == code) {
-      sramAddressMask = type.sramMask;
-      eEepromAddressMask = type.eepromMask;
+      m.sramAddressMask = type.sramMask;
+      m.eEepromAddressMask = type.eepromMask;
     }
   }
 }
 
-void patchImage() {
-  if (footer(FOOTER_PATCH_A) != PATCH_SELECT_A || footer(FOOTER_PATCH_B) != PATCH_SELECT_B) return;
+void patchImage(Machine& m) {
+  if (footer(m, FOOTER_PATCH_A) != PATCH_SELECT_A || footer(m, FOOTER_PATCH_B) != PATCH_SELECT_B) return;
   // An image too short to hold the patched bytes is not that cartridge.
-  if (ws_RomSize < PATCH_OFFSET + sizeof PATCH_BYTES) return;
-  std::memcpy(ws_RomAddr + PATCH_OFFSET, PATCH_BYTES, sizeof PATCH_BYTES);
-}
-
-void freeBlocks() {
-  the_machine().created = false;
+  if (m.romSize < PATCH_OFFSET + sizeof PATCH_BYTES) return;
+  std::memcpy(m.romAddr + PATCH_OFFSET, PATCH_BYTES, sizeof PATCH_BYTES);
 }
 
 }  // namespace
 
-int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime) {
+int SWAN_Init(Machine& m, uint32_t size, uint8_t* image, int64_t clockHostTime) {
   // The bank table needs at least one whole 64 KiB bank to point into; the
   // loader never passes less.
   if (!image || size < ROM_MIN_SIZE) return 0;
-  ws_key = 0;
-  ws_RomSize = size;
-  ws_RomAddr = image;
+  m.key = 0;
+  m.romSize = size;
+  m.romAddr = image;
 
-  freeBlocks();
-  Machine& m = the_machine();
   std::memset(&m.ws, 0, sizeof m.ws);
   m.created = true;
   // The sound starts silent; its count of samples made runs on from the
   // last run, for a device that plays them as they come.
   m.sound.state = {};
   m.sound.halSnd = {};
-  for (uint8_t*& bank : pWsRomMap) bank = nullptr;
-  pWsRomMap[0] = pWS->ram;
-  pWsRomMap[1] = pWS->sram;
+  for (uint8_t*& bank : m.romMap) bank = nullptr;
+  m.romMap[0] = m.ws.ram;
+  m.romMap[1] = m.ws.sram;
 
-  setSaveMasks();
-  patchImage();
-  Display& display = the_machine().display;
-  display.verticalOrientation = footer(FOOTER_ORIENTATION) & 1;
-  ws_rtc_powerOn(footer(FOOTER_MAPPER) == MAPPER_WITH_CLOCK, clockHostTime);
+  setSaveMasks(m);
+  patchImage(m);
+  Display& display = m.display;
+  display.verticalOrientation = footer(m, FOOTER_ORIENTATION) & 1;
+  ws_rtc_powerOn(m, footer(m, FOOTER_MAPPER) == MAPPER_WITH_CLOCK, clockHostTime);
 
-  ws_reset();
+  ws_reset(m);
 
   std::memset(display.paletteRgb, 0, sizeof display.paletteRgb);
   return 1;
 }
 
-void ws_reset() {
-  ws_key = 0;
-  std::memset(pWS->ram, 0, sizeof pWS->ram);
-  Display& display = the_machine().display;
+void ws_reset(Machine& m) {
+  m.key = 0;
+  std::memset(m.ws.ram, 0, sizeof m.ws.ram);
+  Display& display = m.display;
   ws_set_colour_scheme(display, display.scheme);
-  pWS->spriteCount = 0;
-  pWS->keypadSample = 0;
-  pWS->serialSendLines = 0;
+  m.ws.spriteCount = 0;
+  m.ws.keypadSample = 0;
+  m.ws.serialSendLines = 0;
 
   // Read-only registers (interrupt status, timer counters) start at 0, the
   // cartridge's ports above the reset's range keep what they hold; the
   // power-on values then go through the normal write path so that every
   // register's effect (bank table, shades, display mode, sound) follows.
-  std::memset(pWS->ioPorts, 0, LAST_RESET_PORT + 1);
-  pWS->videoMode = 0;
-  ws_portResetPass = true;
-  for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(p, initialIoValue[p]);
-  ws_portResetPass = false;
+  std::memset(m.ws.ioPorts, 0, LAST_RESET_PORT + 1);
+  m.ws.videoMode = 0;
+  m.portResetPass = true;
+  for (uint32_t p = 0; p <= LAST_RESET_PORT; ++p) cpu_writeport(m, p, initialIoValue[p]);
+  m.portResetPass = false;
   // With the player's boot ROM the processor starts in it, unlocked.
-  ws_bootRom_powerOn();
+  ws_bootRom_powerOn(m);
 
-  ws_rtc_reset();
+  ws_rtc_reset(m);
   ws_gpu_invalidateCaches(display);
-  pWS->videoMode = 0;
+  m.ws.videoMode = 0;
 
-  Machine& machine = the_machine();
-  nec_reset(machine);
-  nec_set_reg(machine, NEC_SP, ENTRY_STACK_POINTER);
+  nec_reset(m);
+  nec_set_reg(m, NEC_SP, ENTRY_STACK_POINTER);
   // Without a boot ROM the console starts where the boot ROM would have
   // handed over; with one, the boot ROM sets its own segments.
-  if (!ws_bootRom_present()) nec_set_reg(machine, NEC_DS, ENTRY_DATA_SEGMENT);
+  if (!ws_bootRom_present()) nec_set_reg(m, NEC_DS, ENTRY_DATA_SEGMENT);
 }
 
-void SWAN_Reset() {
-  if (the_machine().created) ws_reset();
+void SWAN_Reset(Machine& m) {
+  if (m.created) ws_reset(m);
 }
 
-std::span<uint8_t> ws_cartridgeSave() {
-  if (!the_machine().created) return {};
+std::span<uint8_t> ws_cartridgeSave(Machine& m) {
+  if (!m.created) return {};
   // The footer's save type chose one of the two and its size.
-  if (sramAddressMask) return {pWS->sram, sramAddressMask + 1};
-  if (eEepromAddressMask) return {pWS->cartEeprom, eEepromAddressMask + 1};
+  if (m.sramAddressMask) return {m.ws.sram, m.sramAddressMask + 1};
+  if (m.eEepromAddressMask) return {m.ws.cartEeprom, m.eEepromAddressMask + 1};
   return {};
 }
 
-int SWAN_Exit() {
-  ws_RomAddr = nullptr;
-  ws_RomSize = 0;
-  freeBlocks();
-  for (uint8_t*& bank : pWsRomMap) bank = nullptr;
+int SWAN_Exit(Machine& m) {
+  m.romAddr = nullptr;
+  m.romSize = 0;
+  m.created = false;
+  for (uint8_t*& bank : m.romMap) bank = nullptr;
   return 1;
 }
 
 Machine theMachine;
-WsState* pWS = &theMachine.ws;

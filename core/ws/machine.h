@@ -6,21 +6,44 @@
 #include "core/audio/sound.h"
 #include "core/gpu/display.h"
 #include "core/nec/processor.h"
-#include "core/ws/state.h"
+#include "core/ws/memory_block.h"
+#include "core/ws/rtc.h"
 
 // Everything the console holds while it runs: one object per console, so
 // that a state is this object's fields and two consoles can run side by side.
 struct Machine {
   NecProcessor cpu;
+  // The bank table: where each 64 KiB bank of the address space reads
+  // (internal RAM, the SRAM window, image banks, the boot ROM's overlay).
+  uint8_t* romMap[16];
   WsState ws;
   Display display;
   Sound sound;
+  // The cartridge image as loaded, which the machine reads in place, and
+  // the footer's save memory: the SRAM or cartridge EEPROM address masks
+  // (0 without one).
+  uint8_t* romAddr;
+  uint32_t romSize;
+  uint32_t sramAddressMask;
+  uint32_t eEepromAddressMask;
+  // The console's own EEPROM: the owner's name and birthday and the
+  // console's settings.
+  uint8_t internalEeprom[WS_INTERNAL_EEPROM_SIZE];
+  // The console's keys held (ConsoleKey bits), latched for the frame.
+  uint32_t key;
+  // The cartridge clock, fitted when the footer's mapper byte says so.
+  RtcClock rtcClock;
+  bool rtcFitted;
+  // Bank 15 with the boot ROM over its top, while the boot ROM is mapped.
+  uint8_t bootOverlay[0x10000];
   // The line being run, 0..158 (159 between frames), and whether the
   // processor is inside its slice: the slice ends at the line's end, and the
   // causes, counters and timers of the next line's start come between it and
   // the next slice.
   int scanline;
   bool lineRunning;
+  // True while the reset writes the power-on values through the ports.
+  bool portResetPass;
   // Made from a cartridge (SWAN_Init) and not yet shut down.
   bool created;
 };
@@ -30,6 +53,18 @@ struct Machine {
 // no call and no guard.
 extern Machine theMachine;
 inline Machine& the_machine() { return theMachine; }
+
+// The_machine()'s fields under their old names, for callers not yet given
+// their machine.
+inline WsState* const pWS = &theMachine.ws;
+inline uint8_t* (&pWsRomMap)[16] = theMachine.romMap;
+inline uint8_t*& ws_RomAddr = theMachine.romAddr;
+inline uint32_t& ws_RomSize = theMachine.romSize;
+inline uint32_t& sramAddressMask = theMachine.sramAddressMask;
+inline uint32_t& eEepromAddressMask = theMachine.eEepromAddressMask;
+inline uint8_t (&internalEeprom)[WS_INTERNAL_EEPROM_SIZE] = theMachine.internalEeprom;
+inline uint32_t& ws_key = theMachine.key;
+inline RtcClock& rtcClock = theMachine.rtcClock;
 
 // The sizes of image the machine takes.
 inline constexpr uint32_t ROM_MIN_SIZE = 0x10000;     // one 64 KiB bank
@@ -47,13 +82,21 @@ inline constexpr int FOOTER_MAPPER = 3;       // 1: the 2003 mapper with the clo
 // cartridge clock starts at clockHostTime, the host's local time as seconds
 // since 2000-01-01 00:00:00 (a kept record put back then sets it off from
 // there).
-int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime = 0);
-void ws_reset();
-void SWAN_Reset();
-int SWAN_Exit();
+int SWAN_Init(Machine& m, uint32_t size, uint8_t* image, int64_t clockHostTime = 0);
+void ws_reset(Machine& m);
+void SWAN_Reset(Machine& m);
+int SWAN_Exit(Machine& m);
 
 // The cartridge's save memory (SRAM or EEPROM, of the footer's size) as a
 // live span; empty while no machine runs or the cartridge keeps none. The
 // console's own EEPROM is internalEeprom, the clock's record
 // ws_rtc_saveRecord's.
-std::span<uint8_t> ws_cartridgeSave();
+std::span<uint8_t> ws_cartridgeSave(Machine& m);
+
+// The same on the_machine(), for callers not yet given their machine.
+inline int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime = 0) {
+  return SWAN_Init(the_machine(), size, image, clockHostTime);
+}
+inline void SWAN_Reset() { SWAN_Reset(the_machine()); }
+inline int SWAN_Exit() { return SWAN_Exit(the_machine()); }
+inline std::span<uint8_t> ws_cartridgeSave() { return ws_cartridgeSave(the_machine()); }

@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "core/ws/machine.h"
+
 // The power-on values written by the reset, ports 0x00-0xC8.
 extern const uint8_t initialIoValue[0xC9];
 
-uint8_t cpu_readport(uint32_t port);
-void cpu_writeport(uint32_t port, uint8_t value);
+uint8_t cpu_readport(Machine& m, uint32_t port);
+void cpu_writeport(Machine& m, uint32_t port, uint8_t value);
 // A 16-bit write: the low byte to port, the high byte to port + 1.
-void cpu_writeport2(uint32_t port, uint16_t value);
+void cpu_writeport2(Machine& m, uint32_t port, uint16_t value);
 
-// True while the reset pass writes the power-on values: the EEPROM data
-// ports then only store their value.
-extern bool ws_portResetPass;
-
+// The same on the_machine(), for callers not yet given their machine.
+inline uint8_t cpu_readport(uint32_t port) { return cpu_readport(the_machine(), port); }
+inline void cpu_writeport(uint32_t port, uint8_t value) { cpu_writeport(the_machine(), port, value); }
+inline void cpu_writeport2(uint32_t port, uint16_t value) { cpu_writeport2(the_machine(), port, value); }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Machine;
+
 // The lines of one second of the console's 3.072 MHz clock (256 cycles each).
 inline constexpr int64_t RTC_LINES_PER_SECOND = 12000;
 // Bytes of the longest command (date and time).
@@ -34,33 +36,32 @@ struct RtcClock {
   uint8_t bytes[RTC_MAX_BYTES];
   uint8_t pulseReleased;  // the minute's interrupt pulse was ended by a status read
 };
-extern RtcClock rtcClock;
 
 // Power-on: the chip fitted or not (the footer's mapper byte), and the
 // host's local time as seconds since 2000-01-01 00:00:00. The clock shows
 // that time in 24-hour mode until a saved record (below) says otherwise.
-void ws_rtc_powerOn(bool fitted, int64_t hostTime);
-bool ws_rtc_fitted();
+void ws_rtc_powerOn(Machine& m, bool fitted, int64_t hostTime);
+bool ws_rtc_fitted(const Machine& m);
 // The console's reset: a transfer in progress is abandoned; the chip, on the
 // cartridge's battery, keeps its time.
-void ws_rtc_reset();
+void ws_rtc_reset(Machine& m);
 // One line of emulated time.
-void ws_rtc_line();
+void ws_rtc_line(Machine& m);
 // The chip's interrupt output (cartridge cause, a level), from its
 // interrupt mode, the time and the alarm.
-bool ws_rtc_interruptAsserted();
+bool ws_rtc_interruptAsserted(const Machine& m);
 
-uint8_t ws_rtc_readPort(uint8_t port);
-void ws_rtc_writePort(uint8_t port, uint8_t value);
+uint8_t ws_rtc_readPort(Machine& m, uint8_t port);
+void ws_rtc_writePort(Machine& m, uint8_t port, uint8_t value);
 
 // The record that keeps the clock between runs: what a program set, as an
 // offset from the host's time, with the status and alarm. Layout (16 bytes,
 // little-endian): "KRTC", the clock minus the host time in seconds (i64),
 // status, alarm hour, alarm minute, weekday shift.
 inline constexpr size_t RTC_RECORD_SIZE = 16;
-void ws_rtc_saveRecord(uint8_t out[RTC_RECORD_SIZE]);
+void ws_rtc_saveRecord(const Machine& m, uint8_t out[RTC_RECORD_SIZE]);
 // Sets the clock to the host time plus the record's offset; false (nothing
 // changed) when the bytes are not a record.
-bool ws_rtc_loadRecord(const uint8_t in[RTC_RECORD_SIZE]);
-// After a state was loaded into rtcClock: its fields held to their ranges.
-void ws_rtc_stateLoaded();
+bool ws_rtc_loadRecord(Machine& m, const uint8_t in[RTC_RECORD_SIZE]);
+// After a state was loaded into the machine's clock: its fields held to their ranges.
+void ws_rtc_stateLoaded(Machine& m);

@@ -26,21 +26,20 @@ constexpr int SPRITE_LATCH_LINE = 143;
 constexpr uint32_t SPRITE_TABLE_ALIGN = 0x200;
 constexpr uint32_t SPRITE_ENTRY_SIZE = 4;
 
-void latchSprites() {
-  const uint8_t* P = pWS->ioPorts;
+void latchSprites(Machine& m) {
+  const uint8_t* P = m.ws.ioPorts;
   const int count = P[port::SPR_COUNT] < WS_SPRITE_MAX ? P[port::SPR_COUNT] : WS_SPRITE_MAX;
   const uint32_t start =
       // The table base reaches 32 KiB of RAM in colour mode, 16 KiB in monochrome.
-      (P[port::SPR_BASE] & portBitsNow(port::SPR_BASE, pWS->videoMode != 0)) * SPRITE_TABLE_ALIGN +
+      (P[port::SPR_BASE] & portBitsNow(port::SPR_BASE, m.ws.videoMode != 0)) * SPRITE_TABLE_ALIGN +
       P[port::SPR_FIRST] * SPRITE_ENTRY_SIZE;
-  pWS->spriteCount = static_cast<uint8_t>(count);
-  std::memcpy(pWS->spriteTable, &pWS->ram[start], count * SPRITE_ENTRY_SIZE);
+  m.ws.spriteCount = static_cast<uint8_t>(count);
+  std::memcpy(m.ws.spriteTable, &m.ws.ram[start], count * SPRITE_ENTRY_SIZE);
 }
 
 }  // namespace
 
-void ws_executeLine(int render) {
-  Machine& m = the_machine();
+void ws_runFrame(Machine& m, bool render) {
   uint8_t* const P = m.ws.ioPorts;
   for (int line = 0; line < WS_LINES_PER_FRAME; ++line) {
     m.scanline = line;
@@ -48,26 +47,26 @@ void ws_executeLine(int render) {
     // The causes of the line's start: the line timer's tick, then at line
     // 144 the vertical blank, the vertical-blank timer's tick and the key
     // sample, then the line match.
-    ws_timers_lineTick();
+    ws_timers_lineTick(m);
     if (line == VBLANK_LINE) {
-      ws_irq_raise(INT_VBLANK);
-      ws_timers_frameTick();
-      ws_keypadFrameSample();
+      ws_irq_raise(m, INT_VBLANK);
+      ws_timers_frameTick(m);
+      ws_keypadFrameSample(m);
     }
-    if (P[port::LINE_CMP] == line) ws_irq_raise(INT_LINE_MATCH);
-    ws_serial_line();
-    ws_rtc_line();
-    ws_irq_updateLevels();
+    if (P[port::LINE_CMP] == line) ws_irq_raise(m, INT_LINE_MATCH);
+    ws_serial_line(m);
+    ws_rtc_line(m);
+    ws_irq_updateLevels(m);
 
     if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(m, line);
 
-    ws_int_check();
-    drawLine(the_machine(), render);
+    ws_int_check(m);
+    drawLine(m, render);
     m.lineRunning = true;
     nec_execute(m, WS_CYCLES_PER_LINE);
     m.lineRunning = false;
 
-    if (line == SPRITE_LATCH_LINE) latchSprites();
+    if (line == SPRITE_LATCH_LINE) latchSprites(m);
   }
   m.scanline = WS_LINES_PER_FRAME;
   RefreshSound(m);

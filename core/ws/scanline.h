@@ -8,10 +8,12 @@ inline constexpr int WS_LINES_PER_FRAME = 159;
 inline constexpr int WS_VISIBLE_LINES = 144;
 inline constexpr int WS_CYCLES_PER_LINE = 256;
 
-struct Machine;
-
-// Runs one frame; render non-zero draws the visible lines.
-void ws_executeLine(int render);
+// Runs one frame of the machine: its 159 lines, drawing the visible ones
+// when render is set, and the frame's sound.
+void ws_runFrame(Machine& m, bool render);
 // The processor's cycle within the frame: the line's start plus the cycles
 // its slice has used so far (the line's start between slices).
 int ws_frameCycle(const Machine& m);
+
+// The frame on the_machine(), for callers not yet given their machine.
+inline void ws_executeLine(int render) { ws_runFrame(the_machine(), render != 0); }

@@ -26,29 +26,29 @@ constexpr uint8_t linesToSend(uint32_t baud) {
 constexpr uint8_t SLOW_SEND_LINES = linesToSend(SLOW_BAUD);  // 13
 constexpr uint8_t FAST_SEND_LINES = linesToSend(FAST_BAUD);  // 4
 
-inline uint8_t control() { return pWS->ioPorts[port::SER_STATUS]; }
-inline bool enabled() { return control() & SER_CTRL_ENABLE; }
+inline uint8_t control(const Machine& m) { return m.ws.ioPorts[port::SER_STATUS]; }
+inline bool enabled(const Machine& m) { return control(m) & SER_CTRL_ENABLE; }
 
 }  // namespace
 
-void ws_serial_send(uint8_t) {
-  if (!enabled()) return;
-  pWS->serialSendLines = (control() & SER_CTRL_FAST) ? FAST_SEND_LINES : SLOW_SEND_LINES;
+void ws_serial_send(Machine& m, uint8_t) {
+  if (!enabled(m)) return;
+  m.ws.serialSendLines = (control(m) & SER_CTRL_FAST) ? FAST_SEND_LINES : SLOW_SEND_LINES;
 }
 
-void ws_serial_writeControl(uint8_t value) {
-  pWS->ioPorts[port::SER_STATUS] = value & SER_CTRL_STORED;
-  ws_irq_updateLevels();
+void ws_serial_writeControl(Machine& m, uint8_t value) {
+  m.ws.ioPorts[port::SER_STATUS] = value & SER_CTRL_STORED;
+  ws_irq_updateLevels(m);
 }
 
-uint8_t ws_serial_readControl() {
-  return static_cast<uint8_t>(control() | (ws_serial_sendReady() ? SER_STATUS_SEND_EMPTY : 0));
+uint8_t ws_serial_readControl(Machine& m) {
+  return static_cast<uint8_t>(control(m) | (ws_serial_sendReady(m) ? SER_STATUS_SEND_EMPTY : 0));
 }
 
-void ws_serial_line() {
-  if (pWS->serialSendLines) --pWS->serialSendLines;
+void ws_serial_line(Machine& m) {
+  if (m.ws.serialSendLines) --m.ws.serialSendLines;
 }
 
-bool ws_serial_sendReady() { return enabled() && pWS->serialSendLines == 0; }
+bool ws_serial_sendReady(const Machine& m) { return enabled(m) && m.ws.serialSendLines == 0; }
 
-bool ws_serial_receiveReady() { return false; }
+bool ws_serial_receiveReady(const Machine&) { return false; }

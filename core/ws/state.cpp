@@ -1,16 +1,10 @@
-// The machine's globals, the memory-write path and the bank table.
+// The memory-write path and the bank table.
 #include "core/ws/state.h"
 
 #include "core/gpu/gpu.h"
 #include "core/nec/nec.h"
 #include "core/ws/boot_rom.h"
 
-uint8_t* pWsRomMap[16];
-uint8_t* ws_RomAddr = nullptr;
-uint32_t ws_RomSize = 0;
-uint32_t sramAddressMask = 0;
-uint32_t eEepromAddressMask = 0;
-uint32_t ws_key = 0;
 
 namespace {
 
@@ -28,30 +22,30 @@ constexpr uint32_t SRAM_MASK_128K = 0x1FFFF;
 constexpr uint32_t SRAM_MASK_256K = 0x3FFFF;
 
 // Whole 64 KiB banks of the image; the loader guarantees at least one.
-inline uint32_t imageBankCount() {
-  const uint32_t banks = ws_RomSize >> BANK_SHIFT;
+inline uint32_t imageBankCount(const Machine& m) {
+  const uint32_t banks = m.romSize >> BANK_SHIFT;
   return banks ? banks : 1;
 }
 
 }  // namespace
 
-void ws_writeRamByte(uint16_t offset, uint8_t value) {
-  uint8_t& cell = pWS->ram[offset];
+void ws_writeRamByte(Machine& m, uint16_t offset, uint8_t value) {
+  uint8_t& cell = m.ws.ram[offset];
   // Games rewrite the same tile and palette bytes every frame; an unchanged
   // byte must not cost a tile decode or a palette rebuild.
   if (cell == value) return;
   if (offset >= PALETTE_RAM_BEGIN) {
-    ws_gpu_catchUpColours(the_machine());
+    ws_gpu_catchUpColours(m);
     cell = value;
-    ws_gpu_paletteRamChanged(the_machine(), offset);
+    ws_gpu_paletteRamChanged(m, offset);
     return;
   }
   cell = value;
-  if (offset >= TILE_RAM_BEGIN && offset < TILE_RAM_END) ws_tileCache_markAddress(the_machine().display, offset);
+  if (offset >= TILE_RAM_BEGIN && offset < TILE_RAM_END) ws_tileCache_markAddress(m.display, offset);
 }
 
-void ws_mapRomBanksLinear(uint8_t v) {
-  const uint32_t banks = imageBankCount();
+void ws_mapRomBanksLinear(Machine& m, uint8_t v) {
+  const uint32_t banks = imageBankCount(m);
   const uint32_t page = (v & 0x0F) * LINEAR_BANKS_PER_PAGE;
   for (int b = FIRST_LINEAR_BANK; b < 16; ++b) {
     // Linear bank numbers count back from the end of the image. An image
@@ -60,27 +54,27 @@ void ws_mapRomBanksLinear(uint8_t v) {
     // still counted from the end, so that every bank points at 64 KiB of image.
     const uint32_t fromEnd = LINEAR_BANK_COUNT - (page + b);  // 1..256
     const uint32_t wrapped = (fromEnd - 1) % banks + 1;
-    pWsRomMap[b] = ws_RomAddr + ws_RomSize - (wrapped << BANK_SHIFT);
+    m.romMap[b] = m.romAddr + m.romSize - (wrapped << BANK_SHIFT);
   }
-  ws_bootRom_overlay();
-  nec_codeBanksChanged(the_machine());
+  ws_bootRom_overlay(m);
+  nec_codeBanksChanged(m);
 }
 
-void ws_mapSramBank(uint8_t v) {
+void ws_mapSramBank(Machine& m, uint8_t v) {
   uint32_t bank = 0;
-  if (sramAddressMask == SRAM_MASK_128K) {
+  if (m.sramAddressMask == SRAM_MASK_128K) {
     bank = v & 1;
-  } else if (sramAddressMask == SRAM_MASK_256K) {
+  } else if (m.sramAddressMask == SRAM_MASK_256K) {
     bank = v & 3;
   }
-  pWsRomMap[1] = pWS->sram + bank * BANK_SIZE;
-  nec_codeBanksChanged(the_machine());
+  m.romMap[1] = m.ws.sram + bank * BANK_SIZE;
+  nec_codeBanksChanged(m);
 }
 
-void ws_mapRomBank(int bank, uint8_t v) {
+void ws_mapRomBank(Machine& m, int bank, uint8_t v) {
   // The mask keeps the bank inside the image for any bank count: v & (n - 1)
   // never exceeds n - 1.
-  const uint32_t selected = v & (imageBankCount() - 1);
-  pWsRomMap[bank] = ws_RomAddr + (selected << BANK_SHIFT);
-  nec_codeBanksChanged(the_machine());
+  const uint32_t selected = v & (imageBankCount(m) - 1);
+  m.romMap[bank] = m.romAddr + (selected << BANK_SHIFT);
+  nec_codeBanksChanged(m);
 }

@@ -39,13 +39,13 @@ constexpr Timer LINE_TIMER = {port::HTMR_RELOAD_L, port::HTMR_COUNTER_L, TMR_HTM
 constexpr Timer FRAME_TIMER = {port::VTMR_RELOAD_L, port::VTMR_COUNTER_L, TMR_VTMR_ENABLE,
                                TMR_VTMR_REPEAT, INT_VTIMER};
 
-void tick(const Timer& timer) {
-  uint8_t* const P = pWS->ioPorts;
+void tick(Machine& m, const Timer& timer) {
+  uint8_t* const P = m.ws.ioPorts;
   const uint16_t counter = readWord(P, timer.counterPort);
   if (counter == 0) return;
   uint16_t next = static_cast<uint16_t>(counter - 1);
   if (next == 0) {
-    ws_irq_raise(timer.cause);
+    ws_irq_raise(m, timer.cause);
     if (P[port::TMR_CTRL] & timer.repeatBit) next = readWord(P, timer.reloadPort);
   }
   if (P[port::TMR_CTRL] & timer.enableBit) writeWord(P, timer.counterPort, next);
@@ -53,14 +53,14 @@ void tick(const Timer& timer) {
 
 }  // namespace
 
-void ws_timers_writeReload(uint8_t reloadPort, uint8_t value) {
-  uint8_t* const P = pWS->ioPorts;
+void ws_timers_writeReload(Machine& m, uint8_t reloadPort, uint8_t value) {
+  uint8_t* const P = m.ws.ioPorts;
   P[reloadPort] = value;
   const bool lineTimer = reloadPort <= port::HTMR_RELOAD_H;
   const Timer& timer = lineTimer ? LINE_TIMER : FRAME_TIMER;
   writeWord(P, timer.counterPort, readWord(P, timer.reloadPort));
 }
 
-void ws_timers_lineTick() { tick(LINE_TIMER); }
+void ws_timers_lineTick(Machine& m) { tick(m, LINE_TIMER); }
 
-void ws_timers_frameTick() { tick(FRAME_TIMER); }
+void ws_timers_frameTick(Machine& m) { tick(m, FRAME_TIMER); }

@@ -118,7 +118,7 @@ void use_boot_rom(const char* path) {
 
 void write_outputs(const KestOptions& o) {
   if (platform_options.screenshotPath) platform_save_screenshot(platform_options.screenshotPath);
-  if (o.dumpRamPath && pWS) write_file_atomically(o.dumpRamPath, pWS->ram, sizeof pWS->ram);
+  if (o.dumpRamPath && the_machine().created) write_file_atomically(o.dumpRamPath, pWS->ram, sizeof pWS->ram);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class RandomProgram : public ::testing::TestWithParam<unsigned> {
     std::memcpy(internalEeprom, internalEepromDefaults, sizeof internalEeprom);
   }
   void TearDown() override {
-    if (pWS) SWAN_Exit();
+    if (the_machine().created) SWAN_Exit();
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
   }
   TempDir dir_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/state/save_state.h"
+#include "core/ws/machine.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/ports.h"
 #include "core/ws/rtc.h"
@@ -182,17 +183,17 @@ TEST_F(Clock, PerMinuteInterruptModes) {
     SCOPED_TRACE(c.what);
     send(RTC_CMD_WRITE_STATUS, {c.status});
     send(RTC_CMD_WRITE_TIME, {0x10, 0x00, 0x59});
-    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line();
+    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line(the_machine());
     if (c.readStatus) read(RTC_CMD_READ_STATUS, 1);
-    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atSecond0);
-    for (int line = 0; line < 119; ++line) ws_rtc_line();
-    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atLine119);
-    ws_rtc_line();
-    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atLine120);
-    for (int64_t line = 120; line < 29 * RTC_LINES_PER_SECOND; ++line) ws_rtc_line();
-    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atSecond29);
-    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line();
-    EXPECT_EQ(ws_rtc_interruptAsserted(), c.atSecond30);
+    EXPECT_EQ(ws_rtc_interruptAsserted(the_machine()), c.atSecond0);
+    for (int line = 0; line < 119; ++line) ws_rtc_line(the_machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(the_machine()), c.atLine119);
+    ws_rtc_line(the_machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(the_machine()), c.atLine120);
+    for (int64_t line = 120; line < 29 * RTC_LINES_PER_SECOND; ++line) ws_rtc_line(the_machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(the_machine()), c.atSecond29);
+    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line(the_machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(the_machine()), c.atSecond30);
     EXPECT_EQ(read(RTC_CMD_READ_TIME, 3), (Bytes{0x10, 0x01, 0x30}));
   }
 }

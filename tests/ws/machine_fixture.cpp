@@ -40,7 +40,7 @@ void MachineTest::SetUp() {
 }
 
 void MachineTest::TearDown() {
-  if (pWS) SWAN_Exit();
+  if (the_machine().created) SWAN_Exit();
   EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
 }
 
