@@ -89,7 +89,7 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   // another cartridge's, and the memory stays as the machine set it.
   copyIfExact(data.internalEeprom, {::internalEeprom, WS_INTERNAL_EEPROM_SIZE});
   copyIfExact(data.cartridgeSave, ws_cartridgeSave());
-  if (ws_rtc_fitted() && data.clockRecord.size() == RTC_RECORD_SIZE) ws_rtc_loadRecord(data.clockRecord.data());
+  if (ws_rtc_fitted(the_machine()) && data.clockRecord.size() == RTC_RECORD_SIZE) ws_rtc_loadRecord(the_machine(), data.clockRecord.data());
   machineTaken = true;
   running_ = true;
   framesRun_ = 0;

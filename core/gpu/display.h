@@ -9,7 +9,7 @@
 #include "core/gpu/line_colours.h"
 #include "core/gpu/picture.h"
 #include "core/gpu/renderer_caches.h"
-#include "core/ws/state.h"
+#include "core/ws/memory_block.h"
 
 // Which colours each line of the frame being drawn is shown in (see
 // frame_colours.cpp): the tables made so far and which lines have theirs.

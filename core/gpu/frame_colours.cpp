@@ -73,7 +73,7 @@ int table_of_blank_lines(Display& d) {
 
 void fix_lines_before(Machine& m, int end) {
   FrameColours& f = m.display.frameColours;
-  if (!f.drawing || !pWS) return;
+  if (!f.drawing) return;
   if (end > LINE_COLOUR_LINES) end = LINE_COLOUR_LINES;
   if (f.fixedLines >= end) return;
   int palette = -1;

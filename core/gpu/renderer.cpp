@@ -389,7 +389,6 @@ void drawLine(Machine& m, int render) {
   if (line == 0) ws_gpu_beginFrameColours(d, render != 0);
   if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours(m);
   if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
-  if (!pWS) return;
   const uint64_t start = d.gpuClock ? d.gpuClock() : 0;
 
   uint8_t* dst = d.picture[line];

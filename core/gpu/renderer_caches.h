@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/gpu/picture.h"
-#include "core/ws/state.h"
+#include "core/ws/memory_block.h"
 
 inline constexpr int MAP_COLUMNS = 32;
 inline constexpr int MAP_ROWS = 32;

@@ -1,5 +1,5 @@
-// The machine's memory and ports block and the display's cache block, with
-// the sizes of the memories they hold.
+// The machine's memory and ports block, with the sizes of the memories the
+// machine holds.
 #pragma once
 #include <cstdint>
 
@@ -21,16 +21,4 @@ struct WsState {
   uint8_t serialSendLines;  // lines until the serial send buffer is empty again
   uint8_t cartEeprom[WS_CART_EEPROM_SIZE];
   uint8_t sram[WS_SRAM_SIZE];
-};
-
-// Display cache block (pWC), allocated without clearing.
-struct WsCache {
-  uint32_t monoPaletteDirty;                    // bit p: monochrome palette p must be rebuilt
-  uint8_t tileCache[WS_TILE_SLOTS][8][8];       // decoded tiles: slot, row, pixel
-  uint8_t tileCacheFlipped[WS_TILE_SLOTS][8][8];  // each row mirrored
-  uint8_t tileDirty[WS_TILE_SLOTS];             // non-zero: decode again before use
-  uint8_t paletteRgb[256][3];
-  uint8_t shadeRgb[8][3];
-  uint8_t schemeRgb[16][3];
-  uint32_t verticalOrientation;
 };

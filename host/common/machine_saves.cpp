@@ -25,16 +25,16 @@ void rememberSaves() {
   std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
   const std::span<uint8_t> cart = ws_cartridgeSave();
   if (!cart.empty()) std::memcpy(savedCartridge, cart.data(), cart.size());
-  ws_rtc_saveRecord(savedClock);
+  ws_rtc_saveRecord(the_machine(), savedClock);
 }
 
 // The clock's record reaches its file when a program changed the clock
 // (its offset from the host's time, its status or alarm); a clock only
 // running on beside the host's changes nothing.
 void flushClock() {
-  if (!ws_rtc_fitted()) return;
+  if (!ws_rtc_fitted(the_machine())) return;
   uint8_t record[RTC_RECORD_SIZE];
-  ws_rtc_saveRecord(record);
+  ws_rtc_saveRecord(the_machine(), record);
   if (std::memcmp(record, savedClock, sizeof record) != 0 && HAL_Clock_Save(record, sizeof record))
     std::memcpy(savedClock, record, sizeof record);
 }
@@ -50,7 +50,7 @@ void machine_saves_load() {
   const std::span<uint8_t> cart = ws_cartridgeSave();
   if (!cart.empty()) HAL_Mem_Load(cart.data(), cart.size());
   uint8_t clockRecord[RTC_RECORD_SIZE];
-  if (ws_rtc_fitted() && HAL_Clock_Load(clockRecord, sizeof clockRecord)) ws_rtc_loadRecord(clockRecord);
+  if (ws_rtc_fitted(the_machine()) && HAL_Clock_Load(clockRecord, sizeof clockRecord)) ws_rtc_loadRecord(the_machine(), clockRecord);
   rememberSaves();
 }
 
