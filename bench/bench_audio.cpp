@@ -1,9 +1,7 @@
 // The frame's sound mix: RefreshSound with all four channels on, once as
 // plain wave channels and once with voice, sweep and noise modes, and once
 // with a voice byte and a volume write on every scanline (as the sound DMA
-// and a busy game make them), including the clamp into the ring (which is
-// emptied between frames, as the sound thread would, so every frame is
-// accepted).
+// and a busy game make them), including the clamp into the frame's output.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,7 +12,6 @@
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/common/sound_ring.h"
 
 namespace {
 
@@ -22,7 +19,6 @@ void set_up_channels(uint8_t control) {
   Machine& m = the_machine();
   std::memset(&m.ws, 0, sizeof m.ws);
   m.sound = {};
-  HAL_Sound_Init();
   the_machine().scanline = 0;
   for (int c = 0; c < SOUND_CHANNELS; ++c) {
     for (int i = 0; i < 16; ++i) pWS->ram[c * 16 + i] = static_cast<uint8_t>(0x1F * (i + c));
@@ -43,7 +39,6 @@ void run_frames(benchmark::State& st, uint8_t control) {
     // The sweep switches itself off after its step; keep every mode on.
     pWS->ioPorts[port::SND_CTRL] = control;
     RefreshSound(the_machine());
-    snd_rd.store(snd_wr.load());
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made(the_machine()) - made));
@@ -62,7 +57,6 @@ void BM_RefreshSoundWithWritesEveryLine(benchmark::State& st) {
     }
     the_machine().scanline = WS_LINES_PER_FRAME;
     RefreshSound(the_machine());
-    snd_rd.store(snd_wr.load());
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(static_cast<int64_t>(sound_samples_made(the_machine()) - made));
