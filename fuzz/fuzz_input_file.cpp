@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/kest/input_replay.h"
+#include "host/common/input_replay.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontends/kest/input_replay.h"
+#include "host/common/input_replay.h"
 #include "host/platform/gp2x.h"
 #include "support/files.h"
 

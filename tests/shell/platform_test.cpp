@@ -15,7 +15,7 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
-#include "frontends/kest/input_replay.h"
+#include "host/common/input_replay.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
 #include "host/platform/frame_pacing.h"

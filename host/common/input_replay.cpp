@@ -1,5 +1,5 @@
 // Input replay and recording of the button word, frame by frame.
-#include "frontends/kest/input_replay.h"
+#include "host/common/input_replay.h"
 
 #include <algorithm>
 #include <cctype>
