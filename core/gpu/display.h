@@ -22,12 +22,23 @@ struct FrameColours {
   int blankTable = -1;
 };
 
+// When tile slots were last marked changed, on one running count of marks:
+// what was made from a slot's pixels at count c is still right while the
+// slot's mark is not later than c. Most frames mark no tile, so a whole
+// screen line is seen to be current by the count alone.
+struct TileChanges {
+  uint64_t count = 0;
+  uint64_t allMarkedAt = 0;  // every slot at once (a mode change, a reset, a loaded state)
+  uint64_t markedAt[WS_TILE_SLOTS] = {};
+};
+
 struct Display {
   // Decoded tiles: every slot once per change of its bytes (or of the
   // display mode), one byte per pixel, in both horizontal orientations.
   uint8_t tileCache[WS_TILE_SLOTS][8][8];         // slot, row, pixel
   uint8_t tileCacheFlipped[WS_TILE_SLOTS][8][8];  // each row mirrored
   uint8_t tileDirty[WS_TILE_SLOTS];               // non-zero: decode again before use
+  TileChanges tileChanges;
 
   // The 256 colours the picture's indices stand for, as the ports and
   // palette RAM say now (monochrome palettes are rebuilt as lines use them).

@@ -114,140 +114,132 @@ constexpr uint32_t PALETTES_WITH_TRANSPARENT_BIT = 0xF0F0;
 
 inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHIFT) & 0xF; }
 
-MapRowCache* decoded_map_row(RendererCaches& caches, int screen, const uint8_t* mapRow, int row) {
-  MapRowCache& r = caches.mapRows[screen][row];
-  const uint8_t mode = pWS->videoMode;
-  if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return &r;
+// Map row `row` of a screen as the bytes at mapRow stand now, decoded again
+// only when they (or the colour mode) changed since the last look.
+const MapRowCache& decoded_map_row(Machine& m, int screen, const uint8_t* mapRow, int row) {
+  MapRowCache& r = m.display.caches.mapRows[screen][row];
+  const uint8_t mode = m.ws.videoMode;
+  if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return r;
   r.valid = true;
   r.mode = mode;
+  ++r.version;
   std::memcpy(r.bytes, mapRow, MAP_ROW_BYTES);
   const uint32_t bankMask = mode > 3 ? MAP_BANK : 0;
   for (int c = 0; c < MAP_COLUMNS; ++c) {
     const uint32_t entry = static_cast<uint32_t>(mapRow[2 * c] | (mapRow[2 * c + 1] << 8));
-    MapColumn& m = r.columns[c];
-    m.palette = static_cast<uint8_t>(entry_palette(entry));
-    m.base = PALETTE_BASES[m.palette];
-    m.slot = static_cast<uint16_t>((entry & MAP_TILE) |
-                                   ((entry & bankMask) >> MAP_BANK_TO_SLOT_SHIFT));
-    m.variant = static_cast<uint8_t>(entry >> MAP_FLIP_SHIFT);
-    r.columns[c + MAP_COLUMNS] = m;
+    MapColumn& column = r.columns[c];
+    column.palette = static_cast<uint8_t>(entry_palette(entry));
+    column.base = PALETTE_BASES[column.palette];
+    column.slot = static_cast<uint16_t>((entry & MAP_TILE) |
+                                        ((entry & bankMask) >> MAP_BANK_TO_SLOT_SHIFT));
+    column.variant = static_cast<uint8_t>(entry >> MAP_FLIP_SHIFT);
   }
-  return &r;
+  return r;
 }
 
-// What a line of one screen needs of the mode and the map, worked out once.
-// The tile loops copy it into locals: their byte stores may alias anything
-// reached through a pointer, which would otherwise be loaded again for every
-// tile.
-struct ScreenLine {
-  MapRowCache* map;
-  // Start of each (vertical flip, horizontal flip) variant of the line's tile
-  // row in the cache, indexed by bits 15-14 of the map entry; slot k's row
-  // sits 64 * k bytes further on.
-  const uint8_t* rows[4];
-  const uint8_t* dirty;          // the cache's stale-slot marks
-  uint32_t transparentPalettes;  // bit p: palette p treats colour value 0 as transparent
-
-  Machine* machine;
-
-  // The tile row of one map column (its slot decoded first if it is stale).
-  const uint8_t* tile_row(const MapColumn& m) const {
-    if (dirty[m.slot]) ws_tileCache_decodeSlot(*machine, m.slot);
-    return rows[m.variant] + TILE_BYTES * m.slot;
-  }
-};
-
-ScreenLine screen_line(Machine& m, int screen, uint32_t mapBase, uint8_t scrollY, int line) {
+// Composes map line `tileRow` of a decoded map row: the 32 columns' tile rows
+// side by side, with the palette base added. Screen 1 puts `under` (the
+// background colour) where a pixel is transparent; screen 2 keeps the mask of
+// the pixels it draws instead. In the 4 bpp modes every palette is
+// transparent, and that loop has no test per tile.
+template <bool kScreen2, bool kAllTransparent>
+void compose_tiles(Machine& m, const MapRowCache& map, int tileRow, uint8_t under, uint8_t* pixels,
+                   uint8_t* opaque) {
   Display& d = m.display;
-  const int y = (scrollY + line) & 0xFF;
-  const int row = y & 7;
-  ScreenLine s;
-  s.machine = &m;
-  s.map = decoded_map_row(d.caches, screen, pWS->ram + mapBase + MAP_ROW_BYTES * (y >> 3), y >> 3);
-  const uint8_t* plain = reinterpret_cast<const uint8_t*>(d.tileCache);
-  const uint8_t* mirrored = reinterpret_cast<const uint8_t*>(d.tileCacheFlipped);
-  s.rows[0] = plain + TILE_ROW_BYTES * row;
-  s.rows[1] = mirrored + TILE_ROW_BYTES * row;
-  s.rows[2] = plain + TILE_ROW_BYTES * (7 - row);
-  s.rows[3] = mirrored + TILE_ROW_BYTES * (7 - row);
-  s.dirty = d.tileDirty;
-  s.transparentPalettes =
-      pWS->videoMode > MODE_LAST_OPAQUE ? 0xFFFF : PALETTES_WITH_TRANSPARENT_BIT;
-  return s;
-}
-
-// Screen 1's tile rows for map columns first..last. In the 4 bpp modes every
-// palette is transparent, and that loop has no test per tile.
-template <bool kAllTransparent>
-void screen1_tiles(const ScreenLine s, int first, int last, uint64_t under, uint8_t* out) {
-  const MapColumn* column = s.map->columns + first;
-  for (int c = first; c <= last; ++c, ++column, out += 8) {
-    const MapColumn m = *column;
-    const uint64_t row = load8(s.tile_row(m));
-    if (kAllTransparent || (s.transparentPalettes & (1u << m.palette))) {
+  // Start of each (vertical flip, horizontal flip) variant of the tile row in
+  // the cache, indexed by bits 15-14 of the map entry; slot k's row sits
+  // 64 * k bytes further on.
+  const uint8_t* plain = &d.tileCache[0][0][0];
+  const uint8_t* mirrored = &d.tileCacheFlipped[0][0][0];
+  const uint8_t* rows[4] = {plain + TILE_ROW_BYTES * tileRow, mirrored + TILE_ROW_BYTES * tileRow,
+                            plain + TILE_ROW_BYTES * (7 - tileRow),
+                            mirrored + TILE_ROW_BYTES * (7 - tileRow)};
+  const uint32_t transparentPalettes = PALETTES_WITH_TRANSPARENT_BIT;
+  const uint64_t underRow = under * EVERY_BYTE;
+  for (int c = 0; c < MAP_COLUMNS; ++c, pixels += 8, opaque += 8) {
+    const MapColumn column = map.columns[c];
+    if (d.tileDirty[column.slot]) ws_tileCache_decodeSlot(m, column.slot);
+    const uint64_t row = load8(rows[column.variant] + TILE_BYTES * column.slot);
+    const bool transparent = kAllTransparent || (transparentPalettes & (1u << column.palette));
+    if constexpr (kScreen2) {
+      store8(pixels, row + column.base);
+      store8(opaque, transparent ? opaque_bytes(row) : ~0ull);
+    } else if (transparent) {
       const uint64_t keep = opaque_bytes(row);
-      store8(out, ((row + m.base) & keep) | (under & ~keep));
+      store8(pixels, ((row + column.base) & keep) | (underRow & ~keep));
     } else {
-      store8(out, row + m.base);
+      store8(pixels, row + column.base);
     }
   }
 }
 
-// Screen 1 writes every column of the line; its transparent pixels show the
-// background colour.
-void draw_screen1(Machine& m, uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY,
-                  int line, uint8_t background) {
-  LayerLine& layerLine = m.display.caches.layerLine;
-  const ScreenLine s = screen_line(m, 0, mapBase, scrollY, line);
-  const uint64_t under = background * EVERY_BYTE;
-  const int first = scrollX >> 3;
-  const int last = (scrollX + LAST_COLUMN) >> 3;
-  if (pWS->videoMode > MODE_LAST_OPAQUE)
-    screen1_tiles<true>(s, first, last, under, layerLine.pixels);
-  else
-    screen1_tiles<false>(s, first, last, under, layerLine.pixels);
-  std::memcpy(dst, layerLine.pixels + (scrollX & 7), PICTURE_WIDTH);
+// Whether a composed line still shows what composing it again would give:
+// the same map row bytes, mode and background, and none of its tiles changed
+// since. Most frames change no tile at all, which one comparison shows.
+bool composed_line_current(Display& d, ComposedLine& line, const MapRowCache& map, uint8_t under) {
+  if (!line.valid || line.mapVersion != map.version || line.mode != map.mode || line.under != under)
+    return false;
+  const TileChanges& changes = d.tileChanges;
+  if (line.tileStamp == changes.count) return true;
+  if (changes.allMarkedAt > line.tileStamp) return false;
+  for (const MapColumn& column : map.columns)
+    if (changes.markedAt[column.slot] > line.tileStamp) return false;
+  line.tileStamp = changes.count;
+  return true;
 }
 
-// Screen 2's tile rows for map columns first..last with the mask of the
-// pixels they draw.
-template <bool kAllTransparent>
-void screen2_tiles(const ScreenLine s, LayerLine& layerLine, int first, int last) {
-  uint8_t* pixels = layerLine.pixels;
-  uint8_t* opaque = layerLine.opaque;
-  const MapColumn* column = s.map->columns + first;
-  for (int c = first; c <= last; ++c, ++column, pixels += 8, opaque += 8) {
-    const MapColumn m = *column;
-    const uint64_t row = load8(s.tile_row(m));
-    store8(pixels, row + m.base);
-    const bool transparent = kAllTransparent || (s.transparentPalettes & (1u << m.palette));
-    store8(opaque, transparent ? opaque_bytes(row) : ~0ull);
+// Line `line` of the picture through screen `screen`'s map: the whole map
+// line it falls on (256 pixels, and for screen 2 their mask), composed once
+// and kept while it stays current.
+template <bool kScreen2>
+int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollY, int line, uint8_t under) {
+  Display& d = m.display;
+  const int y = (scrollY + line) & 0xFF;
+  const int mapRow = y >> 3;
+  const MapRowCache& map =
+      decoded_map_row(m, kScreen2, m.ws.ram + mapBase + MAP_ROW_BYTES * mapRow, mapRow);
+  ComposedScreen& screen = d.caches.composed[kScreen2];
+  ComposedLine& composed = screen.lines[y];
+  if (composed_line_current(d, composed, map, under)) return y;
+  uint8_t* pixels = screen.pixels[y];
+  uint8_t* opaque = d.caches.screen2Opaque[y];
+  if (m.ws.videoMode > MODE_LAST_OPAQUE)
+    compose_tiles<kScreen2, true>(m, map, y & 7, under, pixels, opaque);
+  else
+    compose_tiles<kScreen2, false>(m, map, y & 7, under, pixels, opaque);
+  composed.valid = true;
+  composed.mapVersion = map.version;
+  composed.mode = map.mode;
+  composed.under = under;
+  composed.tileStamp = d.tileChanges.count;
+  return y;
+}
+
+// Screen 1 writes every column of the line; its transparent pixels show the
+// background colour. The map line wraps at 256 pixels.
+void draw_screen1(Machine& m, uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY,
+                  int line, uint8_t background) {
+  const int y = composed_map_line<false>(m, mapBase, scrollY, line, background);
+  const uint8_t* src = m.display.caches.composed[0].pixels[y];
+  const int first = MAP_LINE_PIXELS - scrollX;  // pixels before the wrap
+  if (first >= PICTURE_WIDTH) {
+    std::memcpy(dst, src + scrollX, PICTURE_WIDTH);
+  } else {
+    std::memcpy(dst, src + scrollX, first);
+    std::memcpy(dst + first, src, PICTURE_WIDTH - first);
   }
 }
 
 // The map base port: three bits per screen in monochrome mode (16 KiB of
 // RAM), four in colour mode.
-inline uint8_t map_bases() {
-  return pWS->ioPorts[port::MAP_BASE] & portBitsNow(port::MAP_BASE, pWS->videoMode != 0);
+inline uint8_t map_bases(const Machine& m) {
+  return m.ws.ioPorts[port::MAP_BASE] & portBitsNow(port::MAP_BASE, m.ws.videoMode != 0);
 }
 
-// Columns lo..hi of screen 2 over what screen 1 put there.
-void draw_screen2_span(LayerLine& layerLine, uint8_t* dst, const ScreenLine& line, uint8_t scrollX,
-                       int lo, int hi) {
-  if (lo > hi) return;
-  const int first = (scrollX + lo) >> 3;
-  const int last = (scrollX + hi) >> 3;
-  if (pWS->videoMode > MODE_LAST_OPAQUE)
-    screen2_tiles<true>(line, layerLine, first, last);
-  else
-    screen2_tiles<false>(line, layerLine, first, last);
-  // Blending a pixel twice gives the same pixel, so a span of eight or more
-  // ends with one last eight-pixel block that may overlap the one before.
-  const int offset = ((scrollX + lo) & 7);
-  const uint8_t* src = layerLine.pixels + offset;
-  const uint8_t* keep = layerLine.opaque + offset;
-  uint8_t* out = dst + lo;
-  const int n = hi - lo + 1;
+// n pixels of src over out where keep says so. Blending a pixel twice gives
+// the same pixel, so a run of eight or more ends with one last eight-pixel
+// block that may overlap the one before.
+inline void blend_run(uint8_t* out, const uint8_t* src, const uint8_t* keep, int n) {
   auto blend8 = [&](int i) {
     const uint64_t k = load8(keep + i);
     store8(out + i, (load8(src + i) & k) | (load8(out + i) & ~k));
@@ -261,15 +253,30 @@ void draw_screen2_span(LayerLine& layerLine, uint8_t* dst, const ScreenLine& lin
   }
 }
 
+// Columns lo..hi of screen 2's map line y over what screen 1 put there.
+void draw_screen2_span(Machine& m, uint8_t* dst, int y, uint8_t scrollX, int lo, int hi) {
+  if (lo > hi) return;
+  const uint8_t* src = m.display.caches.composed[1].pixels[y];
+  const uint8_t* keep = m.display.caches.screen2Opaque[y];
+  const int start = (scrollX + lo) & 0xFF;
+  const int n = hi - lo + 1;
+  const int first = MAP_LINE_PIXELS - start;  // pixels before the wrap
+  if (n <= first) {
+    blend_run(dst + lo, src + start, keep + start, n);
+  } else {
+    blend_run(dst + lo, src + start, keep + start, first);
+    blend_run(dst + lo + first, src, keep, n - first);
+  }
+}
+
 void draw_screen2(Machine& m, uint8_t* dst, int line) {
-  LayerLine& layer = m.display.caches.layerLine;
-  const uint8_t* P = pWS->ioPorts;
-  const uint32_t mapBase = (map_bases() >> 4) * MAP_BASE_UNIT;
+  const uint8_t* P = m.ws.ioPorts;
+  const uint32_t mapBase = (map_bases(m) >> 4) * MAP_BASE_UNIT;
   const uint8_t sx = P[port::SCR2_X];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
-  const ScreenLine s = screen_line(m, 1, mapBase, P[port::SCR2_Y], line);
+  const int y = composed_map_line<true>(m, mapBase, P[port::SCR2_Y], line, 0);
   if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
-    draw_screen2_span(layer, dst, s, sx, 0, LAST_COLUMN);
+    draw_screen2_span(m, dst, y, sx, 0, LAST_COLUMN);
     return;
   }
   const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
@@ -278,12 +285,12 @@ void draw_screen2(Machine& m, uint8_t* dst, int line) {
   const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
   if (!outside) {
     // A window whose left edge is past its right edge holds no column.
-    if (lineInside) draw_screen2_span(layer, dst, s, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
+    if (lineInside) draw_screen2_span(m, dst, y, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
   } else if (!lineInside || left > right) {
-    draw_screen2_span(layer, dst, s, sx, 0, LAST_COLUMN);
+    draw_screen2_span(m, dst, y, sx, 0, LAST_COLUMN);
   } else {
-    draw_screen2_span(layer, dst, s, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
-    draw_screen2_span(layer, dst, s, sx, right + 1, LAST_COLUMN);
+    draw_screen2_span(m, dst, y, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
+    draw_screen2_span(m, dst, y, sx, right + 1, LAST_COLUMN);
   }
 }
 
@@ -316,13 +323,13 @@ inline int sprite_x(const uint8_t* e) { return e[3] > SPR_X_WRAP ? e[3] - 256 : 
 // The table is latched once per frame, after the last visible line; it is
 // compared with the copy the lists were made from on each line, so a table
 // changed in any other way (a loaded state) is seen too.
-void update_sprite_lines(SpriteLines& s) {
-  const int count = pWS->spriteCount;
+void update_sprite_lines(const Machine& m, SpriteLines& s) {
+  const int count = m.ws.spriteCount;
   const size_t bytes = 4u * count;
-  if (s.valid && s.count == count && std::memcmp(s.table, pWS->spriteTable, bytes) == 0) return;
+  if (s.valid && s.count == count && std::memcmp(s.table, m.ws.spriteTable, bytes) == 0) return;
   s.valid = true;
   s.count = static_cast<uint8_t>(count);
-  std::memcpy(s.table, pWS->spriteTable, bytes);
+  std::memcpy(s.table, m.ws.spriteTable, bytes);
   std::memset(s.entryCount, 0, sizeof s.entryCount);
   for (int i = count - 1; i >= 0; --i) {
     const uint8_t* e = s.table + 4 * i;
@@ -338,10 +345,10 @@ void update_sprite_lines(SpriteLines& s) {
 
 void draw_sprites(Machine& m, uint8_t* dst, int line) {
   SpriteLines& spriteLines = m.display.caches.spriteLines;
-  update_sprite_lines(spriteLines);
+  update_sprite_lines(m, spriteLines);
   const int n = spriteLines.entryCount[line];
   if (!n) return;
-  const uint8_t* P = pWS->ioPorts;
+  const uint8_t* P = m.ws.ioPorts;
   // With the sprite window off (or degenerate, left equal to right) the
   // rectangle used holds the whole picture and no sprite is "outside".
   const bool windowOn = (P[port::DISPLAY_CTRL] & DISPLAY_SPR_WIN_ENABLE) &&
@@ -354,7 +361,7 @@ void draw_sprites(Machine& m, uint8_t* dst, int line) {
     bottom = P[port::SPR_WIN_Y1];
   }
   const bool lineInside = top <= line && line <= bottom;
-  const bool allTransparent = pWS->videoMode > MODE_LAST_OPAQUE;
+  const bool allTransparent = m.ws.videoMode > MODE_LAST_OPAQUE;
   const uint8_t* table = spriteLines.table;
   const uint8_t* entries = spriteLines.entries[line];
   // The highest entry first, so that entry 0 ends up on top.
@@ -392,7 +399,7 @@ void drawLine(Machine& m, int render) {
   const uint64_t start = d.gpuClock ? d.gpuClock() : 0;
 
   uint8_t* dst = d.picture[line];
-  const uint8_t* P = pWS->ioPorts;
+  const uint8_t* P = m.ws.ioPorts;
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
 
   // With the LCD off the line is blank whatever the layers hold; its pixels
@@ -403,10 +410,10 @@ void drawLine(Machine& m, int render) {
     return;
   }
   const uint8_t background =
-      pWS->videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
+      m.ws.videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
 
   if (ctrl & DISPLAY_SCR1_ENABLE)
-    draw_screen1(m, dst, (map_bases() & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
+    draw_screen1(m, dst, (map_bases(m) & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
                  P[port::SCR1_Y], line, background);
   else
     std::memset(dst, background, PICTURE_WIDTH);

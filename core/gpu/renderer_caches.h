@@ -1,6 +1,6 @@
 // What the renderer keeps between lines so that it does the same work once
-// instead of on every line: the screen line it gathers tiles into, the
-// decoded map rows and the sprites of each line. Each cache stands for the
+// instead of on every line: the decoded map rows, the screens' composed map
+// lines and the sprites of each line. Each cache stands for the
 // bytes it was made from and is compared with them on use, so none can go
 // stale whatever changed the memory (a loaded state, a DMA, another path).
 #pragma once
@@ -13,17 +13,6 @@ inline constexpr int MAP_COLUMNS = 32;
 inline constexpr int MAP_ROWS = 32;
 inline constexpr int MAP_ROW_BYTES = 2 * MAP_COLUMNS;
 
-// A screen layer's line is first gathered tile by tile into a line of its
-// own, every map column eight aligned pixels wide, then placed in the picture
-// at the fine scroll offset. 29 map columns cover 224 pixels at any fine
-// scroll.
-inline constexpr int LINE_TILES = PICTURE_WIDTH / 8 + 1;
-
-struct LayerLine {
-  alignas(8) uint8_t pixels[LINE_TILES * 8];  // colour indices
-  alignas(8) uint8_t opaque[LINE_TILES * 8];  // screen 2: 0xFF where the pixel is drawn
-};
-
 // One map entry taken apart: the same map row serves eight lines of a frame
 // (and usually the next frames' too), so its entries are decoded once per
 // change of its bytes rather than on every line.
@@ -34,14 +23,36 @@ struct MapColumn {
   uint8_t palette;
 };
 
-// A decoded map row: its 32 columns twice over, so that the columns of a
-// line, 0-31 from any start, follow each other without a wrap. It stands for
-// the row bytes and colour mode it was decoded from.
+// A decoded map row. It stands for the row bytes and colour mode it was
+// decoded from; its version changes with every decode.
 struct MapRowCache {
   bool valid = false;
   uint8_t mode = 0;
+  uint32_t version = 0;
   uint8_t bytes[MAP_ROW_BYTES] = {};
-  MapColumn columns[2 * MAP_COLUMNS] = {};
+  MapColumn columns[MAP_COLUMNS] = {};
+};
+
+// A screen's map is 256 lines of 256 pixels. Each line a screen shows is
+// composed whole (the tile rows of its 32 columns side by side, palette base
+// added) and kept: the next line or frame that shows it, at any scroll,
+// copies it instead of gathering its tiles again. A composed line stands for
+// the decoded map row, mode and background colour it was made with and the
+// count of tile changes when it was made (see TileChanges).
+inline constexpr int MAP_LINES = 8 * MAP_ROWS;
+inline constexpr int MAP_LINE_PIXELS = 8 * MAP_COLUMNS;
+
+struct ComposedLine {
+  bool valid = false;
+  uint8_t mode = 0;
+  uint8_t under = 0;  // screen 1: the background colour its transparent pixels show
+  uint32_t mapVersion = 0;
+  uint64_t tileStamp = 0;
+};
+
+struct ComposedScreen {
+  ComposedLine lines[MAP_LINES];
+  alignas(8) uint8_t pixels[MAP_LINES][MAP_LINE_PIXELS];  // colour indices
 };
 
 // Which entries of the latched sprite table cover each line, highest entry
@@ -56,7 +67,9 @@ struct SpriteLines {
 };
 
 struct RendererCaches {
-  LayerLine layerLine;
   MapRowCache mapRows[2][MAP_ROWS];  // per screen, per row of the map
+  ComposedScreen composed[2];        // per screen
+  // Screen 2's composed lines: 0xFF where the pixel is drawn.
+  alignas(8) uint8_t screen2Opaque[MAP_LINES][MAP_LINE_PIXELS];
   SpriteLines spriteLines;
 };

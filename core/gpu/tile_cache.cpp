@@ -105,25 +105,36 @@ void ws_tileCache_decodeSlot(Machine& m, int slot) {
   }
 }
 
+namespace {
+inline void mark_slot(Display& d, int slot) {
+  d.tileDirty[slot] = 1;
+  d.tileChanges.markedAt[slot] = ++d.tileChanges.count;
+}
+}  // namespace
+
 void ws_tileCache_markAddress(Display& d, uint16_t offset) {
   if (offset < TILES_2BPP_BASE || offset >= TILES_END) return;
-  uint8_t* dirty = d.tileDirty;
   if (offset < TILES_4BPP_BASE) {
-    dirty[(offset - TILES_2BPP_BASE) >> 4] = 1;
+    mark_slot(d, (offset - TILES_2BPP_BASE) >> 4);
   } else if (offset < TILES_4BPP_BANK1) {
-    dirty[(offset - TILES_4BPP_BASE) >> 5] = 1;
+    mark_slot(d, (offset - TILES_4BPP_BASE) >> 5);
     // In the colour 2 bpp mode the upper bank's 16-byte tiles follow the lower
     // bank's at 0x4000-0x5FFF; without this a game drawing from that bank in
     // mode 4 would keep seeing the tile as first decoded. In the 4 bpp modes
     // it costs at most one needless decode of a slot from 0x8000-0xBFFF.
     if (offset < TILES_4BPP_BASE + 16u * BANK_SLOTS)
-      dirty[BANK_SLOTS + ((offset - TILES_4BPP_BASE) >> 4)] = 1;
+      mark_slot(d, BANK_SLOTS + ((offset - TILES_4BPP_BASE) >> 4));
   } else {
-    dirty[BANK_SLOTS + ((offset - TILES_4BPP_BANK1) >> 5)] = 1;
+    mark_slot(d, BANK_SLOTS + ((offset - TILES_4BPP_BANK1) >> 5));
   }
 }
 
-void ws_gpu_invalidateCaches(Display& d) {
+void ws_tileCache_markAll(Display& d) {
   std::memset(d.tileDirty, 0xFF, sizeof d.tileDirty);
+  d.tileChanges.allMarkedAt = ++d.tileChanges.count;
+}
+
+void ws_gpu_invalidateCaches(Display& d) {
+  ws_tileCache_markAll(d);
   d.monoPaletteDirty = 0xFFFFFFFFu;
 }

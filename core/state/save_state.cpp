@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/audio/sound.h"
+#include "core/gpu/gpu.h"
 #include "core/nec/address_interlock.h"
 #include "core/nec/fetch.h"
 #include "core/nec/modrm.h"
@@ -120,7 +121,7 @@ void machine_state_restore(const uint8_t* in) {
     in += size;
   });
   Display& display = the_machine().display;
-  std::memset(display.tileDirty, 1, sizeof display.tileDirty);
+  ws_tileCache_markAll(display);
   // A file passes its checksum whatever it holds; the two fields that size
   // or steer the renderer's table walks are held to what the machine itself
   // can produce.
