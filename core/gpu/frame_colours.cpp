@@ -30,7 +30,7 @@ void bring_palette_up_to_date(Machine& m) {
   Display& d = m.display;
   for (uint32_t stale = d.monoPaletteDirty & 0xFFFFu; stale; stale &= stale - 1)
     ws_gpu_refreshMonoPalette(m, std::countr_zero(stale));
-  if (pWS->videoMode == 0)
+  if (m.ws.videoMode == 0)
     for (int shade = 0; shade < MONO_SHADES; ++shade)
       std::memcpy(d.paletteRgb[MONO_BACKGROUND_FIRST + shade], d.shadeRgb[shade], 3);
 }
@@ -54,11 +54,12 @@ int table_of_palette_now(Display& d) {
   return f.liveTable;
 }
 
-int table_of_blank_lines(Display& d) {
+int table_of_blank_lines(Machine& m) {
+  Display& d = m.display;
   FrameColours& f = d.frameColours;
   if (f.blankTable >= 0) return f.blankTable;
   f.blankTable = new_table(f);
-  const uint8_t* lightest = pWS->videoMode == 0 ? d.schemeRgb[0] : nullptr;
+  const uint8_t* lightest = m.ws.videoMode == 0 ? d.schemeRgb[0] : nullptr;
   for (auto& rgb : f.drawn.tables[f.blankTable]) {
     if (lightest) {
       std::memcpy(rgb, lightest, 3);
@@ -80,7 +81,7 @@ void fix_lines_before(Machine& m, int end) {
   for (int y = f.fixedLines; y < end; ++y) {
     int table;
     if (f.lineBlank[y]) {
-      table = table_of_blank_lines(m.display);
+      table = table_of_blank_lines(m);
     } else {
       if (palette < 0) {
         bring_palette_up_to_date(m);

@@ -38,7 +38,7 @@ inline const uint8_t* ws_tileCache_getTileRow(Machine& m, int tile, int row, int
   tile &= 0x1FF;
   row &= 7;
   // The bank bit reaches the upper 512 slots only in the colour modes.
-  const int slot = (bank && pWS->videoMode > 3) ? tile + 512 : tile;
+  const int slot = (bank && m.ws.videoMode > 3) ? tile + 512 : tile;
   if (d.tileDirty[slot]) ws_tileCache_decodeSlot(m, slot);
   const int r = vflip ? 7 - row : row;
   return hflip ? d.tileCacheFlipped[slot][r] : d.tileCache[slot][r];

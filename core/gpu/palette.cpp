@@ -34,7 +34,7 @@ void ws_gpu_monoPalettePortWritten(Display& d, uint8_t portNumber) {
 namespace {
 // Entry 0-255 of the table from its colour word in palette RAM.
 void colour_from_palette_ram(Machine& m, int entry) {
-  const uint8_t* word = &pWS->ram[PALETTE_RAM + 2 * entry];
+  const uint8_t* word = &m.ws.ram[PALETTE_RAM + 2 * entry];
   uint8_t* rgb = m.display.paletteRgb[entry];
   rgb[0] = static_cast<uint8_t>((word[1] & 0xF) << 4);
   rgb[1] = static_cast<uint8_t>(word[0] & 0xF0);
@@ -58,12 +58,12 @@ void ws_gpu_refreshMonoPalette(Machine& m, int p) {
   // In the colour modes the table follows palette RAM; a palette marked
   // (the mode changed) is read back from there, as the monochrome one
   // overwrote its first colours.
-  if (pWS->videoMode != 0) {
+  if (m.ws.videoMode != 0) {
     for (int c = 0; c < 16; ++c) colour_from_palette_ram(m, 16 * p + c);
     return;
   }
-  const uint8_t lo = pWS->ioPorts[port::PALMONO_0 + 2 * p];
-  const uint8_t hi = pWS->ioPorts[port::PALMONO_0 + 2 * p + 1];
+  const uint8_t lo = m.ws.ioPorts[port::PALMONO_0 + 2 * p];
+  const uint8_t hi = m.ws.ioPorts[port::PALMONO_0 + 2 * p + 1];
   const uint8_t shade[4] = {static_cast<uint8_t>(lo & 7), static_cast<uint8_t>((lo >> 4) & 7),
                             static_cast<uint8_t>(hi & 7), static_cast<uint8_t>((hi >> 4) & 7)};
   for (int c = 0; c < 4; ++c) std::memcpy(d.paletteRgb[16 * p + c], d.shadeRgb[shade[c]], 3);

@@ -76,6 +76,22 @@ inline uint64_t opaque_bytes(uint64_t row) {
 #endif
 }
 
+// Whether the 64 bytes of a map row at a and b are the same: asked for every
+// line of both screens, so it is four 16-byte compares rather than a call.
+inline bool same_map_row_bytes(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  auto same16 = [&](int i) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+  };
+  const __m128i same = _mm_and_si128(_mm_and_si128(same16(0), same16(16)),
+                                     _mm_and_si128(same16(32), same16(48)));
+  return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+  return std::memcmp(a, b, MAP_ROW_BYTES) == 0;
+#endif
+}
+
 // A whole row with colour value 0 transparent: its pixels go over under,
 // eight at a time and without a branch per pixel.
 inline uint64_t blend_row(uint64_t row, uint8_t base, uint64_t under) {
@@ -119,7 +135,7 @@ inline uint32_t entry_palette(uint32_t entry) { return (entry >> MAP_PALETTE_SHI
 const MapRowCache& decoded_map_row(Machine& m, int screen, const uint8_t* mapRow, int row) {
   MapRowCache& r = m.display.caches.mapRows[screen][row];
   const uint8_t mode = m.ws.videoMode;
-  if (r.valid && r.mode == mode && std::memcmp(r.bytes, mapRow, MAP_ROW_BYTES) == 0) return r;
+  if (r.valid && r.mode == mode && same_map_row_bytes(r.bytes, mapRow)) return r;
   r.valid = true;
   r.mode = mode;
   ++r.version;
@@ -237,9 +253,22 @@ inline uint8_t map_bases(const Machine& m) {
 }
 
 // n pixels of src over out where keep says so. Blending a pixel twice gives
-// the same pixel, so a run of eight or more ends with one last eight-pixel
+// the same pixel, so a run of a block's width or more ends with one last
 // block that may overlap the one before.
 inline void blend_run(uint8_t* out, const uint8_t* src, const uint8_t* keep, int n) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (n >= 16) {
+    auto blend16 = [&](int i) {
+      auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      const __m128i k = at(keep + i);
+      const __m128i v = _mm_or_si128(_mm_and_si128(k, at(src + i)), _mm_andnot_si128(k, at(out + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    };
+    for (int i = 0; i + 16 <= n; i += 16) blend16(i);
+    if (n & 15) blend16(n - 16);
+    return;
+  }
+#endif
   auto blend8 = [&](int i) {
     const uint64_t k = load8(keep + i);
     store8(out + i, (load8(src + i) & k) | (load8(out + i) & ~k));

@@ -83,10 +83,10 @@ void ws_tileCache_decodeSlot(Machine& m, int slot) {
   Display& d = m.display;
   slot &= WS_TILE_SLOTS - 1;
   d.tileDirty[slot] = 0;
-  const uint8_t* ram = pWS->ram;
+  const uint8_t* ram = m.ws.ram;
   uint8_t(*rows)[8] = d.tileCache[slot];
   uint8_t(*mirrored)[8] = d.tileCacheFlipped[slot];
-  switch (pWS->videoMode) {
+  switch (m.ws.videoMode) {
     case MODE_COLOUR_4BPP_PLANAR: {
       const uint8_t* src = ram + TILES_4BPP_BASE + 32u * slot;
       for (int r = 0; r < 8; ++r) decode_row_4bpp_planar(src + 4 * r, rows[r], mirrored[r]);
