@@ -105,7 +105,7 @@ void nec_trace_to(Machine& m, std::FILE* out, int firstFrame, int lastFrame) {
 }
 
 bool nec_trace_in_range(Machine& m) {
-  return frames_rendered >= m.cpu.traceFirst && frames_rendered <= m.cpu.traceLast;
+  return m.framesRendered >= m.cpu.traceFirst && m.framesRendered <= m.cpu.traceLast;
 }
 
 void nec_trace_instruction(Machine& m) {

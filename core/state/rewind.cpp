@@ -1,6 +1,6 @@
-// The rewind buffer. Snapshots live in a ring of REWIND_SNAPSHOTS entries
-// whose byte vectors keep their capacity, so once the ring has gone round
-// capturing allocates nothing.
+// The rewind buffer. Snapshots live in a ring of REWIND_SNAPSHOTS - 1
+// differences whose byte vectors keep their capacity, so once the ring has
+// gone round capturing allocates nothing.
 #include "core/state/rewind.h"
 
 #include <zlib.h>
@@ -9,45 +9,35 @@
 #include <vector>
 
 #include "core/state/save_state.h"
-#include "core/ws/frame_loop.h"
+#include "core/ws/machine.h"
 
 namespace {
 
-struct Difference {
-  std::vector<uint8_t> packed;  // zlib stream of older XOR newer
-  int frame;                    // frames emulated at the older snapshot
-};
+size_t state_size(const Machine& m) { return machine_state_size(m); }
 
-std::vector<Difference> ring(REWIND_SNAPSHOTS - 1);
-int oldest = 0;       // ring index of the oldest difference
-int differences = 0;  // how many are held
-size_t packedBytes = 0;
-
-std::vector<uint8_t> newest;   // the newest snapshot, whole
-int newestFrame = -1;          // -1: no snapshot
-std::vector<uint8_t> scratch;  // a capture, then its XOR against newest
-std::vector<uint8_t> packBuffer;
-
-size_t state_size() { return machine_state_size(); }
-
-void ensure_buffers() {
-  const size_t size = state_size();
-  if (newest.size() != size) {
-    rewind_clear();
-    newest.assign(size, 0);
-    scratch.assign(size, 0);
-    packBuffer.assign(compressBound(static_cast<uLong>(size)), 0);
+void ensure_buffers(RewindBuffer& r, const Machine& m) {
+  const size_t size = state_size(m);
+  if (r.newest.size() != size) {
+    rewind_clear(r);
+    r.newest.assign(size, 0);
+    r.scratch.assign(size, 0);
+    r.packBuffer.assign(compressBound(static_cast<uLong>(size)), 0);
   }
 }
 
-Difference& at(int i) { return ring[static_cast<size_t>((oldest + i) % (REWIND_SNAPSHOTS - 1))]; }
+RewindBuffer::Difference& at(RewindBuffer& r, int i) {
+  return r.ring[static_cast<size_t>((r.oldest + i) % (REWIND_SNAPSHOTS - 1))];
+}
+const RewindBuffer::Difference& at(const RewindBuffer& r, int i) {
+  return r.ring[static_cast<size_t>((r.oldest + i) % (REWIND_SNAPSHOTS - 1))];
+}
 
-void drop_oldest() {
-  Difference& d = at(0);
-  packedBytes -= d.packed.size();
+void drop_oldest(RewindBuffer& r) {
+  RewindBuffer::Difference& d = at(r, 0);
+  r.packedBytes -= d.packed.size();
   d.packed.clear();
-  oldest = (oldest + 1) % (REWIND_SNAPSHOTS - 1);
-  --differences;
+  r.oldest = (r.oldest + 1) % (REWIND_SNAPSHOTS - 1);
+  --r.differences;
 }
 
 // 64 bytes a step, as eight words: a state is a few hundred KiB, XORed
@@ -67,82 +57,89 @@ void xor_into(uint8_t* out, const uint8_t* other, size_t size) {
 }
 
 // newest becomes the snapshot before it, and its difference is forgotten.
-bool pop_newest() {
-  if (differences == 0) {
-    newestFrame = -1;
+bool pop_newest(RewindBuffer& r) {
+  if (r.differences == 0) {
+    r.newestFrame = -1;
     return false;
   }
-  Difference& d = at(differences - 1);
-  uLongf size = static_cast<uLongf>(scratch.size());
-  if (uncompress(scratch.data(), &size, d.packed.data(), static_cast<uLong>(d.packed.size())) != Z_OK ||
-      size != scratch.size()) {
+  RewindBuffer::Difference& d = at(r, r.differences - 1);
+  uLongf size = static_cast<uLongf>(r.scratch.size());
+  if (uncompress(r.scratch.data(), &size, d.packed.data(), static_cast<uLong>(d.packed.size())) != Z_OK ||
+      size != r.scratch.size()) {
     // Never happens with streams this module made; going back no further
     // is the safe answer if it did.
-    rewind_clear();
+    rewind_clear(r);
     return false;
   }
-  xor_into(newest.data(), scratch.data(), newest.size());
-  newestFrame = d.frame;
-  packedBytes -= d.packed.size();
+  xor_into(r.newest.data(), r.scratch.data(), r.newest.size());
+  r.newestFrame = d.frame;
+  r.packedBytes -= d.packed.size();
   d.packed.clear();
-  --differences;
+  --r.differences;
   return true;
 }
 
 }  // namespace
 
-void rewind_clear() {
-  for (Difference& d : ring) d.packed.clear();
-  oldest = 0;
-  differences = 0;
-  packedBytes = 0;
-  newestFrame = -1;
+RewindBuffer::RewindBuffer() : ring(REWIND_SNAPSHOTS - 1) {}
+
+void rewind_clear(RewindBuffer& r) {
+  for (RewindBuffer::Difference& d : r.ring) d.packed.clear();
+  r.oldest = 0;
+  r.differences = 0;
+  r.packedBytes = 0;
+  r.newestFrame = -1;
 }
 
-void rewind_capture() {
-  if (state_size() == 0) return;
-  ensure_buffers();
-  if (newestFrame >= 0 && frames_rendered >= newestFrame &&
-      frames_rendered - newestFrame < REWIND_INTERVAL_FRAMES)
-    return;
-  machine_state_capture(scratch.data());
-  if (newestFrame >= 0) {
+void rewind_capture(RewindBuffer& r, const Machine& m) {
+  if (state_size(m) == 0) return;
+  ensure_buffers(r, m);
+  const int frame = m.framesRendered;
+  if (r.newestFrame >= 0 && frame >= r.newestFrame && frame - r.newestFrame < REWIND_INTERVAL_FRAMES) return;
+  machine_state_capture(m, r.scratch.data());
+  if (r.newestFrame >= 0) {
     // scratch := new XOR old, which rebuilds the old one from the new.
-    xor_into(scratch.data(), newest.data(), newest.size());
-    uLongf packedSize = static_cast<uLongf>(packBuffer.size());
-    compress2(packBuffer.data(), &packedSize, scratch.data(), static_cast<uLong>(scratch.size()), Z_BEST_SPEED);
-    if (differences == REWIND_SNAPSHOTS - 1) drop_oldest();
-    while (differences > 0 && packedBytes + packedSize > REWIND_MEMORY_LIMIT) drop_oldest();
-    Difference& d = at(differences);
-    d.packed.assign(packBuffer.begin(), packBuffer.begin() + static_cast<long>(packedSize));
-    d.frame = newestFrame;
-    packedBytes += packedSize;
-    ++differences;
+    xor_into(r.scratch.data(), r.newest.data(), r.newest.size());
+    uLongf packedSize = static_cast<uLongf>(r.packBuffer.size());
+    compress2(r.packBuffer.data(), &packedSize, r.scratch.data(), static_cast<uLong>(r.scratch.size()),
+              Z_BEST_SPEED);
+    if (r.differences == REWIND_SNAPSHOTS - 1) drop_oldest(r);
+    while (r.differences > 0 && r.packedBytes + packedSize > REWIND_MEMORY_LIMIT) drop_oldest(r);
+    RewindBuffer::Difference& d = at(r, r.differences);
+    d.packed.assign(r.packBuffer.begin(), r.packBuffer.begin() + static_cast<long>(packedSize));
+    d.frame = r.newestFrame;
+    r.packedBytes += packedSize;
+    ++r.differences;
     // Back to the new state itself.
-    xor_into(scratch.data(), newest.data(), newest.size());
+    xor_into(r.scratch.data(), r.newest.data(), r.newest.size());
   }
-  newest.swap(scratch);
-  newestFrame = frames_rendered;
+  r.newest.swap(r.scratch);
+  r.newestFrame = frame;
 }
 
-bool rewind_step_back() {
-  if (newestFrame < 0) return false;
+bool rewind_step_back(RewindBuffer& r, Machine& m) {
+  if (r.newestFrame < 0) return false;
   // A snapshot taken where the machine stands is no step back.
-  if (newestFrame >= frames_rendered && !pop_newest()) return false;
-  machine_state_restore(newest.data());
-  pop_newest();
+  if (r.newestFrame >= m.framesRendered && !pop_newest(r)) return false;
+  machine_state_restore(m, r.newest.data());
+  pop_newest(r);
   return true;
 }
 
-int rewind_snapshot_count() { return newestFrame < 0 ? 0 : differences + 1; }
+int rewind_snapshot_count(const RewindBuffer& r) { return r.newestFrame < 0 ? 0 : r.differences + 1; }
 
-int rewind_oldest_frame() {
-  if (newestFrame < 0) return -1;
-  return differences ? at(0).frame : newestFrame;
+int rewind_oldest_frame(const RewindBuffer& r) {
+  if (r.newestFrame < 0) return -1;
+  return r.differences ? at(r, 0).frame : r.newestFrame;
 }
 
-size_t rewind_memory_used() {
-  size_t held = newest.capacity() + scratch.capacity() + packBuffer.capacity();
-  for (const Difference& d : ring) held += d.packed.capacity();
+size_t rewind_memory_used(const RewindBuffer& r) {
+  size_t held = r.newest.capacity() + r.scratch.capacity() + r.packBuffer.capacity();
+  for (const RewindBuffer::Difference& d : r.ring) held += d.packed.capacity();
   return held;
+}
+
+RewindBuffer& the_rewind_buffer() {
+  static RewindBuffer buffer;
+  return buffer;
 }

@@ -29,23 +29,20 @@ constexpr uint32_t ONE_MEGABYTE_MASK = 0xFFFFF;
 constexpr uint32_t SEGMENT_BASE_MASK = 0xFFFF0;
 constexpr int32_t MAX_CARRY_CYCLES = 0x100000;
 
-uint32_t cartridgeSize = 0;
-uint32_t cartridgeCrc = 0;
-bool cartridgeKnown = false;
-
 // Every piece of machine state that a frame boundary leaves behind. What is
 // left out is rebuilt on restore: the decoded tiles (every slot marked
 // dirty), the bank table (from the bank ports), and the sound mix buffers (empty
 // between frames).
-template <class Visit>
-void for_each_field(Visit&& visit) {
+// M is Machine or const Machine, the visitor taking void* or const void*.
+template <class M, class Visit>
+void for_each_field(M& m, Visit&& visit) {
   // Processor: registers and lazy flags, the cycles the last slice overran,
   // the prefetch queue's refill point, where the last two instructions
   // started (for the address interlock), a repeated string instruction cut
   // short by the slice end, an open interrupt shadow, the idle-loop switch,
   // and the last effective address, which some register-operand forms read
   // back.
-  NecProcessor& cpu = the_machine().cpu;
+  auto& cpu = m.cpu;
   visit(&cpu.I, sizeof cpu.I);
   visit(&cpu.ICount, sizeof cpu.ICount);
   visit(&cpu.fetch, sizeof cpu.fetch);
@@ -60,10 +57,10 @@ void for_each_field(Visit&& visit) {
   visit(&cpu.prefix_base, sizeof cpu.prefix_base);
   // The machine: RAM, ports, sprites, cartridge save memory; the sound
   // channels.
-  visit(pWS, sizeof *pWS);
-  visit(&the_machine().sound.state, sizeof the_machine().sound.state);
+  visit(&m.ws, sizeof m.ws);
+  visit(&m.sound.state, sizeof m.sound.state);
   // The display cache's colours and orientation.
-  Display& display = the_machine().display;
+  auto& display = m.display;
   visit(&display.monoPaletteDirty, sizeof display.monoPaletteDirty);
   visit(display.paletteRgb, sizeof display.paletteRgb);
   visit(display.shadeRgb, sizeof display.shadeRgb);
@@ -72,11 +69,11 @@ void for_each_field(Visit&& visit) {
   // The console's own EEPROM, the keys latched for the next frame, the
   // cartridge clock (its time and the host time it runs beside, so that the
   // offset a program set comes back with it) and the frame counters.
-  visit(internalEeprom, sizeof internalEeprom);
-  visit(&ws_key, sizeof ws_key);
-  visit(&rtcClock, sizeof rtcClock);
-  visit(&frames_rendered, sizeof frames_rendered);
-  visit(&frames_displayed, sizeof frames_displayed);
+  visit(m.internalEeprom, sizeof m.internalEeprom);
+  visit(&m.key, sizeof m.key);
+  visit(&m.rtcClock, sizeof m.rtcClock);
+  visit(&m.framesRendered, sizeof m.framesRendered);
+  visit(&m.framesDisplayed, sizeof m.framesDisplayed);
 }
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -95,44 +92,44 @@ uint32_t crc_of(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-void save_state_set_cartridge(const uint8_t* image, uint32_t size) {
-  cartridgeSize = size;
-  cartridgeCrc = crc_of(image, size);
-  cartridgeKnown = true;
+void save_state_set_cartridge(Machine& m, const uint8_t* image, uint32_t size) {
+  m.stateImageSize = size;
+  m.stateImageCrc = crc_of(image, size);
+  m.stateImageKnown = true;
 }
 
-size_t machine_state_size() {
-  if (!the_machine().created) return 0;
+size_t machine_state_size(const Machine& m) {
+  if (!m.created) return 0;
   size_t total = 0;
-  for_each_field([&](void*, size_t size) { total += size; });
+  for_each_field(m, [&](const void*, size_t size) { total += size; });
   return total;
 }
 
-void machine_state_capture(uint8_t* out) {
-  for_each_field([&](void* field, size_t size) {
+void machine_state_capture(const Machine& m, uint8_t* out) {
+  for_each_field(m, [&](const void* field, size_t size) {
     std::memcpy(out, field, size);
     out += size;
   });
 }
 
-void machine_state_restore(const uint8_t* in) {
-  for_each_field([&](void* field, size_t size) {
+void machine_state_restore(Machine& m, const uint8_t* in) {
+  for_each_field(m, [&](void* field, size_t size) {
     std::memcpy(field, in, size);
     in += size;
   });
-  Display& display = the_machine().display;
+  Display& display = m.display;
   ws_tileCache_markAll(display);
   // A file passes its checksum whatever it holds; the two fields that size
   // or steer the renderer's table walks are held to what the machine itself
   // can produce.
-  if (pWS->spriteCount > WS_SPRITE_MAX) pWS->spriteCount = WS_SPRITE_MAX;
+  if (m.ws.spriteCount > WS_SPRITE_MAX) m.ws.spriteCount = WS_SPRITE_MAX;
   display.verticalOrientation &= 1;
   // So are the processor's memory operand and cycle state: a linear address
   // never passes FFFF:FFFF (the word path's RAM test would wrap on
   // 0xFFFFFFFF), a segment base is a 16-bit segment times 16, and an overrun
   // or a refill point is a few lines at most (a huge one would overflow the
   // cycle count).
-  NecProcessor& cpu = the_machine().cpu;
+  NecProcessor& cpu = m.cpu;
   if (cpu.EA > MAX_LINEAR_ADDRESS) cpu.EA &= ONE_MEGABYTE_MASK;
   cpu.prefix_base &= SEGMENT_BASE_MASK;
   if (cpu.ICount < -MAX_CARRY_CYCLES || cpu.ICount > MAX_CARRY_CYCLES) cpu.ICount = 0;
@@ -144,48 +141,48 @@ void machine_state_restore(const uint8_t* in) {
   cpu.interruptShadow &= 1;
   if (cpu.decode.previous > NO_INSTRUCTION) cpu.decode.previous = NO_INSTRUCTION;
   if (cpu.decode.current > NO_INSTRUCTION) cpu.decode.current = NO_INSTRUCTION;
-  ws_rtc_stateLoaded(the_machine());
+  ws_rtc_stateLoaded(m);
 
-  const uint8_t* P = pWS->ioPorts;
-  pWsRomMap[0] = pWS->ram;
-  ws_mapSramBank(the_machine(), P[port::BANK_SRAM]);
-  ws_mapRomBanksLinear(the_machine(), P[port::BANK_ROM_LINEAR]);
-  ws_mapRomBank(the_machine(), 2, P[port::BANK_ROM0]);
-  ws_mapRomBank(the_machine(), 3, P[port::BANK_ROM1]);
+  const uint8_t* P = m.ws.ioPorts;
+  m.romMap[0] = m.ws.ram;
+  ws_mapSramBank(m, P[port::BANK_SRAM]);
+  ws_mapRomBanksLinear(m, P[port::BANK_ROM_LINEAR]);
+  ws_mapRomBank(m, 2, P[port::BANK_ROM0]);
+  ws_mapRomBank(m, 3, P[port::BANK_ROM1]);
   // The processor's view of the code segment follows the restored CS and banks.
-  nec_codeBanksChanged(the_machine());
+  nec_codeBanksChanged(m);
 
   // A frame boundary: the mix buffers are empty and every channel starts at
   // the frame's first sample.
-  std::memset(&the_machine().sound.halSnd, 0, sizeof the_machine().sound.halSnd);
-  ws_sound_stateLoaded(the_machine());
+  std::memset(&m.sound.halSnd, 0, sizeof m.sound.halSnd);
+  ws_sound_stateLoaded(m);
 }
 
-size_t save_state_size() {
-  if (!the_machine().created || !cartridgeKnown) return 0;
-  return SAVE_STATE_HEADER_SIZE + machine_state_size();
+size_t save_state_size(const Machine& m) {
+  if (!m.created || !m.stateImageKnown) return 0;
+  return SAVE_STATE_HEADER_SIZE + machine_state_size(m);
 }
 
-bool save_state_encode(uint8_t* out) {
-  if (!the_machine().created || !cartridgeKnown) return false;
-  const size_t payloadSize = machine_state_size();
+bool save_state_encode(const Machine& m, uint8_t* out) {
+  if (!m.created || !m.stateImageKnown) return false;
+  const size_t payloadSize = machine_state_size(m);
   uint8_t* const payload = out + SAVE_STATE_HEADER_SIZE;
-  machine_state_capture(payload);
+  machine_state_capture(m, payload);
   std::memcpy(out, MAGIC, sizeof MAGIC);
   put_u32(out + 8, SAVE_STATE_VERSION);
-  put_u32(out + 12, cartridgeSize);
-  put_u32(out + 16, cartridgeCrc);
+  put_u32(out + 12, m.stateImageSize);
+  put_u32(out + 16, m.stateImageCrc);
   put_u32(out + 20, static_cast<uint32_t>(payloadSize));
   put_u32(out + 24, crc_of(payload, payloadSize));
   return true;
 }
 
-bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize) {
+bool save_state_decode(Machine& m, const uint8_t* data, size_t size, char* reason, size_t reasonSize) {
   auto refuse = [&](const char* why) {
     if (reasonSize) std::snprintf(reason, reasonSize, "%s", why);
     return false;
   };
-  if (!the_machine().created || !cartridgeKnown) return refuse("no cartridge is running");
+  if (!m.created || !m.stateImageKnown) return refuse("no cartridge is running");
   if (size == 0) return refuse("the file is empty");
   const size_t magicSeen = size < sizeof MAGIC ? size : sizeof MAGIC;
   if (std::memcmp(data, MAGIC, magicSeen) != 0) return refuse("not a kest state file");
@@ -198,10 +195,10 @@ bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t re
                   version, SAVE_STATE_VERSION);
     return refuse(why);
   }
-  if (get_u32(data + 12) != cartridgeSize || get_u32(data + 16) != cartridgeCrc)
+  if (get_u32(data + 12) != m.stateImageSize || get_u32(data + 16) != m.stateImageCrc)
     return refuse("saved from another cartridge");
 
-  const size_t payloadSize = machine_state_size();
+  const size_t payloadSize = machine_state_size(m);
   const size_t claimed = get_u32(data + 20);
   if (claimed != payloadSize) return refuse("the file is damaged (wrong payload length)");
   if (size < SAVE_STATE_HEADER_SIZE + payloadSize) return refuse("the file is truncated");
@@ -210,6 +207,6 @@ bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t re
   if (crc_of(payload, payloadSize) != get_u32(data + 24))
     return refuse("the file is damaged (checksum mismatch)");
 
-  machine_state_restore(payload);
+  machine_state_restore(m, payload);
   return true;
 }

@@ -15,31 +15,46 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ws/machine.h"
+
 inline constexpr uint32_t SAVE_STATE_VERSION = 11;
 inline constexpr size_t SAVE_STATE_HEADER_SIZE = 28;
 
-// Remembers the identity of the cartridge about to run; main calls it with
-// the image as loaded, before the machine is created from it.
-void save_state_set_cartridge(const uint8_t* image, uint32_t size);
+// Remembers in the machine the identity of the cartridge about to run,
+// from the image as loaded, before the machine is created from it.
+void save_state_set_cartridge(Machine& m, const uint8_t* image, uint32_t size);
 
-// Bytes of one machine state block (0 while no machine exists).
-size_t machine_state_size();
-// Writes the running machine into out (machine_state_size() bytes).
-void machine_state_capture(uint8_t* out);
+// Bytes of one machine state block (0 while the machine runs no cartridge).
+size_t machine_state_size(const Machine& m);
+// Writes the machine into out (machine_state_size() bytes).
+void machine_state_capture(const Machine& m, uint8_t* out);
 // Puts a block made by machine_state_capture back into the running machine:
 // processor, state blocks, caches to rebuild, bank table, the sound mix
 // emptied. (The front end drops the sound it queued and sets its frame clock
 // so that one frame is due.)
-void machine_state_restore(const uint8_t* in);
+void machine_state_restore(Machine& m, const uint8_t* in);
 
 // Bytes of a whole state, header and payload: the same for every state of the
 // running cartridge (0 while no cartridge runs).
-size_t save_state_size();
+size_t save_state_size(const Machine& m);
 // Writes the running machine as a whole state (header and payload, the
 // file's layout) into out, save_state_size() bytes; false when no cartridge
 // is running.
-bool save_state_encode(uint8_t* out);
+bool save_state_encode(const Machine& m, uint8_t* out);
 // Checks a whole state completely, then loads it. A truncated, damaged,
 // foreign or other-version state leaves the machine as it was and puts the
 // reason into reason (reasonSize bytes, may be 0).
-bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize);
+bool save_state_decode(Machine& m, const uint8_t* data, size_t size, char* reason, size_t reasonSize);
+
+// The same on the_machine(), for callers not yet given their machine.
+inline void save_state_set_cartridge(const uint8_t* image, uint32_t size) {
+  save_state_set_cartridge(the_machine(), image, size);
+}
+inline size_t machine_state_size() { return machine_state_size(the_machine()); }
+inline void machine_state_capture(uint8_t* out) { machine_state_capture(the_machine(), out); }
+inline void machine_state_restore(const uint8_t* in) { machine_state_restore(the_machine(), in); }
+inline size_t save_state_size() { return save_state_size(the_machine()); }
+inline bool save_state_encode(uint8_t* out) { return save_state_encode(the_machine(), out); }
+inline bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize) {
+  return save_state_decode(the_machine(), data, size, reason, reasonSize);
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 
 // A frame is 159 lines of 256 cycles of the 3.072 MHz clock, 40704 cycles:
@@ -10,7 +11,7 @@ inline constexpr uint64_t WS_CLOCK_HZ = 3072000;
 inline constexpr uint64_t WS_CYCLES_PER_FRAME = uint64_t(WS_LINES_PER_FRAME) * WS_CYCLES_PER_LINE;
 inline constexpr double WS_FRAME_RATE = double(WS_CLOCK_HZ) / double(WS_CYCLES_PER_FRAME);
 
-// Frames emulated and frames drawn since the cartridge started (they travel
-// with a state).
-extern int frames_rendered;
-extern int frames_displayed;
+// The_machine()'s frames emulated and frames drawn (Machine::framesRendered,
+// framesDisplayed), for callers not yet given their machine.
+inline int& frames_rendered = theMachine.framesRendered;
+inline int& frames_displayed = theMachine.framesDisplayed;

@@ -44,6 +44,15 @@ struct Machine {
   bool lineRunning;
   // True while the reset writes the power-on values through the ports.
   bool portResetPass;
+  // Frames emulated and frames drawn since the cartridge started (they
+  // travel with a state).
+  int framesRendered;
+  int framesDisplayed;
+  // The identity a state carries: the image as loaded, before the start-up
+  // patch one cartridge gets (its size and CRC-32), once it is known.
+  uint32_t stateImageSize;
+  uint32_t stateImageCrc;
+  bool stateImageKnown;
   // Made from a cartridge (SWAN_Init) and not yet shut down.
   bool created;
 };
