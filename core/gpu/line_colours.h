@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-inline constexpr int LINE_COLOUR_LINES = 144;
+#include "core/gpu/picture.h"
+
+inline constexpr int LINE_COLOUR_LINES = PICTURE_HEIGHT;
 // A new table is only made for lines whose colours were fixed at once, at
 // least one line each, and the blank lines of a frame share one more.
 inline constexpr int LINE_COLOUR_TABLES = LINE_COLOUR_LINES + 1;

@@ -365,6 +365,16 @@ void update_sprite_lines(const Machine& m, SpriteLines& s) {
     const int x = sprite_x(e);
     if (x <= -8 || x >= PICTURE_WIDTH) continue;
     const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
+    const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
+    const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
+    SpriteEntry& sprite = s.sprites[i];
+    sprite.x = static_cast<int16_t>(x);
+    sprite.y = static_cast<int16_t>(y);
+    sprite.slot = static_cast<uint16_t>(attr & SPR_TILE);
+    sprite.flips = static_cast<uint8_t>(((attr & SPR_HFLIP) ? 1 : 0) | ((attr & SPR_VFLIP) ? 2 : 0));
+    sprite.base = static_cast<uint8_t>(palette << 4);
+    sprite.palette0Clear = palette & PALETTE_TRANSPARENT_BIT;
+    sprite.outside = attr & SPR_OUTSIDE;
     const int from = y < 0 ? 0 : y;
     const int to = y + 7 < PICTURE_HEIGHT ? y + 7 : PICTURE_HEIGHT - 1;
     for (int line = from; line <= to; ++line)
@@ -391,21 +401,27 @@ void draw_sprites(Machine& m, uint8_t* dst, int line) {
   }
   const bool lineInside = top <= line && line <= bottom;
   const bool allTransparent = m.ws.videoMode > MODE_LAST_OPAQUE;
-  const uint8_t* table = spriteLines.table;
+  Display& d = m.display;
   const uint8_t* entries = spriteLines.entries[line];
   // The highest entry first, so that entry 0 ends up on top.
   for (int k = 0; k < n; ++k) {
-    const uint8_t* e = table + 4 * entries[k];
-    const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);
-    const int tileRow = line - y;
-    const int x = sprite_x(e);
-    const uint32_t attr = static_cast<uint32_t>(e[0] | (e[1] << 8));
-    const uint8_t* row =
-        ws_tileCache_getTileRow(m, attr & SPR_TILE, tileRow, attr & SPR_VFLIP, attr & SPR_HFLIP, 0);
-    const int palette = SPR_FIRST_PALETTE + ((attr >> SPR_PALETTE_SHIFT) & 7);
-    const uint8_t base = static_cast<uint8_t>(palette << 4);
-    const bool transparent = allTransparent || (palette & PALETTE_TRANSPARENT_BIT);
-    const bool outside = windowOn && (attr & SPR_OUTSIDE);
+    const SpriteEntry& sprite = spriteLines.sprites[entries[k]];
+    // Row 7 - r of a vertically flipped tile is r with its low bits flipped.
+    const int tileRow = (line - sprite.y) ^ ((sprite.flips & 2) ? 7 : 0);
+    if (d.tileDirty[sprite.slot]) ws_tileCache_decodeSlot(m, sprite.slot);
+    const uint8_t* row = (sprite.flips & 1) ? d.tileCacheFlipped[sprite.slot][tileRow]
+                                            : d.tileCache[sprite.slot][tileRow];
+    const int x = sprite.x;
+    const uint8_t base = sprite.base;
+    const bool transparent = allTransparent || sprite.palette0Clear;
+    if (!windowOn && x >= 0 && x <= PICTURE_WIDTH - 8) {
+      // Wholly inside the picture: the common case, eight pixels at once.
+      uint8_t* out = dst + x;
+      store8(out, transparent ? blend_row(load8(row), base, load8(out))
+                              : load8(row) + base * EVERY_BYTE);
+      continue;
+    }
+    const bool outside = windowOn && sprite.outside;
     if (!outside) {
       if (lineInside) draw_sprite_span(dst, row, x, left, right, base, transparent);
     } else if (!lineInside || left > right) {

@@ -55,13 +55,25 @@ struct ComposedScreen {
   alignas(8) uint8_t pixels[MAP_LINES][MAP_LINE_PIXELS];  // colour indices
 };
 
+// A latched sprite entry taken apart.
+struct SpriteEntry {
+  int16_t x;           // negative off the left edge
+  int16_t y;           // negative off the top
+  uint16_t slot;       // tile cache slot
+  uint8_t flips;       // bit 0 horizontal, bit 1 vertical
+  uint8_t base;        // the palette's base index, 16 * (8 + palette)
+  bool palette0Clear;  // the palette treats colour value 0 as transparent
+  bool outside;        // drawn outside the sprite window rather than inside
+};
+
 // Which entries of the latched sprite table cover each line, highest entry
-// first, worked out once per change of the table instead of testing all 128
-// entries on every line.
+// first, and every entry taken apart, worked out once per change of the
+// table instead of testing and decoding all 128 entries on every line.
 struct SpriteLines {
   uint8_t count = 0;
   uint8_t table[WS_SPRITE_MAX * 4] = {};
   bool valid = false;
+  SpriteEntry sprites[WS_SPRITE_MAX];
   uint8_t entries[PICTURE_HEIGHT][WS_SPRITE_MAX];
   uint8_t entryCount[PICTURE_HEIGHT];
 };

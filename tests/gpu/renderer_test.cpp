@@ -75,8 +75,7 @@ TEST_F(RendererTest, WithoutScreenOneTheLineIsBackground) {
   out(port::DISP_MODE, 0xC0);
   draw(143);
   EXPECT_EQ(line(143), std::vector<uint8_t>(224, 0x35));
-  EXPECT_EQ(frame()[(48 + 143) * 320 + 47], BORDER);
-  EXPECT_EQ(frame()[(48 + 143) * 320 + 272], BORDER);
+  EXPECT_EQ(line_pixels(142)[223], BORDER) << "the line above, not drawn, keeps its pixels";
 }
 
 TEST_F(RendererTest, ScreenOneScrollsByPixelsAndWraps) {
@@ -97,8 +96,9 @@ TEST_F(RendererTest, ScreenOneScrollsByPixelsAndWraps) {
       want.push_back(static_cast<uint8_t>(16 * ((sx >> 3) & 15) + (sx & 7) + 1));
     }
     EXPECT_EQ(line(3), want) << "scroll x " << scrollX;
-    EXPECT_EQ(frame()[(48 + 3) * 320 + 47], BORDER);
-    EXPECT_EQ(frame()[(48 + 3) * 320 + 272], BORDER);
+    // The lines before and after, not drawn, keep their pixels.
+    EXPECT_EQ(line_pixels(2)[223], BORDER);
+    EXPECT_EQ(line_pixels(4)[0], BORDER);
   }
   // Scroll y 250 on line 10: the map wraps to row 0, tile row 4.
   out(port::SCR1_X, 0);
@@ -190,7 +190,7 @@ TEST_F(RendererTest, ScreenTwoTransparencyShowsScreenOne) {
     const int v = (x + 3) & 3;
     ASSERT_EQ(line(0)[x], v == 0 ? 16 : 96 + v) << "column " << x;
   }
-  EXPECT_EQ(frame()[48 * 320 + 272], BORDER);
+  EXPECT_EQ(line_pixels(1)[0], BORDER);
 }
 
 class SpriteTest : public RendererTest {
@@ -225,14 +225,16 @@ TEST_F(SpriteTest, HorizontalPositionsWrapAndClip) {
       {0xE6, {}},        // -26
       {220, {{220, 1}, {221, 2}, {222, 3}, {223, 4}}},
       {216, {{216, 1}, {217, 2}, {218, 3}, {219, 4}, {220, 5}, {221, 6}, {222, 7}, {223, 8}}},
+      {217, {{217, 1}, {218, 2}, {219, 3}, {220, 4}, {221, 5}, {222, 6}, {223, 7}}},
       {224, {}},
   };
   for (const Case& c : cases) {
     put_sprite(0, 1, 0, c.x, 30);
     draw(30);
     EXPECT_EQ(sprite_pixels(30), c.pixels) << "x " << c.x;
-    EXPECT_EQ(frame()[(48 + 30) * 320 + 47], BORDER);
-    EXPECT_EQ(frame()[(48 + 30) * 320 + 272], BORDER);
+    // The lines before and after, not drawn, keep their pixels.
+    EXPECT_EQ(line_pixels(29)[223], BORDER) << "x " << c.x;
+    EXPECT_EQ(line_pixels(31)[0], BORDER) << "x " << c.x;
   }
 }
 
