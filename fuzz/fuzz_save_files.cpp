@@ -9,6 +9,7 @@
 #include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
 #include "host/common/machine_saves.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 
 namespace {
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   internalEeprom[0] ^= 1;
   if (sramAddressMask) pWS->sram[0] ^= 1;
   if (eEepromAddressMask) pWS->cartEeprom[0] ^= 1;
-  machine_saves_flush();
-  machine_saves_flush();
+  machine_saves_flush(run_console());
+  machine_saves_flush(run_console());
   fuzz_stop_machine();
   return 0;
 }

@@ -8,12 +8,9 @@
 
 #include "core/ws/machine.h"
 #include "host/common/machine_saves.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 #include "host/platform/gp2x.h"
-
-namespace {
-uint8_t* image_buffer = nullptr;
-}
 
 void fuzz_setup() {
   static bool done = false;
@@ -29,27 +26,20 @@ void fuzz_setup() {
 
 bool fuzz_start_machine(const std::vector<uint8_t>& image) {
   fuzz_stop_machine();
-  image_buffer = static_cast<uint8_t*>(std::malloc(image.size()));
-  if (!image_buffer) return false;
-  std::memcpy(image_buffer, image.data(), image.size());
-  if (!SWAN_Init(static_cast<uint32_t>(image.size()), image_buffer)) {
-    std::free(image_buffer);
-    image_buffer = nullptr;
-    return false;
-  }
   // As kest starts a run.
+  kest::PowerOnData power;
+  power.image = image;
+  if (run_console().powerOn(power) != kest::PowerOnResult::Started) return false;
   platform_start_run();
-  machine_saves_load();
-  SWAN_Reset();
+  machine_saves_load(run_console());
+  run_console().reset();
   return true;
 }
 
 void fuzz_stop_machine() {
-  if (!image_buffer) return;
-  machine_saves_write_at_exit();
-  SWAN_Exit();
-  std::free(image_buffer);
-  image_buffer = nullptr;
+  if (!run_console().running()) return;
+  machine_saves_write_at_exit(run_console());
+  run_console().powerOff();
 }
 
 std::vector<uint8_t> fuzz_idle_image(size_t size) {

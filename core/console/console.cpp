@@ -8,7 +8,9 @@
 
 #include "core/audio/sound.h"
 #include "core/gpu/gpu.h"
+#include "core/nec/nec.h"
 #include "core/state/save_state.h"
+#include "core/ws/boot_rom.h"
 #include "core/ws/eeprom.h"
 #include "core/ws/frame_loop.h"
 #include "core/ws/io_ports.h"
@@ -80,6 +82,10 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   // The machine reads the internal EEPROM over what it holds; without a span
   // to read, the console's defaults, not a previous run's, are found there.
   std::memcpy(::internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
+  // The boot ROM, if any, is where every reset from here on starts.
+  if (data.bootRom.empty() ||
+      !ws_bootRom_set(data.bootRom.data(), static_cast<uint32_t>(data.bootRom.size())))
+    ws_bootRom_clear();
   if (!SWAN_Init(size, image_.data(), data.clockHostTime)) {
     SWAN_Exit();
     image_.clear();
@@ -92,15 +98,12 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   if (ws_rtc_fitted(the_machine()) && data.clockRecord.size() == RTC_RECORD_SIZE) ws_rtc_loadRecord(the_machine(), data.clockRecord.data());
   machineTaken = true;
   running_ = true;
-  framesRun_ = 0;
   // As kest starts a run: the machine made, then reset once more so that
   // the owner data written in between is what the game finds.
   owner_data_apply(data.ownerName, data.ownerBirthday);
   SWAN_Reset();
-  std::memset(picture_, 0, sizeof picture_);
-  colours_.setSingle(NO_COLOURS);
-  std::memset(samples_, 0, sizeof samples_);
-  samplePairs_ = 0;
+  frameDrawn_ = false;
+  frameRun_ = false;
   return PowerOnResult::Started;
 }
 
@@ -135,34 +138,61 @@ void Console::setOwner(const uint8_t* name, const uint8_t* birthday) {
   if (running_) owner_data_apply(name, birthday);
 }
 
-void Console::runFrame() {
+void Console::runFrame(bool drawPicture) {
   if (!running_) return;
-  ws_executeLine(1);
+  ws_executeLine(drawPicture ? 1 : 0);
   ++frames_rendered;
-  ++frames_displayed;
-  ++framesRun_;
-  takeFrameOutput();
+  if (drawPicture) ++frames_displayed;
+  frameRun_ = true;
+  if (drawPicture) frameDrawn_ = true;
 }
 
-void Console::takeFrameOutput() {
-  static_assert(sizeof picture_ == sizeof the_machine().display.picture);
-  std::memcpy(picture_, the_machine().display.picture, sizeof picture_);
-  colours_.copyFrom(ws_gpu_frameColours(the_machine().display));
+uint64_t Console::framesRun() const { return static_cast<uint64_t>(frames_rendered); }
+uint64_t Console::framesDrawn() const { return static_cast<uint64_t>(frames_displayed); }
+
+void Console::setDrawingClock(uint64_t (*milliseconds)()) { the_machine().display.gpuClock = milliseconds; }
+
+uint64_t Console::drawingMilliseconds() const {
+  return static_cast<uint64_t>(the_machine().display.gputime);
+}
+
+void Console::traceTo(std::FILE* out, int firstFrame, int lastFrame) {
+  nec_trace_to(the_machine(), out, firstFrame, lastFrame);
+}
+
+const uint8_t* Console::pictureIndices() const {
+  static constexpr uint8_t BLACK[PICTURE_ROWS * PICTURE_COLUMNS] = {};
+  static_assert(sizeof BLACK == sizeof the_machine().display.picture);
+  return frameDrawn_ ? &the_machine().display.picture[0][0] : BLACK;
+}
+
+const LineColours& Console::frameColours() const {
+  static const LineColours black = [] {
+    LineColours colours;
+    colours.setSingle(NO_COLOURS);
+    return colours;
+  }();
+  return frameDrawn_ ? ws_gpu_frameColours(the_machine().display) : black;
+}
+
+std::span<const int16_t> Console::samples() const {
+  if (!frameRun_) return {};
   const Sound& sound = the_machine().sound;
-  samplePairs_ = sound.frameOutputPairs;
-  std::memcpy(samples_, sound.frameOutput, sizeof(int16_t) * 2 * static_cast<size_t>(samplePairs_));
+  return {&sound.frameOutput[0][0], 2 * static_cast<size_t>(sound.frameOutputPairs)};
 }
 
 void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
   static uint32_t xrgb[LINE_COLOUR_TABLES][256];
-  for (int t = 0; t < colours_.tableCount; ++t)
+  const LineColours& frame = frameColours();
+  const uint8_t* picture = pictureIndices();
+  for (int t = 0; t < frame.tableCount; ++t)
     for (int i = 0; i < 256; ++i) {
-      const uint8_t* rgb = colours_.tables[t][i];
+      const uint8_t* rgb = frame.tables[t][i];
       xrgb[t][i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
   for (int y = 0; y < PICTURE_ROWS; ++y) {
-    const uint8_t* row = picture_ + y * PICTURE_COLUMNS;
-    const uint32_t* colours = xrgb[colours_.tableOfLine[y]];
+    const uint8_t* row = picture + y * PICTURE_COLUMNS;
+    const uint32_t* colours = xrgb[frame.tableOfLine[y]];
     uint32_t* dst = out + y * pitch;
     for (int x = 0; x < PICTURE_COLUMNS; ++x) dst[x] = colours[row[x]];
   }

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct PowerOnData {
   // shows the host's time).
   int64_t clockHostTime = 0;
   std::span<const uint8_t> clockRecord;
+  // The player's boot ROM (4 KiB for the WonderSwan, 8 KiB for the Color),
+  // which the console then starts through at every reset; empty, or another
+  // size, starts the console at the cartridge as after its boot ROM.
+  std::span<const uint8_t> bootRom;
 };
 
 enum class PowerOnResult {
@@ -115,20 +120,38 @@ class Console {
   void setOwner(const uint8_t* name, const uint8_t* birthday);
 
   // Emulates one frame; its picture and samples replace the last frame's.
-  void runFrame();
-  uint64_t framesRun() const { return framesRun_; }
+  // A frame run without drawing (drawPicture false: a front end catching up
+  // on frames it will not show) costs less and leaves the last drawn
+  // picture in place; its samples are taken all the same.
+  void runFrame(bool drawPicture = true);
+  // Frames run and frames drawn since power-on, as the console counts them:
+  // a state loaded brings back the counts it was saved with.
+  uint64_t framesRun() const;
+  uint64_t framesDrawn() const;
+  // The clock (milliseconds) on which the console measures the time it
+  // spends drawing, and that time so far; without a clock it stays 0.
+  void setDrawingClock(uint64_t (*milliseconds)());
+  uint64_t drawingMilliseconds() const;
+  // Writes one line per instruction executed to out (null: no trace) while
+  // the frames run so far lie in firstFrame..lastFrame, for people debugging
+  // cartridge code.
+  void traceTo(std::FILE* out, int firstFrame, int lastFrame);
 
   // The last frame's picture as colour indices (PICTURE_COLUMNS x
   // PICTURE_ROWS, row after row) and, per row, the 256 colours that row's
   // indices stand for (a palette written while the frame was drawn
   // recolours the rows from there on).
-  const uint8_t* pictureIndices() const { return picture_; }
-  const uint8_t (*rowColours(int row) const)[3] { return colours_.line(row); }
+  // They are the machine's own output, read in place (no copy is made):
+  // valid until the next frame runs.
+  const uint8_t* pictureIndices() const;
+  const uint8_t (*rowColours(int row) const)[3] { return frameColours().line(row); }
+  // All of the rows' colours at once: the tables and which row uses which.
+  const LineColours& frameColours() const;
   // The same picture as 0x00RRGGBB pixels; pitch is the distance between
   // rows in pixels.
   void pictureXrgb8888(uint32_t* out, size_t pitch) const;
   // The last frame's samples: 584 or 585 pairs, left then right.
-  std::span<const int16_t> samples() const { return {samples_, 2 * static_cast<size_t>(samplePairs_)}; }
+  std::span<const int16_t> samples() const;
   // What the cartridge's footer says: its picture is meant to be seen turned.
   bool verticalCartridge() const;
 
@@ -159,17 +182,15 @@ class Console {
   bool loadState(std::span<const uint8_t> in, char* reason = nullptr, size_t reasonSize = 0);
 
  private:
-  void takeFrameOutput();
 
   bool running_ = false;
-  uint64_t framesRun_ = 0;
   // The machine reads the image in place and patches the one cartridge that
   // needs it, so it runs on a copy of its own.
   std::vector<uint8_t> image_;
-  uint8_t picture_[PICTURE_ROWS * PICTURE_COLUMNS] = {};
-  LineColours colours_;
-  int16_t samples_[MAX_SAMPLE_PAIRS_PER_FRAME * 2] = {};
-  int samplePairs_ = 0;
+  // Whether a frame has been drawn and one run since power-on: before, the
+  // picture is black and there are no samples.
+  bool frameDrawn_ = false;
+  bool frameRun_ = false;
 };
 
 }  // namespace kest

@@ -8,15 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <vector>
 
-#include "core/gpu/gpu.h"
-#include "core/nec/nec.h"
-#include "core/state/save_state.h"
 #include "core/ws/boot_rom.h"
-#include "core/ws/frame_loop.h"
-#include "core/ws/machine.h"
 #include "core/ws/owner_data.h"
-#include "core/ws/state.h"
 #include "frontends/kest/gp2x.h"
 #include "frontends/kest/options.h"
 #include "frontends/kest/output_paths.h"
@@ -29,6 +25,7 @@
 #include "host/common/input_replay.h"
 #include "host/common/machine_saves.h"
 #include "host/common/printable.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 #include "host/common/sound_ring.h"
 #include "host/common/standard_descriptors.h"
@@ -55,18 +52,17 @@ constexpr int EXIT_NOT_WRITTEN = 1;
 bool open_run_files(const KestOptions& o) {
   if (o.playInputPath && !input_play_open(o.playInputPath)) return false;
   if (o.recordInputPath && !input_record_open(o.recordInputPath)) return false;
-  if (o.tracePath && !trace_file_open(the_machine(), o.tracePath, o.traceFirst, o.traceLast))
-    return false;
+  if (o.tracePath && !trace_file_open(o.tracePath)) return false;
   return true;
 }
 
 // The owner fields were checked by the parser, so they encode here.
-void apply_owner_data(const KestOptions& o) {
+void apply_owner_data(const KestOptions& o, kest::Console& console) {
   uint8_t name[OWNER_NAME_LENGTH];
   uint8_t birthday[OWNER_BIRTHDAY_LENGTH];
   const bool hasName = o.ownerName && owner_encode_name(o.ownerName, name);
   const bool hasBirthday = o.ownerBirthday && owner_encode_birthday(o.ownerBirthday, birthday);
-  owner_data_apply(hasName ? name : nullptr, hasBirthday ? birthday : nullptr);
+  console.setOwner(hasName ? name : nullptr, hasBirthday ? birthday : nullptr);
 }
 
 // The config file: --config FILE (which must exist), else kest.ini in the
@@ -97,28 +93,32 @@ int write_config(const char* path) {
 
 // The player's boot ROM, read whole: the console then starts through it.
 // One that cannot be used is said in one line and the console starts at
-// the cartridge, as without one.
-void use_boot_rom(const char* path) {
-  if (!path || !path[0]) return;
+// the cartridge, as without one (an empty image).
+std::vector<uint8_t> read_boot_rom(const char* path) {
+  if (!path || !path[0]) return {};
   std::FILE* f = std::fopen(path, "rb");
   struct stat st;
   if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fprintf(stderr, "kest: cannot read boot ROM %s: %s; starting without it\n", printable(path).c_str(),
                  f ? "not a regular file" : std::strerror(errno));
     if (f) std::fclose(f);
-    return;
+    return {};
   }
-  uint8_t image[BOOT_ROM_COLOUR_SIZE + 1];
-  const size_t got = std::fread(image, 1, sizeof image, f);
+  std::vector<uint8_t> image(BOOT_ROM_COLOUR_SIZE + 1);
+  image.resize(std::fread(image.data(), 1, image.size(), f));
   std::fclose(f);
-  if (!ws_bootRom_set(image, static_cast<uint32_t>(got)))
+  if (image.size() != BOOT_ROM_MONO_SIZE && image.size() != BOOT_ROM_COLOUR_SIZE) {
     std::fprintf(stderr, "kest: boot ROM %s is not 4 KiB or 8 KiB (%lld bytes); starting without it\n",
                  printable(path).c_str(), static_cast<long long>(st.st_size));
+    return {};
+  }
+  return image;
 }
 
 void write_outputs(const KestOptions& o) {
   if (platform_options.screenshotPath) platform_save_screenshot(platform_options.screenshotPath);
-  if (o.dumpRamPath && the_machine().created) write_file_atomically(o.dumpRamPath, pWS->ram, sizeof pWS->ram);
+  const std::span<uint8_t> ram = run_console().internalRam();
+  if (o.dumpRamPath && !ram.empty()) write_file_atomically(o.dumpRamPath, ram.data(), ram.size());
 }
 
 }  // namespace
@@ -144,7 +144,6 @@ int main(int argc, char** argv) {
   apply_settings(&o);
   if (!parse_options(argc, argv, &o)) return EXIT_USAGE;
   if (!outputs_are_separate(o)) return EXIT_USAGE;
-  if (o.scheme >= 0) the_machine().display.scheme = o.scheme;
   if (!open_run_files(o)) {
     input_replay_close();
     return EXIT_USAGE;
@@ -154,8 +153,6 @@ int main(int argc, char** argv) {
   // with the old save kept, not end the run by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
   gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
-  // The run report's GPU time is the time spent drawing, on the platform's clock.
-  the_machine().display.gpuClock = gp2x_timer_read;
   if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
   // The player's starting volume, stepped from there by the volume keys.
   volume = settings().volume;
@@ -183,24 +180,31 @@ int main(int argc, char** argv) {
   home_folders_use(home_folders_find(o.portable));
   home_set_cartridge(o.image, image, size);
   home_pick_up_old_saves();
-  // The identity is taken before the machine patches the one cartridge that
-  // needs it, so it is the image file's own.
-  save_state_set_cartridge(image, size);
-  use_boot_rom(o.bootRomPath);
+  const std::vector<uint8_t> bootRom = read_boot_rom(o.bootRomPath);
+  kest::PowerOnData power;
+  power.image = {image, size};
+  if (o.scheme >= 0) power.scheme = static_cast<kest::MonoScheme>(o.scheme);
   // A cartridge clock starts from the host's local time (or the one asked
   // for) and runs with the emulated time from there.
-  const int64_t clockStart = o.clockGiven ? o.clockStart : host_local_clock_time();
-  if (!SWAN_Init(size, image, clockStart)) {
-    std::fprintf(stderr, "kest: not enough memory for the machine\n");
-    std::free(image);
+  power.clockHostTime = o.clockGiven ? o.clockStart : host_local_clock_time();
+  power.bootRom = bootRom;
+  kest::Console& console = run_console();
+  const kest::PowerOnResult powered = console.powerOn(power);
+  // The console runs on a copy of its own.
+  std::free(image);
+  if (powered != kest::PowerOnResult::Started) {
+    std::fprintf(stderr, "kest: %s\n", kest::power_on_result_text(powered));
     std::exit(EXIT_BAD_IMAGE);
   }
-  // The screen blank, the sound let out, the save files read into the machine.
+  // The run report's GPU time is the time spent drawing, on the platform's clock.
+  console.setDrawingClock(gp2x_timer_read);
+  if (trace_file()) console.traceTo(trace_file(), o.traceFirst, o.traceLast);
+  // The screen blank, the sound let out, the save files read into the console.
   platform_start_run();
-  machine_saves_load();
-  // After the machine has read swan.eep, so that the end of the run saves it.
-  apply_owner_data(o);
-  SWAN_Reset();
+  machine_saves_load(console);
+  // After the console has read swan.eep, so that the end of the run saves it.
+  apply_owner_data(o, console);
+  console.reset();
   // A refused state ends the run before anything is saved, so the save
   // files stay as they were.
   if (o.loadStatePath && !save_state_read(o.loadStatePath)) std::exit(EXIT_USAGE);
@@ -211,22 +215,22 @@ int main(int argc, char** argv) {
   if (platform_options.frameLimit != 0) {
     while (SWAN_Loop() == 0) {
       // Save data the game has changed reaches its file within a second.
-      machine_saves_tick(gp2x_timer_read());
+      machine_saves_tick(console, gp2x_timer_read());
     }
   }
   const uint64_t end = gp2x_timer_read();
-  trace_file_close(the_machine());
+  console.traceTo(nullptr, 0, 0);
+  trace_file_close();
 
   // Before the shut-down, so the state is that of the last frame emulated.
   const bool stateSaved = !o.saveStatePath || save_state_write(o.saveStatePath);
 
-  print_run_report(o.image, o.speed, FrameSkip, end - start);
+  print_run_report(o.image, o.speed, FrameSkip, end - start, console);
   sound_ring_report();
   write_outputs(o);
 
-  machine_saves_write_at_exit();
-  SWAN_Exit();
-  std::free(image);
+  machine_saves_write_at_exit(console);
+  console.powerOff();
   input_replay_close();
   // The WAV recording ends here rather than in the exit hook, so that a
   // failure to finish it still reaches the exit status.

@@ -4,21 +4,21 @@
 
 #include "host/common/printable.h"
 
-#include "core/ws/machine.h"
-#include "core/ws/frame_loop.h"
-
 namespace {
 // Quotients are single precision, as the report always was; 0 instead of a
 // division by zero.
 float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 }  // namespace
 
-void print_run_report(const char* image, int speed, int frameSkip, uint64_t elapsedMs) {
+void print_run_report(const char* image, int speed, int frameSkip, uint64_t elapsedMs,
+                      const kest::Console& console) {
+  const int frames_rendered = static_cast<int>(console.framesRun());
+  const int frames_displayed = static_cast<int>(console.framesDrawn());
+  const int gputime = static_cast<int>(console.drawingMilliseconds());
   const float play = static_cast<float>(elapsedMs) / 1000.0f;
   const float rendered = static_cast<float>(frames_rendered);
   const float displayed = static_cast<float>(frames_displayed);
   const float fps = ratio(rendered, play);
-  const int gputime = the_machine().display.gputime;
   const float gpu = static_cast<float>(gputime) / 1000.0f;
   const float cpu = play + static_cast<float>(gputime) / -1000.0f;
   const float averageSkip = frames_displayed != 0 ? rendered / displayed - 1.0f : 0.0f;

@@ -1,12 +1,12 @@
 // The file the instruction trace (--trace) writes to.
 #pragma once
+#include <cstdio>
 
-#include "core/ws/machine.h"
-
-// Opens (truncates) the file and points the machine's trace at it for the
-// completed frames firstFrame..lastFrame. Returns false with a line on
-// stderr when the file cannot be opened.
-bool trace_file_open(Machine& machine, const char* path, int firstFrame, int lastFrame);
-// Stops the trace and closes its file; a line on stderr (and a failed exit)
-// when not everything reached the disk.
-void trace_file_close(Machine& machine);
+// Opens (truncates) the file, before anything else of the run is set up.
+// Returns false with a line on stderr when the file cannot be opened.
+bool trace_file_open(const char* path);
+// The open file (null when none), for the console's trace to write to.
+std::FILE* trace_file();
+// Closes the file (the console no longer writing to it); a line on stderr
+// (and a failed exit) when not everything reached the disk.
+void trace_file_close();

@@ -1,40 +1,44 @@
-// The machine's save memory kept in its files.
+// A console's save memory kept in its files.
 #include "host/common/machine_saves.h"
 
 #include <cstring>
 #include <span>
 
-#include "core/ws/eeprom.h"
-#include "core/ws/machine.h"
-#include "core/ws/rtc.h"
-#include "core/ws/state.h"
 #include "host/common/save_files.h"
 
 namespace {
 
 constexpr const char* INTERNAL_EEPROM_FILE = "swan.eep";
+// The largest cartridge save memory: 256 KiB of SRAM.
+constexpr size_t MAX_CARTRIDGE_SAVE = 0x40000;
 
 // The save data as last read from or written to its files. Comparing against
 // a copy finds every change whatever wrote it (processor, general DMA into RAM,
 // EEPROM ports, a loaded state) and ignores games that rewrite the same bytes.
-uint8_t savedInternalEeprom[WS_INTERNAL_EEPROM_SIZE];
-uint8_t savedCartridge[WS_SRAM_SIZE];
-uint8_t savedClock[RTC_RECORD_SIZE];
+uint8_t savedInternalEeprom[kest::INTERNAL_EEPROM_SIZE];
+uint8_t savedCartridge[MAX_CARTRIDGE_SAVE];
+uint8_t savedClock[kest::CLOCK_RECORD_SIZE];
 
-void rememberSaves() {
-  std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
-  const std::span<uint8_t> cart = ws_cartridgeSave();
+// The cartridge's save memory, if it fits the copy (every footer size does).
+std::span<uint8_t> cartridge_save(kest::Console& console) {
+  const std::span<uint8_t> cart = console.cartridgeSave();
+  return cart.size() <= MAX_CARTRIDGE_SAVE ? cart : std::span<uint8_t>{};
+}
+
+void rememberSaves(kest::Console& console) {
+  const std::span<uint8_t> eeprom = console.internalEeprom();
+  std::memcpy(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom);
+  const std::span<uint8_t> cart = cartridge_save(console);
   if (!cart.empty()) std::memcpy(savedCartridge, cart.data(), cart.size());
-  ws_rtc_saveRecord(the_machine(), savedClock);
+  console.clockRecord(savedClock);
 }
 
 // The clock's record reaches its file when a program changed the clock
 // (its offset from the host's time, its status or alarm); a clock only
 // running on beside the host's changes nothing.
-void flushClock() {
-  if (!ws_rtc_fitted(the_machine())) return;
-  uint8_t record[RTC_RECORD_SIZE];
-  ws_rtc_saveRecord(the_machine(), record);
+void flushClock(kest::Console& console) {
+  uint8_t record[kest::CLOCK_RECORD_SIZE];
+  if (!console.clockRecord(record)) return;
   if (std::memcmp(record, savedClock, sizeof record) != 0 && HAL_Clock_Save(record, sizeof record))
     std::memcpy(savedClock, record, sizeof record);
 }
@@ -44,42 +48,45 @@ uint64_t lastFlushCheck = 0;
 
 }  // namespace
 
-void machine_saves_load() {
-  if (!the_machine().created) return;
-  HAL_Cfg_Load(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
-  const std::span<uint8_t> cart = ws_cartridgeSave();
+void machine_saves_load(kest::Console& console) {
+  if (!console.running()) return;
+  const std::span<uint8_t> eeprom = console.internalEeprom();
+  HAL_Cfg_Load(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
+  const std::span<uint8_t> cart = cartridge_save(console);
   if (!cart.empty()) HAL_Mem_Load(cart.data(), cart.size());
-  uint8_t clockRecord[RTC_RECORD_SIZE];
-  if (ws_rtc_fitted(the_machine()) && HAL_Clock_Load(clockRecord, sizeof clockRecord)) ws_rtc_loadRecord(the_machine(), clockRecord);
-  rememberSaves();
+  uint8_t clockRecord[kest::CLOCK_RECORD_SIZE];
+  if (console.hasClock() && HAL_Clock_Load(clockRecord, sizeof clockRecord)) console.setClockRecord(clockRecord);
+  rememberSaves(console);
 }
 
-void machine_saves_flush() {
-  if (!the_machine().created) return;
+void machine_saves_flush(kest::Console& console) {
+  if (!console.running()) return;
   // A failed write keeps the old copy, so the next check tries again.
-  if (std::memcmp(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom) != 0 &&
-      HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE)) {
-    std::memcpy(savedInternalEeprom, internalEeprom, sizeof savedInternalEeprom);
+  const std::span<uint8_t> eeprom = console.internalEeprom();
+  if (std::memcmp(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom) != 0 &&
+      HAL_Cfg_Save(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size())) {
+    std::memcpy(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom);
   }
-  const std::span<uint8_t> cart = ws_cartridgeSave();
+  const std::span<uint8_t> cart = cartridge_save(console);
   if (!cart.empty() && std::memcmp(savedCartridge, cart.data(), cart.size()) != 0 &&
       HAL_Mem_Save(cart.data(), cart.size())) {
     std::memcpy(savedCartridge, cart.data(), cart.size());
   }
-  flushClock();
+  flushClock(console);
 }
 
-void machine_saves_tick(uint64_t nowMs) {
+void machine_saves_tick(kest::Console& console, uint64_t nowMs) {
   // Unsigned difference: a clock that wraps or goes backwards still counts.
   if (nowMs - lastFlushCheck < FLUSH_INTERVAL_MS) return;
   lastFlushCheck = nowMs;
-  machine_saves_flush();
+  machine_saves_flush(console);
 }
 
-void machine_saves_write_at_exit() {
-  if (!the_machine().created) return;
-  HAL_Cfg_Save(INTERNAL_EEPROM_FILE, internalEeprom, WS_INTERNAL_EEPROM_SIZE);
-  const std::span<uint8_t> cart = ws_cartridgeSave();
+void machine_saves_write_at_exit(kest::Console& console) {
+  if (!console.running()) return;
+  const std::span<uint8_t> eeprom = console.internalEeprom();
+  HAL_Cfg_Save(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
+  const std::span<uint8_t> cart = cartridge_save(console);
   if (!cart.empty()) HAL_Mem_Save(cart.data(), cart.size());
-  flushClock();
+  flushClock(console);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/gpu/gpu.h"
+#include "core/gpu/picture.h"
 #include "host/common/atomic_write.h"
 #include "host/common/printable.h"
 #include "host/platform/picture_frame.h"

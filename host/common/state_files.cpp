@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/state/save_state.h"
 #include "host/common/atomic_write.h"
 #include "host/common/printable.h"
 #include "host/common/regular_file.h"
+#include "host/common/run_console.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/frame_pacing.h"
 
@@ -33,7 +33,7 @@ bool read_whole_file(const char* path, std::vector<uint8_t>* out, const char** r
   size_t n;
   // A state is a few hundred KiB; anything much longer is not one, and is
   // not read to the end.
-  const size_t limit = save_state_size() + 1;
+  const size_t limit = run_console().stateSize() + 1;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
     out->insert(out->end(), chunk, chunk + n);
     if (out->size() > limit) break;
@@ -47,26 +47,28 @@ bool read_whole_file(const char* path, std::vector<uint8_t>* out, const char** r
 }  // namespace
 
 bool save_state_write(const char* path) {
-  const size_t size = save_state_size();
+  const kest::Console& console = run_console();
+  const size_t size = console.stateSize();
   if (size == 0) {
     std::fprintf(stderr, "kest: cannot save state %s: no cartridge is running\n", printable(path).c_str());
     note_output_failure();
     return false;
   }
   std::vector<uint8_t> file(size);
-  save_state_encode(file.data());
+  console.saveState(file);
   return write_file_atomically(path, file.data(), file.size()) != 0;
 }
 
 const char* save_state_refusal() { return lastRefusal; }
 
 bool save_state_read(const char* path) {
-  if (save_state_size() == 0) return refuse(path, "no cartridge is running");
+  kest::Console& console = run_console();
+  if (console.stateSize() == 0) return refuse(path, "no cartridge is running");
   std::vector<uint8_t> file;
   const char* unreadable = nullptr;
   if (!read_whole_file(path, &file, &unreadable)) return refuse(path, unreadable);
   char reason[128];
-  if (!save_state_decode(file.data(), file.size(), reason, sizeof reason)) return refuse(path, reason);
+  if (!console.loadState(file, reason, sizeof reason)) return refuse(path, reason);
   state_loaded_into_machine();
   return true;
 }

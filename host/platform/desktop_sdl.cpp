@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "core/gpu/line_colours.h"
-#include "core/ws/state.h"
 #include "host/common/home_folders.h"
 #include "host/common/printable.h"
 #include "host/common/save_files.h"

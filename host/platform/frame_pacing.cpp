@@ -2,13 +2,8 @@
 // show the last of them, read the buttons.
 #include "host/platform/frame_pacing.h"
 
-#include "core/audio/sound.h"
 #include "core/console/console.h"
-#include "core/gpu/gpu.h"
-#include "core/ws/frame_loop.h"
-#include "core/ws/machine.h"
-#include "core/ws/scanline.h"
-#include "core/ws/state.h"
+#include "host/common/run_console.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/buttons.h"
 #include "host/platform/gp2x.h"
@@ -21,21 +16,23 @@ uint64_t (*ws_timerSource)() = gp2x_timer_read;
 
 namespace {
 
+uint64_t samplesQueued = 0;
+
 // One frame, its samples queued for the sound thread.
-void runFrame(bool draw) {
-  ws_executeLine(draw ? 1 : 0);
-  ++frames_rendered;
-  const Sound& sound = the_machine().sound;
-  sound_ring_push(sound.frameOutput, sound.frameOutputPairs);
+void runFrame(kest::Console& console, bool draw) {
+  console.runFrame(draw);
+  const std::span<const int16_t> samples = console.samples();
+  const int pairs = static_cast<int>(samples.size() / 2);
+  sound_ring_push(reinterpret_cast<const int16_t(*)[2]>(samples.data()), pairs);
+  samplesQueued += static_cast<uint64_t>(pairs);
 }
 
-void showFrame() {
-  const Display& display = the_machine().display;
-  platform_frame_from_picture(gp2x_video_RGB[0].screen8, display.picture,
-                              display.verticalOrientation != 0);
-  gp2x_video_RGB_setLineColours(ws_gpu_frameColours(display));
+void showFrame(const kest::Console& console) {
+  platform_frame_from_picture(gp2x_video_RGB[0].screen8,
+                              reinterpret_cast<const uint8_t(*)[PICTURE_WIDTH]>(console.pictureIndices()),
+                              console.verticalCartridge());
+  gp2x_video_RGB_setLineColours(console.frameColours());
   gp2x_video_RGB_flip(0);
-  ++frames_displayed;
 }
 
 }  // namespace
@@ -52,17 +49,20 @@ uint32_t SWAN_Loop() {
     const uint64_t allowed = platform_frames_allowed();
     if (ticks > allowed) ticks = allowed;
   }
+  kest::Console& console = run_console();
   if (ticks != 0) {
     // Drawing costs more than emulating: only the last frame due is drawn.
-    for (uint64_t i = 1; i < ticks; ++i) runFrame(false);
-    runFrame(true);
-    showFrame();
+    for (uint64_t i = 1; i < ticks; ++i) runFrame(console, false);
+    runFrame(console, true);
+    showFrame(console);
     tiempoAnterior = tiempoActual;
   }
   const uint32_t keys = check_keys();
-  ws_key = keys & kest::CONSOLE_ALL_KEYS;
+  console.setKeys(keys & kest::CONSOLE_ALL_KEYS);
   return keys & KEY_QUIT;
 }
+
+uint64_t frame_pacing_samples_queued() { return samplesQueued; }
 
 void frame_pacing_one_frame_due() {
   tiempoActual = ws_tickAtMs(ws_timerSource());

@@ -33,6 +33,11 @@ extern uint64_t ticks;
 // 0 to go on, KEY_QUIT when the player asks to quit.
 uint32_t SWAN_Loop();
 
+// Samples of every frame run since the program started, handed to the
+// sample ring (kept or dropped there), for a device that plays them as they
+// come.
+uint64_t frame_pacing_samples_queued();
+
 // After the machine went elsewhere in time (a state loaded, a rewind step):
 // one frame due on the next pass, as at the start of a run, rather than a
 // catch-up burst for the time the machine was elsewhere.

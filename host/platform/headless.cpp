@@ -4,8 +4,7 @@
 // virtual sound device on the same clock takes the samples the machine made
 // in the pass (a frame's 584 or 585 stereo frames at 44100 Hz) from the
 // ring after it.
-#include "core/audio/sound.h"
-#include "core/ws/machine.h"
+#include "core/console/console.h"
 #include "host/platform/backend.h"
 #include "host/platform/frame_pacing.h"
 
@@ -18,7 +17,7 @@ uint64_t samplesPlayed = 0;
 
 bool headless_open(char*, int) {
   virtualTick = 1;
-  samplesPlayed = sound_samples_made(the_machine());
+  samplesPlayed = frame_pacing_samples_queued();
   return true;
 }
 
@@ -31,11 +30,11 @@ uint64_t headless_timer_read() { return ws_firstMsOfTick(virtualTick); }
 uint32_t headless_read_buttons() { return 0; }
 
 void headless_end_of_pass() {
-  static int16_t block[MAX_SAMPLES_PER_FRAME * 2];
-  const uint64_t made = sound_samples_made(the_machine());
+  static int16_t block[kest::MAX_SAMPLE_PAIRS_PER_FRAME * 2];
+  const uint64_t made = frame_pacing_samples_queued();
   while (samplesPlayed < made) {
     const uint64_t left = made - samplesPlayed;
-    const int n = left < MAX_SAMPLES_PER_FRAME ? static_cast<int>(left) : MAX_SAMPLES_PER_FRAME;
+    const int n = left < kest::MAX_SAMPLE_PAIRS_PER_FRAME ? static_cast<int>(left) : kest::MAX_SAMPLE_PAIRS_PER_FRAME;
     platform_sound_block(block, n);
     samplesPlayed += static_cast<uint64_t>(n);
   }

@@ -11,12 +11,10 @@
 
 #include "core/gpu/line_colours.h"
 #include "core/gpu/picture.h"
-#include "core/ws/frame_loop.h"
-#include "core/ws/machine.h"
-#include "core/ws/state.h"
 #include "host/common/atomic_write.h"
 #include "host/common/input_replay.h"
 #include "host/common/printable.h"
+#include "host/common/run_console.h"
 #include "host/common/screenshot.h"
 #include "host/common/sound_ring.h"
 #include "host/common/wav_writer.h"
@@ -32,6 +30,13 @@ PlatformOptions platform_options;
 // Valid from the start, so code that draws before the platform set-up (unit
 // tests of the renderer) still has a buffer.
 Gp2xVideoLayer gp2x_video_RGB[1] = {{videoBuffers[0]}};
+
+namespace {
+
+// Frames the console has run: what input files and the frame limit count.
+int64_t frames_run() { return static_cast<int64_t>(run_console().framesRun()); }
+
+}  // namespace
 
 namespace {
 
@@ -93,7 +98,7 @@ uint32_t with_diagonal_neighbours(uint32_t buttons) {
 }
 
 bool frame_limit_reached() {
-  return platform_options.frameLimit >= 0 && frames_rendered >= platform_options.frameLimit;
+  return platform_options.frameLimit >= 0 && frames_run() >= platform_options.frameLimit;
 }
 
 }  // namespace
@@ -102,7 +107,7 @@ bool platform_quit_requested() { return quitSignal != 0 || quitRequest.load(); }
 
 uint64_t platform_frames_allowed() {
   if (platform_options.frameLimit < 0) return UINT64_MAX;
-  const int64_t left = static_cast<int64_t>(platform_options.frameLimit) - frames_rendered;
+  const int64_t left = static_cast<int64_t>(platform_options.frameLimit) - frames_run();
   return left > 0 ? static_cast<uint64_t>(left) : 0;
 }
 
@@ -122,7 +127,7 @@ bool platform_save_screenshot(const char* path) {
     note_output_failure();
     return false;
   }
-  const bool vertical = the_machine().display.verticalOrientation != 0;
+  const bool vertical = run_console().verticalCartridge();
   return write_screenshot_png(path, shownFrame, coloursUploaded, vertical);
 }
 
@@ -207,8 +212,9 @@ uint64_t gp2x_timer_read() { return backend ? backend->timer_read() : 0; }
 uint32_t gp2x_joystick_read() {
   if (!backend) return 0;
   uint32_t buttons = backend->read_buttons();
-  if (input_play_active()) buttons = input_play_buttons(frames_rendered);
-  input_record(frames_rendered, buttons);
+  const int64_t frame = frames_run();
+  if (input_play_active()) buttons = input_play_buttons(static_cast<int>(frame));
+  input_record(static_cast<int>(frame), buttons);
   buttons = with_diagonal_neighbours(buttons);
   if (platform_quit_requested() || frame_limit_reached()) buttons |= QUIT_BUTTONS;
   backend->end_of_pass();

@@ -11,10 +11,8 @@
 #include <cstring>
 
 #include "core/state/rewind.h"
-#include "core/ws/frame_loop.h"
-#include "core/ws/machine.h"
-#include "core/ws/state.h"
 #include "host/common/printable.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 #include "host/common/state_files.h"
 #include "host/common/sound_ring.h"
@@ -286,7 +284,7 @@ bool player_help_shown() { return helpShown; }
 
 bool player_view_turned() {
   const bool vertical = platform_options.rotation == PLATFORM_ROTATION_AUTO
-                            ? the_machine().display.verticalOrientation != 0
+                            ? run_console().verticalCartridge()
                             : platform_options.rotation == PLATFORM_ROTATION_VERTICAL;
   return vertical != rotated;
 }
@@ -319,7 +317,7 @@ bool player_slot_path(int slot, char* out, int size) {
 
 void player_compose(const uint8_t* frame, const uint32_t (*argb)[256], const uint8_t* tableOfLine,
                     uint32_t* out, int* width, int* height) {
-  const bool vertical = the_machine().display.verticalOrientation != 0;
+  const bool vertical = run_console().verticalCartridge();
   const bool turned = player_view_turned();
   const int w = turned ? PICTURE_H : PICTURE_W;
   const int h = turned ? PICTURE_W : PICTURE_H;

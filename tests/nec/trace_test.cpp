@@ -14,16 +14,19 @@ namespace {
 class Trace : public CpuTest {
  protected:
   void TearDown() override {
-    trace_file_close(the_machine());
+    nec_trace_to(the_machine(), nullptr, 0, 0);
+    trace_file_close();
     frames_rendered = 0;
     CpuTest::TearDown();
   }
   // Runs one slice with the trace on and returns its lines.
   std::vector<std::string> traced_slice(int budget, int first = 0, int last = 0) {
     const std::string path = dir.file("trace.txt");
-    EXPECT_TRUE(trace_file_open(the_machine(), path.c_str(), first, last));
+    EXPECT_TRUE(trace_file_open(path.c_str()));
+    nec_trace_to(the_machine(), trace_file(), first, last);
     run(budget);
-    trace_file_close(the_machine());
+    nec_trace_to(the_machine(), nullptr, 0, 0);
+    trace_file_close();
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -58,7 +61,7 @@ TEST_F(Trace, WritesNothingOutsideItsFrames) {
 }
 
 TEST_F(Trace, UnwritableFileIsRefused) {
-  EXPECT_FALSE(trace_file_open(the_machine(), (dir.path() + "/missing/trace.txt").c_str(), 0, 0));
+  EXPECT_FALSE(trace_file_open((dir.path() + "/missing/trace.txt").c_str()));
   load({0xF4});
   EXPECT_EQ(run(256), 256);
 }

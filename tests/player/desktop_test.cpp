@@ -21,6 +21,7 @@
 #include "core/ws/state.h"
 #include "host/common/home_folders.h"
 #include "host/common/machine_saves.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 #include "host/common/sound_ring.h"
 #include "host/common/state_files.h"
@@ -30,6 +31,7 @@
 #include "host/platform/osd.h"
 #include "host/platform/player.h"
 #include "machine_fixture.h"
+#include "support/blank_cartridge.h"
 #include "support/sdl_keys.h"
 
 namespace {
@@ -296,12 +298,10 @@ constexpr Turning kTurnings[] = {
 };
 
 TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
-  uint32_t& orientation = the_machine().display.verticalOrientation;
-  const uint32_t saved = orientation;
   for (uint32_t vertical : {0u, 1u}) {
     SCOPED_TRACE(vertical ? "vertical cartridge" : "horizontal cartridge");
     open(1);
-    orientation = vertical;
+    power_on_blank_cartridge(vertical != 0);
     // A frame whose every pixel names its own place in the screen.
     uint8_t* frame = gp2x_video_RGB[0].screen8;
     for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
@@ -348,9 +348,9 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
         EXPECT_EQ(gp2x_joystick_read(), 0u);
       }
     }
+    run_console().powerOff();
     gp2x_deinit();
   }
-  orientation = saved;
 }
 
 // A virtual game controller stands in for a gamepad: its Y button
@@ -494,11 +494,11 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   // A save file that cannot be written: the internal EEPROM's, its folder gone.
   internalEeprom[0x10] ^= 1;
   std::snprintf(boot_path, sizeof boot_path, "%s", m.dir().file("gone/").c_str());
-  machine_saves_flush();
+  machine_saves_flush(run_console());
   gp2x_joystick_read();
   EXPECT_STREQ(osd_current_message(), "SAVE FILE NOT WRITTEN (SEE THE TERMINAL)");
   boot_path[0] = '\0';
-  machine_saves_flush();
+  machine_saves_flush(run_console());
   m.run_to(101);
 
   // The message goes after two seconds, on a pass without a new frame too.

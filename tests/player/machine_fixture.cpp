@@ -16,6 +16,7 @@
 #include "host/common/files.h"
 #include "host/common/input_replay.h"
 #include "host/common/machine_saves.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 #include "host/platform/buttons.h"
 #include "host/platform/frame_pacing.h"
@@ -47,12 +48,13 @@ DemoMachine::DemoMachine(bool platformClock) {
     EXPECT_TRUE(input_play_open((std::string(KEST_SOURCE_DIR) + "/tests/demo/data/game.txt").c_str()));
   }
   set_roms_name("demo.wsc");
-  save_state_set_cartridge(image_, size);
-  EXPECT_TRUE(SWAN_Init(size, image_));
   // As kest starts a run.
+  kest::PowerOnData power;
+  power.image = {image_, size};
+  EXPECT_EQ(run_console().powerOn(power), kest::PowerOnResult::Started);
   platform_start_run();
-  machine_saves_load();
-  SWAN_Reset();
+  machine_saves_load(run_console());
+  run_console().reset();
   rewind_clear();
   frames_rendered = 0;
   frames_displayed = 0;
@@ -70,8 +72,8 @@ DemoMachine::DemoMachine(bool platformClock) {
 }
 
 DemoMachine::~DemoMachine() {
-  machine_saves_write_at_exit();
-  SWAN_Exit();
+  machine_saves_write_at_exit(run_console());
+  run_console().powerOff();
   std::free(image_);
   input_replay_close();
   rewind_clear();

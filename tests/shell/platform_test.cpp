@@ -16,10 +16,12 @@
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
 #include "host/common/input_replay.h"
+#include "host/common/run_console.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
 #include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
+#include "support/blank_cartridge.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
 
@@ -77,8 +79,6 @@ TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
 }
 
 TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
-  uint32_t& vertical = the_machine().display.verticalOrientation;
-  const uint32_t saved = vertical;
   const struct {
     int scale;
     uint32_t vertical;
@@ -86,24 +86,22 @@ TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
   } cases[] = {{3, 0, 672, 432}, {3, 1, 432, 672}, {1, 0, 224, 144}, {2, 1, 288, 448}};
   for (const auto& c : cases) {
     start(false, c.scale);
-    vertical = c.vertical;
+    power_on_blank_cartridge(c.vertical != 0);
     gp2x_video_RGB_flip(0);
     int w = 0, h = 0;
     ASSERT_NE(desktop_window(), nullptr);
     SDL_GetWindowSize(desktop_window(), &w, &h);
     EXPECT_EQ(w, c.width) << c.scale << " " << c.vertical;
     EXPECT_EQ(h, c.height) << c.scale << " " << c.vertical;
-    vertical = saved;
+    run_console().powerOff();
     gp2x_deinit();
   }
 }
 
 TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
-  uint32_t& orientation = the_machine().display.verticalOrientation;
-  const uint32_t saved = orientation;
   for (uint32_t vertical : {0u, 1u}) {
     start(false, 2);
-    orientation = vertical;
+    power_on_blank_cartridge(vertical != 0);
     uint8_t* frame = gp2x_video_RGB[0].screen8;
     for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 3 * (i / 320));
     for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(i, 255 - i, (i * 7) & 255, i);
@@ -132,9 +130,9 @@ TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
       }
     }
     EXPECT_EQ(wrong, 0) << "vertical " << vertical;
+    run_console().powerOff();
     gp2x_deinit();
   }
-  orientation = saved;
 }
 
 TEST_F(Platform, FullScreenScalesByAWholeFactorAndLetterboxes) {

@@ -1,4 +1,5 @@
-// The frame-pacing loop against a fake millisecond clock.
+// The desktop's frame-pacing loop against a fake millisecond clock, on the
+// run's console.
 #include <gtest/gtest.h>
 
 #include "core/ws/frame_loop.h"
@@ -6,6 +7,7 @@
 #include "core/ws/keys.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
+#include "host/common/run_console.h"
 #include "host/platform/buttons.h"
 #include "host/platform/frame_pacing.h"
 #include "host/platform/gp2x.h"
@@ -26,7 +28,10 @@ class FrameLoop : public MachineTest {
     ws_buttonSource = [] { return fakeButtons; };
     tiempoActual = tiempoAnterior = ticks = 0;
     frames_rendered = frames_displayed = 0;
-    boot();
+    image = make_image({});
+    kest::PowerOnData power;
+    power.image = image;
+    ASSERT_EQ(run_console().powerOn(power), kest::PowerOnResult::Started);
     // The vertical-blank timer, one-shot from 0xFFFF, counts the frames run.
     cpu_writeport2(port::VTMR_RELOAD_L, 0xFFFF);
     cpu_writeport(port::TMR_CTRL, TMR_VTMR_ENABLE);
@@ -34,6 +39,7 @@ class FrameLoop : public MachineTest {
   void TearDown() override {
     ws_timerSource = gp2x_timer_read;
     ws_buttonSource = gp2x_joystick_read;
+    run_console().powerOff();
     MachineTest::TearDown();
   }
   uint32_t emulatedFrames() const {

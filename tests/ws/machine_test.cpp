@@ -10,6 +10,7 @@
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/machine_saves.h"
+#include "host/common/run_console.h"
 #include "host/common/save_files.h"
 #include "host/platform/gp2x.h"
 #include "machine_fixture.h"
@@ -26,15 +27,18 @@ class Machine : public MachineTest {
     MachineTest::TearDown();
     roms_name[0] = '\0';
   }
-  // As kest starts and ends a run: the machine made, its save files read
-  // into it; written back before it goes.
+  // As kest starts and ends a run: the console powered on, its save files
+  // read into it; written back before it goes.
   void boot_with_saves(const ImageSpec& spec = {}) {
-    boot(spec);
-    machine_saves_load();
+    image = make_image(spec);
+    kest::PowerOnData power;
+    power.image = image;
+    ASSERT_EQ(run_console().powerOn(power), kest::PowerOnResult::Started);
+    machine_saves_load(run_console());
   }
   static void shut_down() {
-    machine_saves_write_at_exit();
-    SWAN_Exit();
+    machine_saves_write_at_exit(run_console());
+    run_console().powerOff();
   }
 };
 
