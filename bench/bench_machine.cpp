@@ -10,7 +10,7 @@
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "host/common/files.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool start_machine(const char* name) {
   static bool platformUp = false;
   if (!platformUp) {
     platform_options.headless = true;
-    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    platform_init();
     platformUp = true;
   }
   if (image) {

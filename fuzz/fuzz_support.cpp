@@ -10,7 +10,7 @@
 #include "host/common/machine_saves.h"
 #include "host/common/run_console.h"
 #include "host/common/save_files.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 void fuzz_setup() {
   static bool done = false;
@@ -21,7 +21,7 @@ void fuzz_setup() {
     // save files of the runs land here
   }
   platform_options.headless = true;
-  gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  platform_init();
 }
 
 bool fuzz_start_machine(const std::vector<uint8_t>& image) {

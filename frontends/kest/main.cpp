@@ -13,7 +13,7 @@
 
 #include "core/ws/boot_rom.h"
 #include "core/ws/owner_data.h"
-#include "frontends/kest/gp2x.h"
+#include "frontends/kest/mmu_hack.h"
 #include "frontends/kest/options.h"
 #include "frontends/kest/output_paths.h"
 #include "frontends/kest/run_report.h"
@@ -34,7 +34,7 @@
 #include "host/config/settings.h"
 #include "host/platform/buttons.h"
 #include "host/platform/frame_pacing.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 #ifdef KEST_SKIP_FSYNC
 #error "the player always syncs what it writes; KEST_SKIP_FSYNC is for fuzz builds only"
@@ -152,11 +152,11 @@ int main(int argc, char** argv) {
   // Under a file-size limit a save write must fail (EFBIG) and be reported
   // with the old save kept, not end the run by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
-  gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  platform_init();
   if (platform_options.wavPath && !wav_is_open()) std::exit(EXIT_USAGE);
   // The player's starting volume, stepped from there by the volume keys.
   volume = settings().volume;
-  gp2x_sound_volume(volume, volume);
+  platform_set_volume(volume, volume);
 
   std::printf("Speed: %d Mhz, Frameskip: %d\n", o.speed, o.frameSkip);
   FrameSkip = o.frameSkip;
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     std::exit(EXIT_BAD_IMAGE);
   }
   // The run report's GPU time is the time spent drawing, on the platform's clock.
-  console.setDrawingClock(gp2x_timer_read);
+  console.setDrawingClock(platform_clock_ms);
   if (trace_file()) console.traceTo(trace_file(), o.traceFirst, o.traceLast);
   // The screen blank, the sound let out, the save files read into the console.
   platform_start_run();
@@ -209,16 +209,16 @@ int main(int argc, char** argv) {
   // files stay as they were.
   if (o.loadStatePath && !save_state_read(o.loadStatePath)) std::exit(EXIT_USAGE);
 
-  const uint64_t start = gp2x_timer_read();
+  const uint64_t start = platform_clock_ms();
   // "--frames 0" runs no frame at all; the frame loop would emulate one
   // before it first reads the buttons.
   if (platform_options.frameLimit != 0) {
     while (SWAN_Loop() == 0) {
       // Save data the game has changed reaches its file within a second.
-      machine_saves_tick(console, gp2x_timer_read());
+      machine_saves_tick(console, platform_clock_ms());
     }
   }
-  const uint64_t end = gp2x_timer_read();
+  const uint64_t end = platform_clock_ms();
   console.traceTo(nullptr, 0, 0);
   trace_file_close();
 
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
   input_replay_close();
   // The WAV recording ends here rather than in the exit hook, so that a
   // failure to finish it still reaches the exit status.
-  gp2x_deinit();
+  platform_shut_down();
   std::printf("Exiting...\n");
   const bool allWritten = stateSaved && save_files_written() && !run_outputs_failed();
   return allWritten ? 0 : EXIT_NOT_WRITTEN;

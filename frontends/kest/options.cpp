@@ -12,8 +12,8 @@
 #include "host/common/host_clock.h"
 #include "host/common/printable.h"
 #include "host/config/settings.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/keymap.h"
+#include "host/platform/platform.h"
 
 int FrameSkip = 0;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/common/printable.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 namespace {
 

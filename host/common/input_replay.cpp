@@ -16,7 +16,7 @@
 #include "host/common/atomic_write.h"
 #include "host/common/printable.h"
 #include "host/common/regular_file.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ struct ButtonName {
 };
 
 constexpr ButtonName BUTTON_NAMES[] = {
-    {"UP", GP2X_UP},         {"UPLEFT", GP2X_UPLEFT},       {"LEFT", GP2X_LEFT},
-    {"DOWNLEFT", GP2X_DOWNLEFT}, {"DOWN", GP2X_DOWN},       {"DOWNRIGHT", GP2X_DOWNRIGHT},
-    {"RIGHT", GP2X_RIGHT},   {"UPRIGHT", GP2X_UPRIGHT},     {"START", GP2X_START},
-    {"SELECT", GP2X_SELECT}, {"L", GP2X_L},                 {"R", GP2X_R},
-    {"A", GP2X_A},           {"B", GP2X_B},                 {"X", GP2X_X},
-    {"Y", GP2X_Y},           {"Y1", HOST_Y1},               {"Y2", HOST_Y2},
-    {"Y3", HOST_Y3},         {"Y4", HOST_Y4},               {"VOLDOWN", GP2X_VOL_DOWN},
-    {"VOLUP", GP2X_VOL_UP},  {"PUSH", GP2X_PUSH},
+    {"UP", BUTTON_UP},         {"UPLEFT", BUTTON_UPLEFT},       {"LEFT", BUTTON_LEFT},
+    {"DOWNLEFT", BUTTON_DOWNLEFT}, {"DOWN", BUTTON_DOWN},       {"DOWNRIGHT", BUTTON_DOWNRIGHT},
+    {"RIGHT", BUTTON_RIGHT},   {"UPRIGHT", BUTTON_UPRIGHT},     {"START", BUTTON_START},
+    {"SELECT", BUTTON_SELECT}, {"L", BUTTON_L},                 {"R", BUTTON_R},
+    {"A", BUTTON_A},           {"B", BUTTON_B},                 {"X", BUTTON_X},
+    {"Y", BUTTON_Y},           {"Y1", BUTTON_Y1},               {"Y2", BUTTON_Y2},
+    {"Y3", BUTTON_Y3},         {"Y4", BUTTON_Y4},               {"VOLDOWN", BUTTON_VOL_DOWN},
+    {"VOLUP", BUTTON_VOL_UP},  {"PUSH", BUTTON_PUSH},
 };
 
 std::vector<InputChange> playback;

@@ -39,7 +39,7 @@ void rememberSaves(kest::Console& console) {
 void flushClock(kest::Console& console) {
   uint8_t record[kest::CLOCK_RECORD_SIZE];
   if (!console.clockRecord(record)) return;
-  if (std::memcmp(record, savedClock, sizeof record) != 0 && HAL_Clock_Save(record, sizeof record))
+  if (std::memcmp(record, savedClock, sizeof record) != 0 && write_clock_record(record, sizeof record))
     std::memcpy(savedClock, record, sizeof record);
 }
 
@@ -51,11 +51,11 @@ uint64_t lastFlushCheck = 0;
 void machine_saves_load(kest::Console& console) {
   if (!console.running()) return;
   const std::span<uint8_t> eeprom = console.internalEeprom();
-  HAL_Cfg_Load(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
+  read_console_file(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
   const std::span<uint8_t> cart = cartridge_save(console);
-  if (!cart.empty()) HAL_Mem_Load(cart.data(), cart.size());
+  if (!cart.empty()) read_cartridge_save(cart.data(), cart.size());
   uint8_t clockRecord[kest::CLOCK_RECORD_SIZE];
-  if (console.hasClock() && HAL_Clock_Load(clockRecord, sizeof clockRecord)) console.setClockRecord(clockRecord);
+  if (console.hasClock() && read_clock_record(clockRecord, sizeof clockRecord)) console.setClockRecord(clockRecord);
   rememberSaves(console);
 }
 
@@ -64,12 +64,12 @@ void machine_saves_flush(kest::Console& console) {
   // A failed write keeps the old copy, so the next check tries again.
   const std::span<uint8_t> eeprom = console.internalEeprom();
   if (std::memcmp(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom) != 0 &&
-      HAL_Cfg_Save(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size())) {
+      write_console_file(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size())) {
     std::memcpy(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom);
   }
   const std::span<uint8_t> cart = cartridge_save(console);
   if (!cart.empty() && std::memcmp(savedCartridge, cart.data(), cart.size()) != 0 &&
-      HAL_Mem_Save(cart.data(), cart.size())) {
+      write_cartridge_save(cart.data(), cart.size())) {
     std::memcpy(savedCartridge, cart.data(), cart.size());
   }
   flushClock(console);
@@ -85,8 +85,8 @@ void machine_saves_tick(kest::Console& console, uint64_t nowMs) {
 void machine_saves_write_at_exit(kest::Console& console) {
   if (!console.running()) return;
   const std::span<uint8_t> eeprom = console.internalEeprom();
-  HAL_Cfg_Save(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
+  write_console_file(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
   const std::span<uint8_t> cart = cartridge_save(console);
-  if (!cart.empty()) HAL_Mem_Save(cart.data(), cart.size());
+  if (!cart.empty()) write_cartridge_save(cart.data(), cart.size());
   flushClock(console);
 }

@@ -135,7 +135,7 @@ int set_roms_name(const char* image_path) {
   return 1;
 }
 
-int HAL_Cfg_Load(const char* name, void* buffer, size_t size) {
+int read_console_file(const char* name, void* buffer, size_t size) {
   if (!buffer || size == 0) return 0;
   char path[SAVE_PATH_SIZE];
   if (!join_path(path, boot_path, name)) {
@@ -145,7 +145,7 @@ int HAL_Cfg_Load(const char* name, void* buffer, size_t size) {
   return load_file(path, buffer, size);
 }
 
-int HAL_Cfg_Save(const char* name, const void* buffer, size_t size) {
+int write_console_file(const char* name, const void* buffer, size_t size) {
   char path[SAVE_PATH_SIZE];
   if (!join_path(path, boot_path, name)) {
     if (!cfgState.reported) report_too_long(name);
@@ -155,12 +155,12 @@ int HAL_Cfg_Save(const char* name, const void* buffer, size_t size) {
   return save_file(path, buffer, size, &cfgState);
 }
 
-int HAL_Mem_Load(void* buffer, size_t size) {
+int read_cartridge_save(void* buffer, size_t size) {
   if (!build_sram_path()) return 0;
   return load_file(sram_path, buffer, size);
 }
 
-int HAL_Mem_Save(const void* buffer, size_t size) {
+int write_cartridge_save(const void* buffer, size_t size) {
   if (!build_sram_path(memState.reported || romsNameUnusable)) {
     // Tried every second while the game changes its save: said once (an
     // unusable image name was said when the image was named).
@@ -170,13 +170,13 @@ int HAL_Mem_Save(const void* buffer, size_t size) {
   return save_file(sram_path, buffer, size, &memState);
 }
 
-int HAL_Clock_Load(void* buffer, size_t size) {
+int read_clock_record(void* buffer, size_t size) {
   char path[SAVE_PATH_SIZE];
   if (!build_clock_path(path)) return 0;
   return load_file(path, buffer, size);
 }
 
-int HAL_Clock_Save(const void* buffer, size_t size) {
+int write_clock_record(const void* buffer, size_t size) {
   char path[SAVE_PATH_SIZE];
   if (!build_clock_path(path)) {
     clockState.failing = clockState.reported = true;

@@ -11,14 +11,14 @@ extern char save_dir[SAVE_PATH_SIZE];
 extern char roms_name[SAVE_PATH_SIZE];
 extern char sram_path[SAVE_PATH_SIZE];
 
-int HAL_Cfg_Load(const char* name, void* buffer, size_t size);
-int HAL_Cfg_Save(const char* name, const void* buffer, size_t size);
-int HAL_Mem_Load(void* buffer, size_t size);
-int HAL_Mem_Save(const void* buffer, size_t size);
+int read_console_file(const char* name, void* buffer, size_t size);
+int write_console_file(const char* name, const void* buffer, size_t size);
+int read_cartridge_save(void* buffer, size_t size);
+int write_cartridge_save(const void* buffer, size_t size);
 // The cartridge clock's record (what a program set, as an offset from the
 // host's time): save_dir, roms_name, ".rtc".
-int HAL_Clock_Load(void* buffer, size_t size);
-int HAL_Clock_Save(const void* buffer, size_t size);
+int read_clock_record(void* buffer, size_t size);
+int write_clock_record(const void* buffer, size_t size);
 
 // Fills roms_name with the image's file name without directory and extension
 // ("dir/game.zip" -> "game"), so each cartridge keeps its own save file.

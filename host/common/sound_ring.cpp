@@ -8,9 +8,9 @@
 
 #include "core/audio/sound.h"
 
-int16_t sndbuffer[SOUND_RING_FRAMES][2];
-std::atomic<int32_t> snd_wr{0};
-std::atomic<int32_t> snd_rd{0};
+int16_t soundRing[SOUND_RING_FRAMES][2];
+std::atomic<int32_t> soundRingWrite{0};
+std::atomic<int32_t> soundRingRead{0};
 
 namespace {
 
@@ -54,9 +54,9 @@ void record_consumer_view(int32_t fill, int n, bool silent) {
 
 void sound_ring_reset() {
   // The sound thread is still paused here, so resetting its index is safe.
-  snd_rd.store(0, std::memory_order_relaxed);
-  snd_wr.store(0, std::memory_order_relaxed);
-  std::memset(sndbuffer, 0, sizeof sndbuffer);
+  soundRingRead.store(0, std::memory_order_relaxed);
+  soundRingWrite.store(0, std::memory_order_relaxed);
+  std::memset(soundRing, 0, sizeof soundRing);
   producerStarted.store(false, std::memory_order_relaxed);
   droppedFrames.store(0, std::memory_order_relaxed);
   underruns.store(0, std::memory_order_relaxed);
@@ -68,17 +68,17 @@ void sound_ring_reset() {
 }
 
 void sound_ring_push(const int16_t (*frames)[2], int n) {
-  const int32_t w0 = snd_wr.load(std::memory_order_relaxed);
+  const int32_t w0 = soundRingWrite.load(std::memory_order_relaxed);
   // Acquired before writing: the entries about to be overwritten are ones
   // the consumer has finished copying out.
-  const int32_t rd = snd_rd.load(std::memory_order_acquire);
+  const int32_t rd = soundRingRead.load(std::memory_order_acquire);
   // The block is written as at most two runs that do not cross the end of
   // the ring, so the copy loop has no wrap test and can work on several
   // samples at a time.
   int32_t w = w0;
   for (int i = 0; i < n;) {
     const int run = SOUND_RING_FRAMES - w < n - i ? SOUND_RING_FRAMES - w : n - i;
-    std::memcpy(sndbuffer + w, frames + i, static_cast<size_t>(run) * BYTES_PER_FRAME);
+    std::memcpy(soundRing + w, frames + i, static_cast<size_t>(run) * BYTES_PER_FRAME);
     i += run;
     w = next_index(w + run - 1);
   }
@@ -90,25 +90,25 @@ void sound_ring_push(const int16_t (*frames)[2], int n) {
     droppedFrames.fetch_add(n, std::memory_order_relaxed);
     return;
   }
-  snd_wr.store(w, std::memory_order_release);
+  soundRingWrite.store(w, std::memory_order_release);
   producerStarted.store(true, std::memory_order_release);
 }
 
 void sound_ring_drop_queued() {
-  snd_wr.store(snd_rd.load(std::memory_order_acquire), std::memory_order_release);
+  soundRingWrite.store(soundRingRead.load(std::memory_order_acquire), std::memory_order_release);
 }
 
-int sndBufLen() {
-  return fill_level(snd_wr.load(std::memory_order_acquire),
-                    snd_rd.load(std::memory_order_acquire));
+int sound_ring_fill() {
+  return fill_level(soundRingWrite.load(std::memory_order_acquire),
+                    soundRingRead.load(std::memory_order_acquire));
 }
 
-void gp2x_sound_frame(void*, void* buffer, int n) {
+void sound_ring_take(void* buffer, int n) {
   if (n <= 0) return;
   auto* const out = static_cast<int16_t*>(buffer);
 
-  const int32_t rd = snd_rd.load(std::memory_order_relaxed);
-  const int32_t wr = snd_wr.load(std::memory_order_acquire);
+  const int32_t rd = soundRingRead.load(std::memory_order_relaxed);
+  const int32_t wr = soundRingWrite.load(std::memory_order_acquire);
   const int32_t fill = fill_level(wr, rd);
   // Only whole blocks are played; a short queue waits for the next call.
   const bool silent = fill < n;
@@ -119,11 +119,11 @@ void gp2x_sound_frame(void*, void* buffer, int n) {
   }
 
   const int32_t first = SOUND_RING_FRAMES - rd < n ? SOUND_RING_FRAMES - rd : n;
-  std::memcpy(out, sndbuffer[rd], static_cast<size_t>(first) * BYTES_PER_FRAME);
+  std::memcpy(out, soundRing[rd], static_cast<size_t>(first) * BYTES_PER_FRAME);
   if (first < n) {
-    std::memcpy(out + 2 * first, sndbuffer[0], static_cast<size_t>(n - first) * BYTES_PER_FRAME);
+    std::memcpy(out + 2 * first, soundRing[0], static_cast<size_t>(n - first) * BYTES_PER_FRAME);
   }
-  snd_rd.store((rd + n) % SOUND_RING_FRAMES, std::memory_order_release);
+  soundRingRead.store((rd + n) % SOUND_RING_FRAMES, std::memory_order_release);
 }
 
 SoundRingStats sound_ring_stats() {

@@ -7,13 +7,13 @@ inline constexpr int SOUND_RING_FRAMES = 40960;
 inline constexpr int SOUND_RING_DROP_LEVEL = 0x5000;
 
 // One stereo frame per entry, left then right: the device's own layout.
-extern int16_t sndbuffer[SOUND_RING_FRAMES][2];
+extern int16_t soundRing[SOUND_RING_FRAMES][2];
 // Next entry to write (written only by the emulation thread) and to play
 // (written only by the sound thread). Each side publishes its index with
 // release ordering after the entries it covers and reads the other's with
 // acquire ordering before touching them.
-extern std::atomic<int32_t> snd_wr;
-extern std::atomic<int32_t> snd_rd;
+extern std::atomic<int32_t> soundRingWrite;
+extern std::atomic<int32_t> soundRingRead;
 
 // Empties the ring and its measurements, before the sound thread runs.
 void sound_ring_reset();
@@ -24,9 +24,9 @@ void sound_ring_push(const int16_t (*frames)[2], int n);
 // the abandoned timeline), moving the write index back onto the read index
 // without touching the sound thread's side.
 void sound_ring_drop_queued();
-int sndBufLen();
+int sound_ring_fill();
 // The sound thread's callback: fills n stereo 16-bit frames.
-void gp2x_sound_frame(void* opaque, void* buffer, int n);
+void sound_ring_take(void* buffer, int n);
 
 // Measurements of the sound path, printed on standard error at the end of a run:
 // blocks played as silence because too little was queued, frames dropped at

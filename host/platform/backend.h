@@ -28,7 +28,7 @@ void platform_sound_block(int16_t* out, int n);
 // While muted the sound thread plays silence and drops what the ring holds
 // (the desktop's fast-forward and rewind).
 void platform_mute_sound(bool mute);
-// Output gain per channel in percent, from gp2x_sound_volume.
+// Output gain per channel in percent, from platform_set_volume.
 int platform_gain_left();
 int platform_gain_right();
 

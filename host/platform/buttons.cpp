@@ -3,11 +3,11 @@
 #include "host/platform/buttons.h"
 
 #include "core/console/console.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 int volume = 100;
-uint32_t (*ws_buttonSource)() = gp2x_joystick_read;
-void (*ws_volumeSink)(int left, int right) = gp2x_sound_volume;
+uint32_t (*ws_buttonSource)() = platform_read_buttons;
+void (*ws_volumeSink)(int left, int right) = platform_set_volume;
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr int VOLUME_STEP = 2;
 constexpr int VOLUME_MAX = 100;
 
 // The stick's diagonals are contacts of their own: up-right is both up and right.
-constexpr uint32_t STICK_UP = GP2X_UP | GP2X_UPLEFT | GP2X_UPRIGHT;
-constexpr uint32_t STICK_RIGHT = GP2X_RIGHT | GP2X_UPRIGHT | GP2X_DOWNRIGHT;
-constexpr uint32_t STICK_DOWN = GP2X_DOWN | GP2X_DOWNLEFT | GP2X_DOWNRIGHT;
-constexpr uint32_t STICK_LEFT = GP2X_LEFT | GP2X_UPLEFT | GP2X_DOWNLEFT;
+constexpr uint32_t STICK_UP = BUTTON_UP | BUTTON_UPLEFT | BUTTON_UPRIGHT;
+constexpr uint32_t STICK_RIGHT = BUTTON_RIGHT | BUTTON_UPRIGHT | BUTTON_DOWNRIGHT;
+constexpr uint32_t STICK_DOWN = BUTTON_DOWN | BUTTON_DOWNLEFT | BUTTON_DOWNRIGHT;
+constexpr uint32_t STICK_LEFT = BUTTON_LEFT | BUTTON_UPLEFT | BUTTON_DOWNLEFT;
 
 struct ButtonKey {
   uint32_t buttons;  // any of these held
@@ -26,13 +26,13 @@ struct ButtonKey {
 };
 
 constexpr ButtonKey BUTTON_KEYS[] = {
-    {GP2X_START, kest::CONSOLE_START}, {GP2X_A, kest::CONSOLE_A},        {GP2X_B, kest::CONSOLE_B},
+    {BUTTON_START, kest::CONSOLE_START}, {BUTTON_A, kest::CONSOLE_A},        {BUTTON_B, kest::CONSOLE_B},
     {STICK_UP, kest::CONSOLE_X1},      {STICK_RIGHT, kest::CONSOLE_X2}, {STICK_DOWN, kest::CONSOLE_X3},
     {STICK_LEFT, kest::CONSOLE_X4},
     // Vertical games play on the Y pad, which no handheld button reaches;
     // only the desktop backend sets these bits.
-    {HOST_Y1, kest::CONSOLE_Y1},       {HOST_Y2, kest::CONSOLE_Y2},     {HOST_Y3, kest::CONSOLE_Y3},
-    {HOST_Y4, kest::CONSOLE_Y4},
+    {BUTTON_Y1, kest::CONSOLE_Y1},       {BUTTON_Y2, kest::CONSOLE_Y2},     {BUTTON_Y3, kest::CONSOLE_Y3},
+    {BUTTON_Y4, kest::CONSOLE_Y4},
 };
 static_assert((KEY_QUIT & kest::CONSOLE_ALL_KEYS) == 0);
 
@@ -44,13 +44,13 @@ uint32_t check_keys() {
   for (const ButtonKey& map : BUTTON_KEYS) {
     if (buttons & map.buttons) key |= map.key;
   }
-  if (((buttons & GP2X_L) && (buttons & GP2X_R)) || platform_quit_requested()) key |= KEY_QUIT;
+  if (((buttons & BUTTON_L) && (buttons & BUTTON_R)) || platform_quit_requested()) key |= KEY_QUIT;
 
-  if ((buttons & GP2X_VOL_DOWN) && volume > 0) {
+  if ((buttons & BUTTON_VOL_DOWN) && volume > 0) {
     volume -= VOLUME_STEP;
     ws_volumeSink(volume, volume);
   }
-  if ((buttons & GP2X_VOL_UP) && volume < VOLUME_MAX) {
+  if ((buttons & BUTTON_VOL_UP) && volume < VOLUME_MAX) {
     volume += VOLUME_STEP;
     ws_volumeSink(volume, volume);
   }

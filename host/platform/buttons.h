@@ -17,6 +17,6 @@ extern int volume;  // output volume in percent, steps of 2
 uint32_t check_keys();
 
 // Where the buttons are read and the volume is sent: the platform's
-// gp2x_joystick_read and gp2x_sound_volume, or fakes in tests.
+// platform_read_buttons and platform_set_volume, or fakes in tests.
 extern uint32_t (*ws_buttonSource)();
 extern void (*ws_volumeSink)(int left, int right);

@@ -18,9 +18,9 @@
 #include "host/common/save_files.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/keymap.h"
 #include "host/platform/osd.h"
+#include "host/platform/platform.h"
 #include "host/platform/player.h"
 
 namespace {
@@ -139,7 +139,7 @@ void open_audio() {
     return;
   }
   // The device runs from now on; the callback plays silence until the
-  // machine releases the sound with gp2x_sound_pause(0).
+  // machine releases the sound with platform_pause_sound(0).
   SDL_PauseAudioDevice(audioDevice, 0);
   player_set_sound_device(true);
 }
@@ -151,7 +151,7 @@ void drain_sound_without_device() {
   static int16_t block[AUDIO_BLOCK_FRAMES * 2];
   // Bounded by what was queued on entry: while the sound is paused a block
   // takes nothing from the ring.
-  for (int left = sndBufLen(); left > 0; left -= AUDIO_BLOCK_FRAMES)
+  for (int left = sound_ring_fill(); left > 0; left -= AUDIO_BLOCK_FRAMES)
     platform_sound_block(block, left < AUDIO_BLOCK_FRAMES ? left : AUDIO_BLOCK_FRAMES);
 }
 
@@ -352,11 +352,11 @@ uint32_t controller_buttons() {
       if (b.action == KeyAction::Hold) bits |= b.bit;
       if (b.action == KeyAction::FastForward) fastForward = true;
     }
-    bits |= stick_bits(pad, sticks.xPad, GP2X_UP, GP2X_RIGHT, GP2X_DOWN, GP2X_LEFT);
-    bits |= stick_bits(pad, sticks.yPad, HOST_Y1, HOST_Y2, HOST_Y3, HOST_Y4);
+    bits |= stick_bits(pad, sticks.xPad, BUTTON_UP, BUTTON_RIGHT, BUTTON_DOWN, BUTTON_LEFT);
+    bits |= stick_bits(pad, sticks.yPad, BUTTON_Y1, BUTTON_Y2, BUTTON_Y3, BUTTON_Y4);
     // The handheld's shoulder buttons: both held together quit.
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER)) bits |= GP2X_L;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) bits |= GP2X_R;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER)) bits |= BUTTON_L;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) bits |= BUTTON_R;
   }
   player_set_pad_fast_forward(fastForward);
   return bits;

@@ -6,13 +6,13 @@
 #include "host/common/run_console.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/buttons.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/picture_frame.h"
+#include "host/platform/platform.h"
 
 uint64_t tiempoActual = 0;
 uint64_t tiempoAnterior = 0;
 uint64_t ticks = 0;
-uint64_t (*ws_timerSource)() = gp2x_timer_read;
+uint64_t (*ws_timerSource)() = platform_clock_ms;
 
 namespace {
 
@@ -28,11 +28,11 @@ void runFrame(kest::Console& console, bool draw) {
 }
 
 void showFrame(const kest::Console& console) {
-  platform_frame_from_picture(gp2x_video_RGB[0].screen8,
+  platform_frame_from_picture(platform_frame,
                               reinterpret_cast<const uint8_t(*)[PICTURE_WIDTH]>(console.pictureIndices()),
                               console.verticalCartridge());
-  gp2x_video_RGB_setLineColours(console.frameColours());
-  gp2x_video_RGB_flip(0);
+  platform_set_line_colours(console.frameColours());
+  platform_flip();
 }
 
 }  // namespace

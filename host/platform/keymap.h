@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 enum class KeyAction : uint8_t {
   Hold,        // the bit is set while the key is down
@@ -43,19 +43,19 @@ struct InputControl {
 // while they are held, and the desktop reads the buttons thousands of times a
 // second, so a held key would jump from 100 to 0 at once.
 inline constexpr InputControl INPUT_CONTROLS[] = {
-    {"up", GP2X_UP, KeyAction::Hold, "X1 (up)", "Up", "dpup"},
-    {"right", GP2X_RIGHT, KeyAction::Hold, "X2 (right)", "Right", "dpright"},
-    {"down", GP2X_DOWN, KeyAction::Hold, "X3 (down)", "Down", "dpdown"},
-    {"left", GP2X_LEFT, KeyAction::Hold, "X4 (left)", "Left", "dpleft"},
-    {"y1", HOST_Y1, KeyAction::Hold, "Y1 (up)", "W", ""},
-    {"y2", HOST_Y2, KeyAction::Hold, "Y2 (right)", "D", ""},
-    {"y3", HOST_Y3, KeyAction::Hold, "Y3 (down)", "S", ""},
-    {"y4", HOST_Y4, KeyAction::Hold, "Y4 (left)", "A", ""},
-    {"a", GP2X_A, KeyAction::Hold, "A", "X", "a"},
-    {"b", GP2X_B, KeyAction::Hold, "B", "Z", "b"},
-    {"start", GP2X_START, KeyAction::Hold, "START", "Return, Keypad Enter", "start"},
-    {"volume_down", GP2X_VOL_DOWN, KeyAction::Pulse, "volume down", "-, Keypad -", ""},
-    {"volume_up", GP2X_VOL_UP, KeyAction::Pulse, "volume up", "=, Keypad +", ""},
+    {"up", BUTTON_UP, KeyAction::Hold, "X1 (up)", "Up", "dpup"},
+    {"right", BUTTON_RIGHT, KeyAction::Hold, "X2 (right)", "Right", "dpright"},
+    {"down", BUTTON_DOWN, KeyAction::Hold, "X3 (down)", "Down", "dpdown"},
+    {"left", BUTTON_LEFT, KeyAction::Hold, "X4 (left)", "Left", "dpleft"},
+    {"y1", BUTTON_Y1, KeyAction::Hold, "Y1 (up)", "W", ""},
+    {"y2", BUTTON_Y2, KeyAction::Hold, "Y2 (right)", "D", ""},
+    {"y3", BUTTON_Y3, KeyAction::Hold, "Y3 (down)", "S", ""},
+    {"y4", BUTTON_Y4, KeyAction::Hold, "Y4 (left)", "A", ""},
+    {"a", BUTTON_A, KeyAction::Hold, "A", "X", "a"},
+    {"b", BUTTON_B, KeyAction::Hold, "B", "Z", "b"},
+    {"start", BUTTON_START, KeyAction::Hold, "START", "Return, Keypad Enter", "start"},
+    {"volume_down", BUTTON_VOL_DOWN, KeyAction::Pulse, "volume down", "-, Keypad -", ""},
+    {"volume_up", BUTTON_VOL_UP, KeyAction::Pulse, "volume up", "=, Keypad +", ""},
     {"screenshot", 0, KeyAction::Screenshot, "screenshot (screenshots/NAME-NNN.png in the data folder)", "F12", ""},
     {"quit", 0, KeyAction::Quit, "quit (saves are written)", "Escape", "back"},
     {"fast_forward", 0, KeyAction::FastForward, "fast-forward while held (sound off)", "Tab", "y"},

@@ -9,6 +9,7 @@
 
 inline constexpr int FRAME_WIDTH = 320;
 inline constexpr int FRAME_HEIGHT = 240;
+inline constexpr int FRAME_BYTES = FRAME_WIDTH * FRAME_HEIGHT;
 inline constexpr int FRAME_PICTURE_TOP = 48;
 inline constexpr int FRAME_PICTURE_LEFT = 48;
 inline constexpr int FRAME_TURNED_TOP = 9;

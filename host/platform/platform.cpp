@@ -1,7 +1,7 @@
 // The platform services shared by both backends: the four drawing buffers
 // and the palette, the quit request from signals and the window, the frame
 // limit and input replay on the button word, the sound pause and gain, and
-// the exit hook. The backend (desktop or headless) is chosen in gp2x_init.
+// the exit hook. The backend (desktop or headless) is chosen in platform_init.
 #include <signal.h>
 
 #include <atomic>
@@ -19,17 +19,17 @@
 #include "host/common/sound_ring.h"
 #include "host/common/wav_writer.h"
 #include "host/platform/backend.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/osd.h"
+#include "host/platform/platform.h"
 
 namespace {
-uint8_t videoBuffers[GP2X_VIDEO_BUFFERS][GP2X_SCREEN_BYTES];
+uint8_t videoBuffers[FRAME_BUFFERS][FRAME_BYTES];
 }  // namespace
 
 PlatformOptions platform_options;
 // Valid from the start, so code that draws before the platform set-up (unit
 // tests of the renderer) still has a buffer.
-Gp2xVideoLayer gp2x_video_RGB[1] = {{videoBuffers[0]}};
+uint8_t* platform_frame = videoBuffers[0];
 
 namespace {
 
@@ -63,7 +63,7 @@ constexpr int MIXER_SCALE = 80;
 std::atomic<int> gainLeft{MIXER_SCALE};
 std::atomic<int> gainRight{MIXER_SCALE};
 
-constexpr uint32_t QUIT_BUTTONS = GP2X_L | GP2X_R;
+constexpr uint32_t QUIT_BUTTONS = BUTTON_L | BUTTON_R;
 
 void on_quit_signal(int) { quitSignal = 1; }
 
@@ -85,10 +85,10 @@ struct Diagonal {
   uint32_t bit, neighbours;
 };
 constexpr Diagonal DIAGONALS[] = {
-    {GP2X_UPLEFT, GP2X_UP | GP2X_LEFT},
-    {GP2X_UPRIGHT, GP2X_UP | GP2X_RIGHT},
-    {GP2X_DOWNLEFT, GP2X_DOWN | GP2X_LEFT},
-    {GP2X_DOWNRIGHT, GP2X_DOWN | GP2X_RIGHT},
+    {BUTTON_UPLEFT, BUTTON_UP | BUTTON_LEFT},
+    {BUTTON_UPRIGHT, BUTTON_UP | BUTTON_RIGHT},
+    {BUTTON_DOWNLEFT, BUTTON_DOWN | BUTTON_LEFT},
+    {BUTTON_DOWNRIGHT, BUTTON_DOWN | BUTTON_RIGHT},
 };
 
 uint32_t with_diagonal_neighbours(uint32_t buttons) {
@@ -141,14 +141,14 @@ void platform_sound_block(int16_t* out, int n) {
     // thrown away as it comes, so that none is left queued to play late
     // once the key is let go. The sound thread owns the read index.
     std::memset(out, 0, static_cast<size_t>(n) * 4);
-    snd_rd.store(snd_wr.load(std::memory_order_acquire), std::memory_order_release);
+    soundRingRead.store(soundRingWrite.load(std::memory_order_acquire), std::memory_order_release);
     return;
   }
   // What was queued before the sound was let out again is dropped too:
   // between two calls of this thread fast-forward fills the ring.
   if (discardPending.exchange(false, std::memory_order_acq_rel))
-    snd_rd.store(discardMark.load(std::memory_order_acquire), std::memory_order_release);
-  gp2x_sound_frame(nullptr, out, n);
+    soundRingRead.store(discardMark.load(std::memory_order_acquire), std::memory_order_release);
+  sound_ring_take(out, n);
   // The recording holds what the machine produced, before the output gain,
   // so it is the same on both backends whatever the volume.
   if (recording.load(std::memory_order_acquire)) wav_append(out, n);
@@ -157,16 +157,16 @@ void platform_sound_block(int16_t* out, int n) {
 int platform_gain_left() { return gainLeft.load(std::memory_order_relaxed); }
 int platform_gain_right() { return gainRight.load(std::memory_order_relaxed); }
 
-// The arguments are the handheld's one set-up (1000 Hz timer, 8-bit screen,
-// 44100 Hz 16-bit stereo sound), which both backends provide as they are.
-int gp2x_init(int, int, int, int, int, int, int) {
-  if (backend) return 1;
+// The handheld's one set-up (1000 Hz timer, 8-bit screen, 44100 Hz 16-bit
+// stereo sound), which both backends provide as they are.
+void platform_init() {
+  if (backend) return;
   std::memset(videoBuffers, 0, sizeof videoBuffers);
   std::memset(paletteShadow, 0, sizeof paletteShadow);
   coloursUploaded.setSingle(paletteShadow);
   drawingBuffer = 0;
   shownFrame = nullptr;
-  gp2x_video_RGB[0].screen8 = videoBuffers[0];
+  platform_frame = videoBuffers[0];
   quitSignal = 0;
   quitRequest = false;
   soundPaused = true;
@@ -193,12 +193,11 @@ int gp2x_init(int, int, int, int, int, int, int) {
   if (backend == &headless_backend) headless_backend.open(nullptr, 0);
   if (!exitHookRegistered) {
     exitHookRegistered = true;
-    std::atexit(gp2x_deinit);
+    std::atexit(platform_shut_down);
   }
-  return 1;
 }
 
-void gp2x_deinit() {
+void platform_shut_down() {
   if (!backend) return;
   // Closing the backend stops its sound thread before the recording ends.
   backend->close();
@@ -207,9 +206,9 @@ void gp2x_deinit() {
   soundPaused = true;
 }
 
-uint64_t gp2x_timer_read() { return backend ? backend->timer_read() : 0; }
+uint64_t platform_clock_ms() { return backend ? backend->timer_read() : 0; }
 
-uint32_t gp2x_joystick_read() {
+uint32_t platform_read_buttons() {
   if (!backend) return 0;
   uint32_t buttons = backend->read_buttons();
   const int64_t frame = frames_run();
@@ -221,7 +220,7 @@ uint32_t gp2x_joystick_read() {
   return buttons;
 }
 
-void gp2x_sound_volume(int left, int right) {
+void platform_set_volume(int left, int right) {
   const int newLeft = left * MIXER_SCALE / 100;
   const int newRight = right * MIXER_SCALE / 100;
   // Said in the window when it changes (the volume keys), as the console
@@ -234,29 +233,29 @@ void gp2x_sound_volume(int left, int right) {
 
 void platform_mute_sound(bool mute) {
   if (!mute && soundMuted.load(std::memory_order_relaxed)) {
-    discardMark.store(snd_wr.load(std::memory_order_relaxed), std::memory_order_release);
+    discardMark.store(soundRingWrite.load(std::memory_order_relaxed), std::memory_order_release);
     discardPending.store(true, std::memory_order_release);
   }
   soundMuted.store(mute, std::memory_order_release);
 }
 
-void gp2x_sound_pause(int pause) { soundPaused.store(pause != 0, std::memory_order_release); }
+void platform_pause_sound(int pause) { soundPaused.store(pause != 0, std::memory_order_release); }
 
-void gp2x_video_RGB_color8(int r, int g, int b, int index) {
+void platform_set_palette_colour(int r, int g, int b, int index) {
   if (index < 0 || index > 255) return;
   paletteShadow[index][0] = static_cast<uint8_t>(r);
   paletteShadow[index][1] = static_cast<uint8_t>(g);
   paletteShadow[index][2] = static_cast<uint8_t>(b);
 }
 
-void gp2x_video_RGB_setpalette() { coloursUploaded.setSingle(paletteShadow); }
+void platform_upload_palette() { coloursUploaded.setSingle(paletteShadow); }
 
-void gp2x_video_RGB_setLineColours(const LineColours& colours) { coloursUploaded.copyFrom(colours); }
+void platform_set_line_colours(const LineColours& colours) { coloursUploaded.copyFrom(colours); }
 
 void platform_blank_screens() {
-  for (int i = 0; i < GP2X_VIDEO_BUFFERS; ++i) {
-    std::memset(gp2x_video_RGB[0].screen8, BORDER_INDEX, GP2X_SCREEN_BYTES);
-    gp2x_video_RGB_flip(0);
+  for (int i = 0; i < FRAME_BUFFERS; ++i) {
+    std::memset(platform_frame, BORDER_INDEX, FRAME_BYTES);
+    platform_flip();
   }
 }
 
@@ -264,12 +263,12 @@ void platform_start_run() {
   platform_blank_screens();
   // The sound thread is still paused here, so emptying the ring is safe.
   sound_ring_reset();
-  gp2x_sound_pause(0);
+  platform_pause_sound(0);
 }
 
-void gp2x_video_RGB_flip(int) {
+void platform_flip() {
   shownFrame = videoBuffers[drawingBuffer];
   if (backend) backend->show(shownFrame, coloursUploaded);
-  drawingBuffer = (drawingBuffer + 1) % GP2X_VIDEO_BUFFERS;
-  gp2x_video_RGB[0].screen8 = videoBuffers[drawingBuffer];
+  drawingBuffer = (drawingBuffer + 1) % FRAME_BUFFERS;
+  platform_frame = videoBuffers[drawingBuffer];
 }

@@ -14,13 +14,13 @@
 #include "host/common/printable.h"
 #include "host/common/run_console.h"
 #include "host/common/save_files.h"
-#include "host/common/state_files.h"
 #include "host/common/sound_ring.h"
+#include "host/common/state_files.h"
 #include "host/platform/backend.h"
 #include "host/platform/font.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/frame_pacing.h"
 #include "host/platform/osd.h"
+#include "host/platform/platform.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ uint64_t hurryRemainder = 0;
 
 uint64_t follow_sound_device(uint64_t elapsed) {
   if (!soundDeviceOpen) return elapsed;
-  const int fill = sndBufLen();
+  const int fill = sound_ring_fill();
   if (fill > 0) soundFlowing = true;
   if (fill > clock_hold_fill()) return 0;
   if (soundFlowing && fill < clock_hurry_fill()) {
@@ -297,8 +297,8 @@ uint32_t player_turn_controls(uint32_t buttons) {
     uint32_t from, to;
   };
   static constexpr Turn TURNS[] = {
-      {GP2X_UP, HOST_Y2},    {GP2X_RIGHT, HOST_Y3}, {GP2X_DOWN, HOST_Y4},  {GP2X_LEFT, HOST_Y1},
-      {HOST_Y1, GP2X_RIGHT}, {HOST_Y2, GP2X_DOWN},  {HOST_Y3, GP2X_LEFT},  {HOST_Y4, GP2X_UP},
+      {BUTTON_UP, BUTTON_Y2},    {BUTTON_RIGHT, BUTTON_Y3}, {BUTTON_DOWN, BUTTON_Y4},  {BUTTON_LEFT, BUTTON_Y1},
+      {BUTTON_Y1, BUTTON_RIGHT}, {BUTTON_Y2, BUTTON_DOWN},  {BUTTON_Y3, BUTTON_LEFT},  {BUTTON_Y4, BUTTON_UP},
   };
   uint32_t pads = 0;
   for (const Turn& t : TURNS) pads |= t.from;
@@ -326,8 +326,8 @@ void player_compose(const uint8_t* frame, const uint32_t (*argb)[256], const uin
       // The console pixel (lx, ly) that this window pixel shows.
       const int lx = turned ? PICTURE_W - 1 - y : x;
       const int ly = turned ? x : y;
-      const int index = vertical ? (TURNED_BOTTOM - lx) * GP2X_SCREEN_WIDTH + TURNED_LEFT + ly
-                                 : (LCD_TOP + ly) * GP2X_SCREEN_WIDTH + LCD_LEFT + lx;
+      const int index = vertical ? (TURNED_BOTTOM - lx) * FRAME_WIDTH + TURNED_LEFT + ly
+                                 : (LCD_TOP + ly) * FRAME_WIDTH + LCD_LEFT + lx;
       out[y * w + x] = argb[tableOfLine[ly]][frame[index]];
     }
   }

@@ -29,8 +29,8 @@ class RingTest : public ::testing::Test {
     sound_ring_push(frames, n);
   }
   static void place_indexes(int32_t rd, int32_t wr) {
-    snd_rd.store(rd);
-    snd_wr.store(wr);
+    soundRingRead.store(rd);
+    soundRingWrite.store(wr);
   }
 
   static inline int16_t frames[FRAME_SAMPLES][2];
@@ -75,8 +75,8 @@ TEST_P(DropLimitTest, AFrameIsAcceptedBelowHalfFullAndDroppedWhole) {
   const int32_t wr = (k.rd + k.queued) % SOUND_RING_FRAMES;
   place_indexes(k.rd, wr);
   produce(1);
-  EXPECT_EQ(snd_wr.load(), k.accepted ? (wr + FRAME_SAMPLES) % SOUND_RING_FRAMES : wr);
-  EXPECT_EQ(sndBufLen(), k.queued + (k.accepted ? FRAME_SAMPLES : 0));
+  EXPECT_EQ(soundRingWrite.load(), k.accepted ? (wr + FRAME_SAMPLES) % SOUND_RING_FRAMES : wr);
+  EXPECT_EQ(sound_ring_fill(), k.queued + (k.accepted ? FRAME_SAMPLES : 0));
   EXPECT_EQ(sound_ring_stats().droppedFrames, k.accepted ? 0 : FRAME_SAMPLES);
 }
 
@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, DropLimitTest,
 
 TEST_F(RingTest, BeforeTheFirstFrameEveryBlockIsSilence) {
   std::vector<int16_t> block(2 * 256, 0x55);
-  for (int i = 0; i < 3; ++i) gp2x_sound_frame(nullptr, block.data(), 256);
+  for (int i = 0; i < 3; ++i) sound_ring_take(block.data(), 256);
   EXPECT_EQ(block, std::vector<int16_t>(2 * 256, 0));
-  EXPECT_EQ(snd_rd.load(), 0);
+  EXPECT_EQ(soundRingRead.load(), 0);
   // The start-up silence is not an underrun.
   EXPECT_EQ(sound_ring_stats().underruns, 0);
 }
@@ -102,22 +102,22 @@ TEST_F(RingTest, OnlyWholeBlocksArePlayed) {
   produce(1);  // 585 frames: two blocks of 256 and 73 left over
   std::vector<int16_t> block(2 * 256);
   for (int b = 0; b < 2; ++b) {
-    gp2x_sound_frame(nullptr, block.data(), 256);
+    sound_ring_take(block.data(), 256);
     EXPECT_EQ(block[0], 1 + 256 * b);
     EXPECT_EQ(block[1], -(1 + 256 * b));
     EXPECT_EQ(block[2 * 255], 256 + 256 * b);
   }
-  gp2x_sound_frame(nullptr, block.data(), 256);
+  sound_ring_take(block.data(), 256);
   EXPECT_EQ(block, std::vector<int16_t>(2 * 256, 0));
-  EXPECT_EQ(snd_rd.load(), 512);
-  EXPECT_EQ(sndBufLen(), 73);
+  EXPECT_EQ(soundRingRead.load(), 512);
+  EXPECT_EQ(sound_ring_fill(), 73);
 
   // Exactly a block's worth queued: all of it goes and the ring is empty.
   std::vector<int16_t> tail(2 * 73);
-  gp2x_sound_frame(nullptr, tail.data(), 73);
+  sound_ring_take(tail.data(), 73);
   EXPECT_EQ(tail[2 * 72], 585);
-  EXPECT_EQ(snd_rd.load(), snd_wr.load());
-  EXPECT_EQ(sndBufLen(), 0);
+  EXPECT_EQ(soundRingRead.load(), soundRingWrite.load());
+  EXPECT_EQ(sound_ring_fill(), 0);
 
   const SoundRingStats s = sound_ring_stats();
   EXPECT_EQ(s.underruns, 1);
@@ -129,15 +129,15 @@ TEST_F(RingTest, ABlockStraddlingTheEndOfTheRingComesOutInOrder) {
   place_indexes(SOUND_RING_FRAMES - 100, SOUND_RING_FRAMES - 100);
   produce(1, 300);
   std::vector<int16_t> block(2 * 300);
-  gp2x_sound_frame(nullptr, block.data(), 300);
+  sound_ring_take(block.data(), 300);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(block[2 * i], 1 + i) << i;
-  EXPECT_EQ(snd_rd.load(), 200);
+  EXPECT_EQ(soundRingRead.load(), 200);
 }
 
 TEST_F(RingTest, ReportGivesTheCountsOnOneLineOfStandardError) {
   produce(1);
   std::vector<int16_t> block(2 * 1024);
-  gp2x_sound_frame(nullptr, block.data(), 1024);  // short: an underrun
+  sound_ring_take(block.data(), 1024);  // short: an underrun
   place_indexes(0, 20480);
   produce(1);  // dropped
   testing::internal::CaptureStderr();
@@ -154,9 +154,9 @@ TEST_F(RingTest, SettledFiguresLeaveOutTheFirstSecond) {
   std::vector<int16_t> block(2 * 441);
   for (int i = 0; i < 101; ++i) {
     produce(1, 441);
-    gp2x_sound_frame(nullptr, block.data(), 441);
+    sound_ring_take(block.data(), 441);
   }
-  gp2x_sound_frame(nullptr, block.data(), 441);
+  sound_ring_take(block.data(), 441);
   const SoundRingStats s = sound_ring_stats();
   EXPECT_EQ(s.underruns, 1);
   EXPECT_EQ(s.settledUnderruns, 1);
@@ -180,9 +180,9 @@ TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
         block[i][0] = static_cast<int16_t>(v);
         block[i][1] = static_cast<int16_t>(-v);
       }
-      const int32_t before = snd_wr.load(std::memory_order_relaxed);
+      const int32_t before = soundRingWrite.load(std::memory_order_relaxed);
       sound_ring_push(block, FRAME_SAMPLES);
-      if (snd_wr.load(std::memory_order_relaxed) != before) {
+      if (soundRingWrite.load(std::memory_order_relaxed) != before) {
         next += FRAME_SAMPLES;
         acceptedSamples.store(next, std::memory_order_release);
         ++f;
@@ -198,7 +198,7 @@ TEST(RingThreads, EveryAcceptedSampleArrivesOnceAndInOrder) {
   std::vector<int16_t> block(2 * BLOCK);
   while (!producerDone.load(std::memory_order_acquire) ||
          received + BLOCK <= acceptedSamples.load(std::memory_order_acquire)) {
-    gp2x_sound_frame(nullptr, block.data(), BLOCK);
+    sound_ring_take(block.data(), BLOCK);
     if (block[0] == 0) {
       for (int16_t s : block) faults += s != 0;  // silence is whole
       std::this_thread::yield();

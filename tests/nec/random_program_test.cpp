@@ -16,7 +16,7 @@
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "support/files.h"
 
 namespace {
@@ -28,9 +28,9 @@ class RandomProgram : public ::testing::TestWithParam<unsigned> {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);  // save files land here
-    if (!gp2x_video_RGB[0].screen8) {
+    if (!platform_frame) {
       platform_options.headless = true;
-      gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+      platform_init();
     }
     ws_key = 0;
     std::memcpy(internalEeprom, internalEepromDefaults, sizeof internalEeprom);

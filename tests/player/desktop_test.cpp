@@ -27,8 +27,8 @@
 #include "host/common/state_files.h"
 #include "host/platform/backend.h"
 #include "host/platform/frame_pacing.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/osd.h"
+#include "host/platform/platform.h"
 #include "host/platform/player.h"
 #include "machine_fixture.h"
 #include "support/blank_cartridge.h"
@@ -47,11 +47,11 @@ class Desktop : public ::testing::Test {
     platform_options.scale = scale;
     platform_options.ghosting = ghosting;
     frames_rendered = 0;
-    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    platform_init();
     ASSERT_STREQ(platform_backend_name(), "desktop");
   }
   void TearDown() override {
-    gp2x_deinit();
+    platform_shut_down();
     platform_options = PlatformOptions();
   }
 };
@@ -211,7 +211,7 @@ TEST_F(Desktop, FastForwardRacesAndLeavesNoSoundQueued) {
   // What the racing frames made was thrown away: at most the last pass's
   // 10 frames wait to be played, not the ring's worth that fast-forward
   // makes between two calls of the sound thread.
-  EXPECT_LE(sndBufLen(), 10 * 588);
+  EXPECT_LE(sound_ring_fill(), 10 * 588);
   const int released = frames_rendered;
   run_for(200);
   EXPECT_LT(frames_rendered - released, 30) << "still racing after the key was let go";
@@ -243,10 +243,10 @@ TEST_F(Desktop, AResizedWindowShowsTheLargestWholeFactorLetterboxed) {
   const uint32_t saved = orientation;
   orientation = 0;
   SDL_SetWindowSize(desktop_window(), 700, 500);
-  for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(255, 255, 255, i);
-  gp2x_video_RGB_setpalette();
-  std::memset(gp2x_video_RGB[0].screen8, 1, GP2X_SCREEN_BYTES);
-  gp2x_video_RGB_flip(0);
+  for (int i = 0; i < 256; ++i) platform_set_palette_colour(255, 255, 255, i);
+  platform_upload_palette();
+  std::memset(platform_frame, 1, FRAME_BYTES);
+  platform_flip();
   orientation = saved;
   int w = 0, h = 0;
   SDL_Renderer* renderer = SDL_GetRenderer(desktop_window());
@@ -276,11 +276,11 @@ TEST_F(Desktop, AltEnterTogglesFullScreenWithoutPressingStart) {
   SDL_Window* window = desktop_window();
   ASSERT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
   push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
-  EXPECT_EQ(gp2x_joystick_read(), 0u) << "Alt+Enter pressed START";
+  EXPECT_EQ(platform_read_buttons(), 0u) << "Alt+Enter pressed START";
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
   push_key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   press(SDL_SCANCODE_RETURN, KMOD_LALT);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
@@ -290,11 +290,11 @@ struct Turning {
   uint32_t plain, turned;
 };
 constexpr Turning kTurnings[] = {
-    {SDL_SCANCODE_UP, GP2X_UP, HOST_Y2},    {SDL_SCANCODE_RIGHT, GP2X_RIGHT, HOST_Y3},
-    {SDL_SCANCODE_DOWN, GP2X_DOWN, HOST_Y4}, {SDL_SCANCODE_LEFT, GP2X_LEFT, HOST_Y1},
-    {SDL_SCANCODE_W, HOST_Y1, GP2X_RIGHT},  {SDL_SCANCODE_D, HOST_Y2, GP2X_DOWN},
-    {SDL_SCANCODE_S, HOST_Y3, GP2X_LEFT},   {SDL_SCANCODE_A, HOST_Y4, GP2X_UP},
-    {SDL_SCANCODE_X, GP2X_A, GP2X_A},       {SDL_SCANCODE_RETURN, GP2X_START, GP2X_START},
+    {SDL_SCANCODE_UP, BUTTON_UP, BUTTON_Y2},    {SDL_SCANCODE_RIGHT, BUTTON_RIGHT, BUTTON_Y3},
+    {SDL_SCANCODE_DOWN, BUTTON_DOWN, BUTTON_Y4}, {SDL_SCANCODE_LEFT, BUTTON_LEFT, BUTTON_Y1},
+    {SDL_SCANCODE_W, BUTTON_Y1, BUTTON_RIGHT},  {SDL_SCANCODE_D, BUTTON_Y2, BUTTON_DOWN},
+    {SDL_SCANCODE_S, BUTTON_Y3, BUTTON_LEFT},   {SDL_SCANCODE_A, BUTTON_Y4, BUTTON_UP},
+    {SDL_SCANCODE_X, BUTTON_A, BUTTON_A},       {SDL_SCANCODE_RETURN, BUTTON_START, BUTTON_START},
 };
 
 TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
@@ -303,22 +303,22 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
     open(1);
     power_on_blank_cartridge(vertical != 0);
     // A frame whose every pixel names its own place in the screen.
-    uint8_t* frame = gp2x_video_RGB[0].screen8;
-    for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
-    for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(i, 255 - i, i / 2, i);
-    gp2x_video_RGB_setpalette();
-    std::vector<uint8_t> screen(frame, frame + GP2X_SCREEN_BYTES);
+    uint8_t* frame = platform_frame;
+    for (int i = 0; i < FRAME_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
+    for (int i = 0; i < 256; ++i) platform_set_palette_colour(i, 255 - i, i / 2, i);
+    platform_upload_palette();
+    std::vector<uint8_t> screen(frame, frame + FRAME_BYTES);
 
     for (bool rotated : {false, true}) {
       if (rotated) {
         press(SDL_SCANCODE_R);
-        gp2x_joystick_read();
+        platform_read_buttons();
         // The "view turned" message would cover the picture's foot; the
         // messages have tests of their own.
         osd_clear();
       }
-      std::memcpy(gp2x_video_RGB[0].screen8, screen.data(), screen.size());
-      gp2x_video_RGB_flip(0);
+      std::memcpy(platform_frame, screen.data(), screen.size());
+      platform_flip();
       const bool turned = (vertical != 0) != rotated;
       EXPECT_EQ(player_view_turned(), turned);
       int w = 0, h = 0;
@@ -343,13 +343,13 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
 
       for (const Turning& t : kTurnings) {
         push_key(t.key, true);
-        EXPECT_EQ(gp2x_joystick_read(), turned ? t.turned : t.plain) << SDL_GetScancodeName(t.key);
+        EXPECT_EQ(platform_read_buttons(), turned ? t.turned : t.plain) << SDL_GetScancodeName(t.key);
         push_key(t.key, false);
-        EXPECT_EQ(gp2x_joystick_read(), 0u);
+        EXPECT_EQ(platform_read_buttons(), 0u);
       }
     }
     run_console().powerOff();
-    gp2x_deinit();
+    platform_shut_down();
   }
 }
 
@@ -363,26 +363,26 @@ TEST_F(Desktop, ControllerFastForwardsAndTurnsWithTheView) {
   ASSERT_GE(index, 0) << SDL_GetError();
   SDL_Joystick* pad = SDL_JoystickOpen(index);
   ASSERT_NE(pad, nullptr) << SDL_GetError();
-  gp2x_joystick_read();
+  platform_read_buttons();
 
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
-  EXPECT_EQ(gp2x_joystick_read(), 0u) << "Y is no console button";
+  EXPECT_EQ(platform_read_buttons(), 0u) << "Y is no console button";
   EXPECT_TRUE(player_fast_forwarding());
   EXPECT_TRUE(player_sound_muted());
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, SDL_RELEASED);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_FALSE(player_fast_forwarding());
 
   press(SDL_SCANCODE_R);
-  gp2x_joystick_read();
+  platform_read_buttons();
   ASSERT_TRUE(player_view_turned());
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_PRESSED);
-  EXPECT_EQ(gp2x_joystick_read(), HOST_Y2);
+  EXPECT_EQ(platform_read_buttons(), BUTTON_Y2);
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_RELEASED);
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
-  EXPECT_EQ(gp2x_joystick_read(), GP2X_RIGHT) << "the right stick's up is X2 in the turned view";
+  EXPECT_EQ(platform_read_buttons(), BUTTON_RIGHT) << "the right stick's up is X2 in the turned view";
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, 0);
-  EXPECT_EQ(gp2x_joystick_read(), 0u);
+  EXPECT_EQ(platform_read_buttons(), 0u);
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
 }
@@ -391,9 +391,9 @@ TEST_F(Desktop, GhostingBlendsEachShownFrameWithThePreviousOne) {
   open(1, true);
   DemoMachine m;  // its own clock: the frames shown are the same every run
   m.run_to(239);
-  const std::vector<uint8_t> earlier(platform_shown_frame(), platform_shown_frame() + GP2X_SCREEN_BYTES);
+  const std::vector<uint8_t> earlier(platform_shown_frame(), platform_shown_frame() + FRAME_BYTES);
   m.run_to(240);
-  const std::vector<uint8_t> later(platform_shown_frame(), platform_shown_frame() + GP2X_SCREEN_BYTES);
+  const std::vector<uint8_t> later(platform_shown_frame(), platform_shown_frame() + FRAME_BYTES);
   int w = 0, h = 0;
   const std::vector<uint32_t> ghosted = window_pixels(&w, &h);
   expect_window_matches("ghosting.png");
@@ -401,13 +401,13 @@ TEST_F(Desktop, GhostingBlendsEachShownFrameWithThePreviousOne) {
   // With the filter off (G) the two frames show as they are, and the
   // ghosted picture is their average.
   press(SDL_SCANCODE_G);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_FALSE(player_ghosting());
   std::vector<uint32_t> plain[2];
   for (int k = 0; k < 2; ++k) {
     const std::vector<uint8_t>& f = k == 0 ? earlier : later;
-    std::memcpy(gp2x_video_RGB[0].screen8, f.data(), f.size());
-    gp2x_video_RGB_flip(0);
+    std::memcpy(platform_frame, f.data(), f.size());
+    platform_flip();
     plain[k] = window_pixels(&w, &h);
   }
   ASSERT_NE(plain[0], plain[1]) << "the scene does not move";
@@ -428,19 +428,19 @@ TEST_F(Desktop, F1ShowsTheKeyListOverThePicture) {
   int w = 0, h = 0;
   const std::vector<uint32_t> plain = window_pixels(&w, &h);
   press(SDL_SCANCODE_F1);
-  gp2x_joystick_read();
+  platform_read_buttons();
   m.run_to(101);
   expect_window_matches("help.png");
   // In the turned view the lines wrap to the narrower picture.
   press(SDL_SCANCODE_R);
-  gp2x_joystick_read();
+  platform_read_buttons();
   m.run_to(102);
   // The title is fading in: a palette the demo writes in the vertical blank
   // colours the next frame, not the one just drawn (the console looks a
   // line's colours up while it draws the line after it).
   expect_window_matches("help_turned.png");
   press(SDL_SCANCODE_F1);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_FALSE(player_help_shown());
 }
 
@@ -458,16 +458,16 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   EXPECT_STREQ(osd_current_message(), "");
 
   press(SDL_SCANCODE_3, KMOD_LSHIFT);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "STATE SAVED TO SLOT 3");
   // Mid fade-in, in the palette the frame was drawn with (the vertical
   // blank's palette writes colour the next frame).
   expect_window_matches("message_saved.png");
   press(SDL_SCANCODE_3);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "STATE LOADED FROM SLOT 3");
   press(SDL_SCANCODE_7);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "SLOT 7 IS EMPTY");
   // A state of another cartridge in slot 8.
   char path[1024];
@@ -475,27 +475,27 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   ASSERT_TRUE(save_state_write(path));
   save_state_set_cartridge(bytes.data(), static_cast<uint32_t>(bytes.size() / 2));
   press(SDL_SCANCODE_8);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "SLOT 8 NOT LOADED: saved from another cartridge");
   save_state_set_cartridge(bytes.data(), static_cast<uint32_t>(bytes.size()));
   press(SDL_SCANCODE_F12);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "SCREENSHOT SAVED: demo-001.png");
   // The volume keys reach the machine, which sets the platform's volume.
-  gp2x_sound_volume(98, 98);
+  platform_set_volume(98, 98);
   EXPECT_STREQ(osd_current_message(), "VOLUME 98%");
-  gp2x_sound_volume(100, 100);
+  platform_set_volume(100, 100);
   press(SDL_SCANCODE_R);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "VIEW TURNED (PORTRAIT)");
   press(SDL_SCANCODE_R);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "VIEW LEVEL (LANDSCAPE)");
   // A save file that cannot be written: the internal EEPROM's, its folder gone.
   internalEeprom[0x10] ^= 1;
   std::snprintf(boot_path, sizeof boot_path, "%s", m.dir().file("gone/").c_str());
   machine_saves_flush(run_console());
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "SAVE FILE NOT WRITTEN (SEE THE TERMINAL)");
   boot_path[0] = '\0';
   machine_saves_flush(run_console());
@@ -503,28 +503,28 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
 
   // The message goes after two seconds, on a pass without a new frame too.
   press(SDL_SCANCODE_P);
-  gp2x_joystick_read();
+  platform_read_buttons();
   SDL_Delay(OSD_MESSAGE_MS + 50);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "");
   EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo (paused)");
   expect_window_matches("badge_paused.png");
   press(SDL_SCANCODE_P);
-  gp2x_joystick_read();
+  platform_read_buttons();
 
   push_key(SDL_SCANCODE_TAB, true);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo (fast-forward)");
   expect_window_matches("badge_fast.png");
   push_key(SDL_SCANCODE_TAB, false);
-  gp2x_joystick_read();
+  platform_read_buttons();
 
   push_key(SDL_SCANCODE_BACKSPACE, true);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo (rewind)");
   expect_window_matches("badge_rewind.png");
   push_key(SDL_SCANCODE_BACKSPACE, false);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_STREQ(SDL_GetWindowTitle(desktop_window()), "Kest - demo");
   home_folders_reset();
 }

@@ -20,7 +20,7 @@
 #include "host/common/save_files.h"
 #include "host/platform/buttons.h"
 #include "host/platform/frame_pacing.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ DemoMachine::DemoMachine(bool platformClock) {
   tiempoAnterior = 0;
   fakeTick = 1;
   if (platformClock) {
-    ws_timerSource = gp2x_timer_read;
-    ws_buttonSource = gp2x_joystick_read;
-    tiempoAnterior = ws_tickAtMs(gp2x_timer_read()) - 1;
+    ws_timerSource = platform_clock_ms;
+    ws_buttonSource = platform_read_buttons;
+    tiempoAnterior = ws_tickAtMs(platform_clock_ms()) - 1;
   } else {
     ws_timerSource = fake_timer;
     ws_buttonSource = recorded_buttons;
@@ -77,9 +77,9 @@ DemoMachine::~DemoMachine() {
   std::free(image_);
   input_replay_close();
   rewind_clear();
-  ws_timerSource = gp2x_timer_read;
-  ws_buttonSource = gp2x_joystick_read;
-  ws_volumeSink = gp2x_sound_volume;
+  ws_timerSource = platform_clock_ms;
+  ws_buttonSource = platform_read_buttons;
+  ws_volumeSink = platform_set_volume;
   frames_rendered = 0;
   frames_displayed = 0;
   if (!oldCwd_.empty()) {

@@ -4,7 +4,7 @@
 
 #include "core/gpu/gpu.h"
 #include "frontends/kest/options.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "shell_util.h"
 #include "support/files.h"
 #include "support/process.h"

@@ -21,8 +21,8 @@
 #include "host/config/settings.h"
 #include "host/platform/backend.h"
 #include "host/platform/buttons.h"
-#include "host/platform/gp2x.h"
 #include "host/platform/keymap.h"
+#include "host/platform/platform.h"
 #include "host/platform/player.h"
 #include "shell_util.h"
 #include "support/files.h"
@@ -55,14 +55,14 @@ class ConfiguredDesktop : public ::testing::Test {
     platform_options = PlatformOptions();
   }
   void start() {
-    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    platform_init();
     ASSERT_STREQ(platform_backend_name(), "desktop");
     ASSERT_EQ(SWAN_Init(static_cast<uint32_t>(image_.size()), image_.data()), 1);
     SWAN_Reset();
   }
   void TearDown() override {
     SWAN_Exit();
-    gp2x_deinit();
+    platform_shut_down();
     platform_options = PlatformOptions();
     settings_reset();
     ASSERT_EQ(chdir(cwd_), 0);
@@ -180,7 +180,7 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
   start();
   ASSERT_EQ(the_machine().display.verticalOrientation, 0u) << "a horizontal cartridge";
   EXPECT_TRUE(player_view_turned()) << "rotation = vertical turns every view";
-  gp2x_video_RGB_flip(0);
+  platform_flip();
   // The turned picture, 144 x 224, twice.
   int w = 0, h = 0;
   SDL_GetWindowSize(desktop_window(), &w, &h);

@@ -17,7 +17,7 @@
 #include "core/ws/state.h"
 #include "host/platform/backend.h"
 #include "host/platform/buttons.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
 
@@ -38,7 +38,7 @@ TEST(DesktopKeys, KeyEventsReachPort0xB5ThroughCheckKeys) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   platform_options = PlatformOptions();
-  gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+  platform_init();
   ASSERT_STREQ(platform_backend_name(), "desktop");
   std::vector<uint8_t> image(0x10000, 0x90);
   ASSERT_EQ(SWAN_Init(static_cast<uint32_t>(image.size()), image.data()), 1);
@@ -79,7 +79,7 @@ TEST(DesktopKeys, KeyEventsReachPort0xB5ThroughCheckKeys) {
   EXPECT_EQ(ws_key & KEY_QUIT, 0u);
 
   SWAN_Exit();
-  gp2x_deinit();
+  platform_shut_down();
   platform_options = PlatformOptions();
   ASSERT_EQ(chdir(cwd), 0);
   std::free(cwd);

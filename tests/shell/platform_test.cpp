@@ -20,7 +20,7 @@
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
 #include "host/platform/frame_pacing.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "support/blank_cartridge.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
@@ -37,10 +37,10 @@ class Platform : public ::testing::Test {
     platform_options.scale = scale;
     platform_options.fullscreen = fullscreen;
     frames_rendered = 0;
-    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    platform_init();
   }
   void TearDown() override {
-    gp2x_deinit();
+    platform_shut_down();
     input_replay_close();
     platform_options = PlatformOptions();
     frames_rendered = 0;
@@ -48,13 +48,13 @@ class Platform : public ::testing::Test {
 };
 
 
-constexpr uint32_t QUIT = GP2X_L | GP2X_R;
+constexpr uint32_t QUIT = BUTTON_L | BUTTON_R;
 
 TEST_F(Platform, DesktopOpensAWindowUnderTheDummyDriver) {
   start(false);
   ASSERT_STREQ(platform_backend_name(), "desktop");
   EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  EXPECT_EQ(gp2x_joystick_read(), 0u);
+  EXPECT_EQ(platform_read_buttons(), 0u);
 }
 
 TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
@@ -62,19 +62,19 @@ TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
     start(headless);
     uint8_t* buffers[4];
     for (int i = 0; i < 4; ++i) {
-      buffers[i] = gp2x_video_RGB[0].screen8;
-      std::memset(buffers[i], i, GP2X_SCREEN_BYTES);
-      gp2x_video_RGB_color8(10 * i, 20, 30, i);
-      gp2x_video_RGB_setpalette();
-      gp2x_video_RGB_flip(0);
+      buffers[i] = platform_frame;
+      std::memset(buffers[i], i, FRAME_BYTES);
+      platform_set_palette_colour(10 * i, 20, 30, i);
+      platform_upload_palette();
+      platform_flip();
       EXPECT_EQ(platform_shown_frame(), buffers[i]) << headless;
-      EXPECT_EQ(platform_shown_frame()[GP2X_SCREEN_BYTES - 1], i);
+      EXPECT_EQ(platform_shown_frame()[FRAME_BYTES - 1], i);
       EXPECT_EQ(platform_uploaded_palette()[i][0], 10 * i);
     }
     for (int i = 0; i < 4; ++i)
       for (int j = i + 1; j < 4; ++j) EXPECT_NE(buffers[i], buffers[j]);
-    EXPECT_EQ(gp2x_video_RGB[0].screen8, buffers[0]) << "the fifth drawing goes to the first buffer";
-    gp2x_deinit();
+    EXPECT_EQ(platform_frame, buffers[0]) << "the fifth drawing goes to the first buffer";
+    platform_shut_down();
   }
 }
 
@@ -87,14 +87,14 @@ TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
   for (const auto& c : cases) {
     start(false, c.scale);
     power_on_blank_cartridge(c.vertical != 0);
-    gp2x_video_RGB_flip(0);
+    platform_flip();
     int w = 0, h = 0;
     ASSERT_NE(desktop_window(), nullptr);
     SDL_GetWindowSize(desktop_window(), &w, &h);
     EXPECT_EQ(w, c.width) << c.scale << " " << c.vertical;
     EXPECT_EQ(h, c.height) << c.scale << " " << c.vertical;
     run_console().powerOff();
-    gp2x_deinit();
+    platform_shut_down();
   }
 }
 
@@ -102,12 +102,12 @@ TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
   for (uint32_t vertical : {0u, 1u}) {
     start(false, 2);
     power_on_blank_cartridge(vertical != 0);
-    uint8_t* frame = gp2x_video_RGB[0].screen8;
-    for (int i = 0; i < GP2X_SCREEN_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 3 * (i / 320));
-    for (int i = 0; i < 256; ++i) gp2x_video_RGB_color8(i, 255 - i, (i * 7) & 255, i);
-    gp2x_video_RGB_setpalette();
-    gp2x_video_RGB_color8(1, 2, 3, 0);  // not uploaded: must not show
-    gp2x_video_RGB_flip(0);
+    uint8_t* frame = platform_frame;
+    for (int i = 0; i < FRAME_BYTES; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 3 * (i / 320));
+    for (int i = 0; i < 256; ++i) platform_set_palette_colour(i, 255 - i, (i * 7) & 255, i);
+    platform_upload_palette();
+    platform_set_palette_colour(1, 2, 3, 0);  // not uploaded: must not show
+    platform_flip();
 
     // The picture area in the 320 x 240 screen, as the renderer places it.
     const int left = vertical ? 88 : 48, top = vertical ? 9 : 48;
@@ -124,14 +124,14 @@ TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
     int wrong = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        const int i = frame[(top + y / 2) * GP2X_SCREEN_WIDTH + left + x / 2];
+        const int i = frame[(top + y / 2) * FRAME_WIDTH + left + x / 2];
         const uint32_t expected = (uint32_t(i) << 16) | (uint32_t(255 - i) << 8) | uint32_t((i * 7) & 255);
         wrong += (pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) != expected;
       }
     }
     EXPECT_EQ(wrong, 0) << "vertical " << vertical;
     run_console().powerOff();
-    gp2x_deinit();
+    platform_shut_down();
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(Platform, FullScreenScalesByAWholeFactorAndLetterboxes) {
   SDL_Window* window = desktop_window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  gp2x_video_RGB_flip(0);
+  platform_flip();
   SDL_Renderer* renderer = SDL_GetRenderer(window);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -166,23 +166,23 @@ TEST_F(Platform, KeysMapOntoTheButtonWord) {
     SDL_Scancode key;
     uint32_t bit;
   } cases[] = {
-      {SDL_SCANCODE_UP, GP2X_UP},    {SDL_SCANCODE_DOWN, GP2X_DOWN},   {SDL_SCANCODE_LEFT, GP2X_LEFT},
-      {SDL_SCANCODE_RIGHT, GP2X_RIGHT}, {SDL_SCANCODE_X, GP2X_A},      {SDL_SCANCODE_Z, GP2X_B},
-      {SDL_SCANCODE_RETURN, GP2X_START}, {SDL_SCANCODE_W, HOST_Y1},   {SDL_SCANCODE_D, HOST_Y2},
-      {SDL_SCANCODE_S, HOST_Y3},     {SDL_SCANCODE_A, HOST_Y4},
+      {SDL_SCANCODE_UP, BUTTON_UP},    {SDL_SCANCODE_DOWN, BUTTON_DOWN},   {SDL_SCANCODE_LEFT, BUTTON_LEFT},
+      {SDL_SCANCODE_RIGHT, BUTTON_RIGHT}, {SDL_SCANCODE_X, BUTTON_A},      {SDL_SCANCODE_Z, BUTTON_B},
+      {SDL_SCANCODE_RETURN, BUTTON_START}, {SDL_SCANCODE_W, BUTTON_Y1},   {SDL_SCANCODE_D, BUTTON_Y2},
+      {SDL_SCANCODE_S, BUTTON_Y3},     {SDL_SCANCODE_A, BUTTON_Y4},
   };
   for (const auto& c : cases) {
     push_key(c.key, true);
-    EXPECT_EQ(gp2x_joystick_read(), c.bit) << SDL_GetScancodeName(c.key);
-    EXPECT_EQ(gp2x_joystick_read(), c.bit) << "held";
+    EXPECT_EQ(platform_read_buttons(), c.bit) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(platform_read_buttons(), c.bit) << "held";
     push_key(c.key, false);
-    EXPECT_EQ(gp2x_joystick_read(), 0u) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(platform_read_buttons(), 0u) << SDL_GetScancodeName(c.key);
   }
   // Held together, the bits add up.
   push_key(SDL_SCANCODE_UP, true);
   push_key(SDL_SCANCODE_RIGHT, true);
   push_key(SDL_SCANCODE_X, true);
-  EXPECT_EQ(gp2x_joystick_read(), GP2X_UP | GP2X_RIGHT | GP2X_A);
+  EXPECT_EQ(platform_read_buttons(), BUTTON_UP | BUTTON_RIGHT | BUTTON_A);
   EXPECT_FALSE(platform_quit_requested());
 }
 
@@ -198,44 +198,44 @@ TEST_F(Platform, GameControllerMapsOntoTheButtonWord) {
   ASSERT_GE(index, 0) << SDL_GetError();
   SDL_Joystick* pad = SDL_JoystickOpen(index);
   ASSERT_NE(pad, nullptr) << SDL_GetError();
-  EXPECT_EQ(gp2x_joystick_read(), 0u) << "the controller is picked up";
+  EXPECT_EQ(platform_read_buttons(), 0u) << "the controller is picked up";
 
   const struct {
     SDL_GameControllerButton button;
     uint32_t bit;
   } buttons[] = {
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, GP2X_UP},      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GP2X_RIGHT},
-      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, GP2X_DOWN},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, GP2X_LEFT},
-      {SDL_CONTROLLER_BUTTON_A, GP2X_A},             {SDL_CONTROLLER_BUTTON_B, GP2X_B},
-      {SDL_CONTROLLER_BUTTON_START, GP2X_START},     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GP2X_L},
-      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GP2X_R},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, BUTTON_UP},      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, BUTTON_RIGHT},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, BUTTON_DOWN},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, BUTTON_LEFT},
+      {SDL_CONTROLLER_BUTTON_A, BUTTON_A},             {SDL_CONTROLLER_BUTTON_B, BUTTON_B},
+      {SDL_CONTROLLER_BUTTON_START, BUTTON_START},     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, BUTTON_L},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, BUTTON_R},
   };
   for (const auto& b : buttons) {
     SDL_JoystickSetVirtualButton(pad, b.button, SDL_PRESSED);
-    EXPECT_EQ(gp2x_joystick_read(), b.bit) << SDL_GameControllerGetStringForButton(b.button);
+    EXPECT_EQ(platform_read_buttons(), b.bit) << SDL_GameControllerGetStringForButton(b.button);
     SDL_JoystickSetVirtualButton(pad, b.button, SDL_RELEASED);
-    EXPECT_EQ(gp2x_joystick_read(), 0u);
+    EXPECT_EQ(platform_read_buttons(), 0u);
   }
   const struct {
     SDL_GameControllerAxis axis;
     int16_t value;
     uint32_t bit;
   } axes[] = {
-      {SDL_CONTROLLER_AXIS_LEFTX, -32768, GP2X_LEFT}, {SDL_CONTROLLER_AXIS_LEFTX, 32767, GP2X_RIGHT},
-      {SDL_CONTROLLER_AXIS_LEFTY, -32768, GP2X_UP},   {SDL_CONTROLLER_AXIS_LEFTY, 32767, GP2X_DOWN},
-      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, HOST_Y1},  {SDL_CONTROLLER_AXIS_RIGHTX, 32767, HOST_Y2},
-      {SDL_CONTROLLER_AXIS_RIGHTY, 32767, HOST_Y3},   {SDL_CONTROLLER_AXIS_RIGHTX, -32768, HOST_Y4},
+      {SDL_CONTROLLER_AXIS_LEFTX, -32768, BUTTON_LEFT}, {SDL_CONTROLLER_AXIS_LEFTX, 32767, BUTTON_RIGHT},
+      {SDL_CONTROLLER_AXIS_LEFTY, -32768, BUTTON_UP},   {SDL_CONTROLLER_AXIS_LEFTY, 32767, BUTTON_DOWN},
+      {SDL_CONTROLLER_AXIS_RIGHTY, -32768, BUTTON_Y1},  {SDL_CONTROLLER_AXIS_RIGHTX, 32767, BUTTON_Y2},
+      {SDL_CONTROLLER_AXIS_RIGHTY, 32767, BUTTON_Y3},   {SDL_CONTROLLER_AXIS_RIGHTX, -32768, BUTTON_Y4},
       {SDL_CONTROLLER_AXIS_LEFTX, 8000, 0},  // inside the dead zone
   };
   for (const auto& a : axes) {
     SDL_JoystickSetVirtualAxis(pad, a.axis, a.value);
-    EXPECT_EQ(gp2x_joystick_read(), a.bit) << SDL_GameControllerGetStringForAxis(a.axis) << " " << a.value;
+    EXPECT_EQ(platform_read_buttons(), a.bit) << SDL_GameControllerGetStringForAxis(a.axis) << " " << a.value;
     SDL_JoystickSetVirtualAxis(pad, a.axis, 0);
-    EXPECT_EQ(gp2x_joystick_read(), 0u);
+    EXPECT_EQ(platform_read_buttons(), 0u);
   }
   EXPECT_FALSE(platform_quit_requested());
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_BACK, SDL_PRESSED);
-  EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << "Back quits";
+  EXPECT_EQ(platform_read_buttons() & QUIT, QUIT) << "Back quits";
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
 }
@@ -256,8 +256,8 @@ TEST_F(Platform, SoundThreadPlaysTheRingAtTheMixerGain) {
   SDL_Delay(50);  // blocks played while paused must be silence
 
   sound_ring_reset();  // empties the ring
-  gp2x_sound_pause(0);  // and lets the sound thread run
-  gp2x_sound_volume(50, 100);  // the mixer's gain: 40 % left, 80 % right
+  platform_pause_sound(0);  // and lets the sound thread run
+  platform_set_volume(50, 100);  // the mixer's gain: 40 % left, 80 % right
   static int16_t frames[588][2];
   for (int frame = 0; frame < 10; ++frame) {
     for (auto& f : frames) {
@@ -266,9 +266,9 @@ TEST_F(Platform, SoundThreadPlaysTheRingAtTheMixerGain) {
     }
     sound_ring_push(frames, 588);
   }
-  for (int wait = 0; wait < 300 && sndBufLen() >= 512; ++wait) SDL_Delay(10);
-  EXPECT_LT(sndBufLen(), 512) << "whole blocks are taken from the ring";
-  gp2x_deinit();
+  for (int wait = 0; wait < 300 && sound_ring_fill() >= 512; ++wait) SDL_Delay(10);
+  EXPECT_LT(sound_ring_fill(), 512) << "whole blocks are taken from the ring";
+  platform_shut_down();
 
   const auto bytes = read_file(raw);
   ASSERT_GE(bytes.size(), 4u);
@@ -292,14 +292,14 @@ TEST_F(Platform, VolumeKeysReportOnePressPerKeyEvent) {
   const struct {
     SDL_Scancode key;
     uint32_t bit;
-  } cases[] = {{SDL_SCANCODE_MINUS, GP2X_VOL_DOWN}, {SDL_SCANCODE_KP_MINUS, GP2X_VOL_DOWN},
-               {SDL_SCANCODE_EQUALS, GP2X_VOL_UP},  {SDL_SCANCODE_KP_PLUS, GP2X_VOL_UP}};
+  } cases[] = {{SDL_SCANCODE_MINUS, BUTTON_VOL_DOWN}, {SDL_SCANCODE_KP_MINUS, BUTTON_VOL_DOWN},
+               {SDL_SCANCODE_EQUALS, BUTTON_VOL_UP},  {SDL_SCANCODE_KP_PLUS, BUTTON_VOL_UP}};
   for (const auto& c : cases) {
     push_key(c.key, true);
-    EXPECT_EQ(gp2x_joystick_read(), c.bit);
-    EXPECT_EQ(gp2x_joystick_read(), 0u) << "a held volume key steps once, not on every read";
+    EXPECT_EQ(platform_read_buttons(), c.bit);
+    EXPECT_EQ(platform_read_buttons(), 0u) << "a held volume key steps once, not on every read";
     push_key(c.key, false);
-    EXPECT_EQ(gp2x_joystick_read(), 0u);
+    EXPECT_EQ(platform_read_buttons(), 0u);
   }
 }
 
@@ -328,12 +328,12 @@ TEST_F(Platform, QuitRequestsReadAsLAndR) {
   };
   for (const auto& c : cases) {
     start(false);
-    EXPECT_EQ(gp2x_joystick_read() & QUIT, 0u) << c.name;
+    EXPECT_EQ(platform_read_buttons() & QUIT, 0u) << c.name;
     c.ask();
-    EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << c.name;
+    EXPECT_EQ(platform_read_buttons() & QUIT, QUIT) << c.name;
     EXPECT_TRUE(platform_quit_requested()) << c.name;
-    EXPECT_EQ(gp2x_joystick_read() & QUIT, QUIT) << c.name << ": the request stays";
-    gp2x_deinit();
+    EXPECT_EQ(platform_read_buttons() & QUIT, QUIT) << c.name << ": the request stays";
+    platform_shut_down();
   }
 }
 
@@ -343,13 +343,13 @@ TEST_F(Platform, F12SavesANumberedScreenshot) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   start(false);
-  std::memset(gp2x_video_RGB[0].screen8, 7, GP2X_SCREEN_BYTES);
-  gp2x_video_RGB_color8(255, 128, 0, 7);
-  gp2x_video_RGB_setpalette();
-  gp2x_video_RGB_flip(0);
+  std::memset(platform_frame, 7, FRAME_BYTES);
+  platform_set_palette_colour(255, 128, 0, 7);
+  platform_upload_palette();
+  platform_flip();
   write_file(dir.file("kest-001.png"), {1});
   push_key(SDL_SCANCODE_F12, true);
-  gp2x_joystick_read();
+  platform_read_buttons();
   EXPECT_EQ(read_file(dir.file("kest-001.png")).size(), 1u) << "existing files are not overwritten";
   const auto png = read_file(dir.file("kest-002.png"));
   EXPECT_GT(png.size(), 8u);
@@ -364,21 +364,21 @@ TEST_F(Platform, FrameLimitAsksToQuitOnceReached) {
   platform_options.frameLimit = 3;
   for (int frames = 0; frames < 3; ++frames) {
     frames_rendered = frames;
-    EXPECT_EQ(gp2x_joystick_read(), 0u) << frames;
+    EXPECT_EQ(platform_read_buttons(), 0u) << frames;
   }
   frames_rendered = 3;
-  EXPECT_EQ(gp2x_joystick_read(), QUIT);
+  EXPECT_EQ(platform_read_buttons(), QUIT);
 }
 
 TEST_F(Platform, HeadlessClockAdvancesOneFrameTickPerButtonRead) {
   start(true);
   ASSERT_STREQ(platform_backend_name(), "headless");
-  uint64_t tick = ws_tickAtMs(gp2x_timer_read());
+  uint64_t tick = ws_tickAtMs(platform_clock_ms());
   EXPECT_EQ(tick, 1u) << "the first pass already has a frame due";
   for (int pass = 0; pass < 20000; ++pass) {
-    EXPECT_EQ(ws_tickAtMs(gp2x_timer_read()), tick) << "reads within a pass see the same tick";
-    gp2x_joystick_read();
-    const uint64_t next = ws_tickAtMs(gp2x_timer_read());
+    EXPECT_EQ(ws_tickAtMs(platform_clock_ms()), tick) << "reads within a pass see the same tick";
+    platform_read_buttons();
+    const uint64_t next = ws_tickAtMs(platform_clock_ms());
     ASSERT_EQ(next, tick + 1) << "pass " << pass;
     tick = next;
   }
@@ -389,12 +389,12 @@ TEST_F(Platform, ReplayedDiagonalsAlsoReadAsTheirNeighbours) {
   std::ofstream(dir.file("keys.txt")) << "0 UPLEFT\n1 UPRIGHT+A\n2 DOWNLEFT\n3 DOWNRIGHT\n4 0x2\n";
   start(true);
   ASSERT_TRUE(input_play_open(dir.file("keys.txt").c_str()));
-  const uint32_t expected[] = {GP2X_UPLEFT | GP2X_UP | GP2X_LEFT, GP2X_UPRIGHT | GP2X_UP | GP2X_RIGHT | GP2X_A,
-                               GP2X_DOWNLEFT | GP2X_DOWN | GP2X_LEFT, GP2X_DOWNRIGHT | GP2X_DOWN | GP2X_RIGHT,
-                               GP2X_UPLEFT | GP2X_UP | GP2X_LEFT};
+  const uint32_t expected[] = {BUTTON_UPLEFT | BUTTON_UP | BUTTON_LEFT, BUTTON_UPRIGHT | BUTTON_UP | BUTTON_RIGHT | BUTTON_A,
+                               BUTTON_DOWNLEFT | BUTTON_DOWN | BUTTON_LEFT, BUTTON_DOWNRIGHT | BUTTON_DOWN | BUTTON_RIGHT,
+                               BUTTON_UPLEFT | BUTTON_UP | BUTTON_LEFT};
   for (int frame = 0; frame < 5; ++frame) {
     frames_rendered = frame;
-    EXPECT_EQ(gp2x_joystick_read(), expected[frame]) << frame;
+    EXPECT_EQ(platform_read_buttons(), expected[frame]) << frame;
   }
 }
 
@@ -417,18 +417,18 @@ TEST_F(Platform, RecordingAndReplayGiveTheSameButtonsFrameByFrame) {
       push_key(script[next].key, script[next].down);
       ++next;
     }
-    live.push_back(gp2x_joystick_read());
+    live.push_back(platform_read_buttons());
   }
   input_replay_close();
-  gp2x_deinit();
+  platform_shut_down();
 
   start(true);
   ASSERT_TRUE(input_play_open(path.c_str()));
   for (int frame = 0; frame < 15; ++frame) {
     frames_rendered = frame;
-    EXPECT_EQ(gp2x_joystick_read(), live[static_cast<size_t>(frame)]) << "frame " << frame;
+    EXPECT_EQ(platform_read_buttons(), live[static_cast<size_t>(frame)]) << "frame " << frame;
   }
-  EXPECT_EQ(live[6], GP2X_A | HOST_Y1 | GP2X_UP);
+  EXPECT_EQ(live[6], BUTTON_A | BUTTON_Y1 | BUTTON_UP);
 }
 
 }  // namespace

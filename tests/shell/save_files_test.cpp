@@ -51,8 +51,8 @@ TEST_F(SaveFiles, LoadKeepsWhatTheFileDoesNotCover) {
     }
     for (int kind = 0; kind < 2; ++kind) {
       std::vector<uint8_t> buffer(1024, 0xA5);
-      const int got = kind == 0 ? HAL_Cfg_Load("swan.eep", buffer.data(), buffer.size())
-                                : HAL_Mem_Load(buffer.data(), buffer.size());
+      const int got = kind == 0 ? read_console_file("swan.eep", buffer.data(), buffer.size())
+                                : read_cartridge_save(buffer.data(), buffer.size());
       EXPECT_EQ(got, c.result) << c.name << " " << kind;
       const size_t loaded = std::min<size_t>(file.size(), buffer.size());
       EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<long>(loaded), file.begin()))
@@ -62,14 +62,14 @@ TEST_F(SaveFiles, LoadKeepsWhatTheFileDoesNotCover) {
           << c.name << " " << kind;
     }
   }
-  EXPECT_EQ(HAL_Cfg_Load("swan.eep", nullptr, 10), 0);
+  EXPECT_EQ(read_console_file("swan.eep", nullptr, 10), 0);
 }
 
 TEST_F(SaveFiles, SaveReplacesTheWholeFileWithTheCreationMask) {
   write_file(dir.file("game.srm"), pattern(32 * 1024, 2));
   const auto data = pattern(8 * 1024, 3);
   const mode_t old = umask(022);
-  EXPECT_EQ(HAL_Mem_Save(data.data(), data.size()), 1);
+  EXPECT_EQ(write_cartridge_save(data.data(), data.size()), 1);
   umask(old);
   EXPECT_EQ(read_file(dir.file("game.srm")), data);
   EXPECT_EQ(std::string(sram_path), dir.file("game.srm"));
@@ -95,7 +95,7 @@ TEST_F(SaveFiles, CartridgeNameComesFromTheImageFileName) {
   for (const auto& c : cases) {
     ASSERT_EQ(set_roms_name(c.image), 1) << c.image;
     EXPECT_STREQ(roms_name, c.name);
-    ASSERT_EQ(HAL_Mem_Save(data.data(), data.size()), 1) << c.image;
+    ASSERT_EQ(write_cartridge_save(data.data(), data.size()), 1) << c.image;
     EXPECT_EQ(read_file(dir.file(std::string(c.name) + ".srm")), data) << c.image;
   }
 }
@@ -105,8 +105,8 @@ TEST_F(SaveFiles, NameTooLongForThePathIsRefusedWithOneLine) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(set_roms_name(image.c_str()), 0);
   uint8_t data[16] = {};
-  EXPECT_EQ(HAL_Mem_Save(data, sizeof data), 0);
-  EXPECT_EQ(HAL_Mem_Load(data, sizeof data), 0);
+  EXPECT_EQ(write_cartridge_save(data, sizeof data), 0);
+  EXPECT_EQ(read_cartridge_save(data, sizeof data), 0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(file_exists(dir.file(".srm")));
@@ -154,7 +154,7 @@ TEST_F(SaveFiles, FailedWriteKeepsTheOldFileAndPrintsOneLine) {
   const int result = run_unprivileged(outside.file("err.txt"), [] {
     static uint8_t fresh[1024];
     std::memset(fresh, 0x11, sizeof fresh);
-    return HAL_Cfg_Save("swan.eep", fresh, sizeof fresh) * 2 + HAL_Mem_Save(fresh, sizeof fresh);
+    return write_console_file("swan.eep", fresh, sizeof fresh) * 2 + write_cartridge_save(fresh, sizeof fresh);
   });
   if (result == 101) GTEST_SKIP() << "running as root and cannot give up root's file permissions";
   EXPECT_EQ(result, 0) << "both writes fail";

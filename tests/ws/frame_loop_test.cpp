@@ -10,7 +10,7 @@
 #include "host/common/run_console.h"
 #include "host/platform/buttons.h"
 #include "host/platform/frame_pacing.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -37,8 +37,8 @@ class FrameLoop : public MachineTest {
     cpu_writeport(port::TMR_CTRL, TMR_VTMR_ENABLE);
   }
   void TearDown() override {
-    ws_timerSource = gp2x_timer_read;
-    ws_buttonSource = gp2x_joystick_read;
+    ws_timerSource = platform_clock_ms;
+    ws_buttonSource = platform_read_buttons;
     run_console().powerOff();
     MachineTest::TearDown();
   }
@@ -89,7 +89,7 @@ TEST_F(FrameLoop, APassWithNothingDueOnlyReadsTheButtons) {
   SWAN_Loop();
   const int rendered = frames_rendered;
   fakeMilliseconds += 5;  // still the same tick
-  fakeButtons = GP2X_A;
+  fakeButtons = BUTTON_A;
   EXPECT_EQ(SWAN_Loop(), 0u);
   EXPECT_EQ(ticks, 0u);
   EXPECT_EQ(frames_rendered, rendered);
@@ -129,9 +129,9 @@ TEST_F(FrameLoop, TheClockGoesOnPastThirtyTwoBitsOfTicksTimesMilliseconds) {
 TEST_F(FrameLoop, LeftAndRightQuitEvenWithNoFrameDue) {
   fakeMilliseconds = msForTick(20);
   SWAN_Loop();
-  fakeButtons = GP2X_L;
+  fakeButtons = BUTTON_L;
   EXPECT_EQ(SWAN_Loop(), 0u);
-  fakeButtons = GP2X_L | GP2X_R;
+  fakeButtons = BUTTON_L | BUTTON_R;
   EXPECT_EQ(SWAN_Loop(), KEY_QUIT);
   EXPECT_EQ(ticks, 0u);
 }

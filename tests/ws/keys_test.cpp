@@ -9,7 +9,7 @@
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "host/platform/buttons.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -30,8 +30,8 @@ class Keys : public MachineTest {
     };
   }
   void TearDown() override {
-    ws_buttonSource = gp2x_joystick_read;
-    ws_volumeSink = gp2x_sound_volume;
+    ws_buttonSource = platform_read_buttons;
+    ws_volumeSink = platform_set_volume;
     volume = 100;
     MachineTest::TearDown();
   }
@@ -42,18 +42,18 @@ TEST_F(Keys, ButtonsBecomeKeyBits) {
     uint32_t buttons;
     uint32_t key;
   } cases[] = {
-      {GP2X_START | GP2X_A, 0x6},
-      {GP2X_B, 0x8},
-      {GP2X_UP | GP2X_RIGHT, 0x30},
-      {GP2X_UPRIGHT, 0x30},
-      {GP2X_DOWNLEFT, 0xC0},
-      {GP2X_DOWN, 0x40},
-      {GP2X_L | GP2X_R, KEY_QUIT},
-      {GP2X_L, 0},
-      {GP2X_R, 0},
-      {GP2X_SELECT | GP2X_X | GP2X_Y | GP2X_PUSH, 0},
-      {HOST_Y1 | HOST_Y3, KEY_Y1 | KEY_Y3},
-      {HOST_Y2 | HOST_Y4 | GP2X_A, KEY_Y2 | KEY_Y4 | KEY_A},
+      {BUTTON_START | BUTTON_A, 0x6},
+      {BUTTON_B, 0x8},
+      {BUTTON_UP | BUTTON_RIGHT, 0x30},
+      {BUTTON_UPRIGHT, 0x30},
+      {BUTTON_DOWNLEFT, 0xC0},
+      {BUTTON_DOWN, 0x40},
+      {BUTTON_L | BUTTON_R, KEY_QUIT},
+      {BUTTON_L, 0},
+      {BUTTON_R, 0},
+      {BUTTON_SELECT | BUTTON_X | BUTTON_Y | BUTTON_PUSH, 0},
+      {BUTTON_Y1 | BUTTON_Y3, KEY_Y1 | KEY_Y3},
+      {BUTTON_Y2 | BUTTON_Y4 | BUTTON_A, KEY_Y2 | KEY_Y4 | KEY_A},
   };
   for (const auto& c : cases) {
     heldButtons = c.buttons;
@@ -69,10 +69,10 @@ TEST_F(Keys, VolumeKeysStepByTwoWithinTheirRange) {
     int after;
     bool call;
   } cases[] = {
-      {100, GP2X_VOL_DOWN, 98, true}, {0, GP2X_VOL_DOWN, 0, false}, {2, GP2X_VOL_DOWN, 0, true},
-      {100, GP2X_VOL_UP, 100, false}, {98, GP2X_VOL_UP, 100, true},
+      {100, BUTTON_VOL_DOWN, 98, true}, {0, BUTTON_VOL_DOWN, 0, false}, {2, BUTTON_VOL_DOWN, 0, true},
+      {100, BUTTON_VOL_UP, 100, false}, {98, BUTTON_VOL_UP, 100, true},
       // Both held: down, then up.
-      {50, GP2X_VOL_DOWN | GP2X_VOL_UP, 50, true},
+      {50, BUTTON_VOL_DOWN | BUTTON_VOL_UP, 50, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.before << " buttons " << std::hex << c.buttons);

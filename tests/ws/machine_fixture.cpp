@@ -9,7 +9,7 @@
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 
 std::vector<uint8_t> make_image(const ImageSpec& spec) {
   std::vector<uint8_t> bytes(spec.banks * 0x10000u + spec.extraBytes, 0x90);
@@ -29,9 +29,9 @@ void MachineTest::SetUp() {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   oldCwd_ = cwd;
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  if (!gp2x_video_RGB[0].screen8) {
+  if (!platform_frame) {
     platform_options.headless = true;
-    gp2x_init(1000, 8, 44100, 16, 1, 60, 1);
+    platform_init();
   }
   ws_key = 0;
   // The internal EEPROM outlives machines; every test starts from a console

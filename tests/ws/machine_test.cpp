@@ -12,7 +12,7 @@
 #include "host/common/machine_saves.h"
 #include "host/common/run_console.h"
 #include "host/common/save_files.h"
-#include "host/platform/gp2x.h"
+#include "host/platform/platform.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -43,10 +43,10 @@ class Machine : public MachineTest {
 };
 
 TEST_F(Machine, CreationClearsTheScreenToTheBorderIndex) {
-  std::memset(gp2x_video_RGB[0].screen8, 0x12, 320 * 240);
+  std::memset(platform_frame, 0x12, 320 * 240);
   boot();
   platform_blank_screens();
-  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(gp2x_video_RGB[0].screen8[i], 0xFF) << i;
+  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(platform_frame[i], 0xFF) << i;
   for (const auto& rgb : the_machine().display.paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 }
 

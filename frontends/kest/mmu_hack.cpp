@@ -1,7 +1,7 @@
 // The handheld's MMU patch: opening the mmuhack device is what applies its
 // cache settings to the upper memory. On a desktop there is no such device
 // and nothing is ever loaded to provide one.
-#include "frontends/kest/gp2x.h"
+#include "frontends/kest/mmu_hack.h"
 
 #include <fcntl.h>
 #include <unistd.h>
