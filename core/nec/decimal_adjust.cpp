@@ -41,9 +41,7 @@ void ascii_adjust(Machine& m) {
   }
   m.cpu.I.carry_value = adjust ? 1 : 0;
   m.cpu.I.aux_value = adjust ? 1 : 0;
-  m.cpu.I.zero_value = adjust ? 0 : 1;
-  m.cpu.I.sign_value = adjust ? 0 : -1;
-  m.cpu.I.parity_value = 0;  // parity_table[0] is 1: PF set
+  set_sign_zero_parity(m, !adjust, adjust, true);
   m.cpu.I.overflow_value = 0;
   m.cpu.ICount -= cycles::ASCII_ADJUST;
 }
@@ -79,9 +77,7 @@ const uint8_t* i_aam(Machine& m, const uint8_t* pc) {
     m.cpu.I.carry_value = m.cpu.I.mul_overflow;
     m.cpu.I.overflow_value = m.cpu.I.mul_overflow;
     m.cpu.I.aux_value = 0;
-    m.cpu.I.sign_value = 0;
-    m.cpu.I.parity_value = 1;  // parity_table[1] is 0: PF clear
-    m.cpu.I.zero_value = al < 0x40 ? 0 : 1;
+    set_sign_zero_parity(m, false, al < 0x40, false);
     return raise_interrupt(m, pc, DIVIDE_ERROR);
   }
   m.cpu.ICount -= cycles::AAM;

@@ -24,9 +24,7 @@ inline void set_mul_flags(Machine& m, bool overflow) {
   m.cpu.I.overflow_value = m.cpu.I.carry_value;
   m.cpu.I.mul_overflow = static_cast<uint8_t>(m.cpu.I.carry_value);
   m.cpu.I.aux_value = 0;
-  m.cpu.I.sign_value = 0;
-  m.cpu.I.parity_value = 1;  // parity_table[1] is 0: PF clear
-  m.cpu.I.zero_value = (isSigned || UNSIGNED_MULTIPLY_SETS_ZF) ? 0 : 1;
+  set_sign_zero_parity(m, false, isSigned || UNSIGNED_MULTIPLY_SETS_ZF, false);
 }
 
 // Cycles of a group member, memory / register.
@@ -83,9 +81,7 @@ inline void set_divide_flags(Machine& m, bool carryAndOverflow, bool zero) {
   m.cpu.I.carry_value = carryAndOverflow ? 1 : 0;
   m.cpu.I.overflow_value = m.cpu.I.carry_value;
   m.cpu.I.aux_value = 0;
-  m.cpu.I.sign_value = 0;
-  m.cpu.I.parity_value = 1;  // parity_table[1] is 0: PF clear
-  m.cpu.I.zero_value = zero ? 0 : 1;
+  set_sign_zero_parity(m, false, zero, false);
 }
 // DIV and 16-bit IDIV set ZF exactly when the remainder is 0 and the
 // quotient is odd.

@@ -27,11 +27,12 @@ struct NecRegisters {
   uint16_t regs[8];   // AX CX DX BX SP BP SI DI
   uint16_t sregs[4];  // ES CS SS DS
   uint16_t ip;
-  int32_t sign_value;       // SF: negative
+  // SF, ZF and PF together, as the last result sign-extended to 64 bits
+  // leaves them (registers.h): SF is bit 63, ZF the low 16 bits being 0, PF
+  // the parity of the low byte taken with byte 4.
+  int64_t szp_value;
   uint32_t aux_value;       // AF: non-zero
   uint32_t overflow_value;  // OF: non-zero
-  uint32_t zero_value;      // ZF: zero
-  uint32_t parity_value;    // PF: even parity of the low byte
   uint32_t carry_value;     // CF: always exactly 0 or 1
   uint8_t TF, IF, DF, MF;
   uint32_t further[4];  // the first is written by nec_set_reg id 15; no instruction uses them

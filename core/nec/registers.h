@@ -38,10 +38,22 @@ inline uint8_t& breg(Machine& m, int index) {
 }
 
 inline uint32_t flag_cf(Machine& m) { return m.cpu.I.carry_value; }
-inline bool flag_pf(Machine& m) { return parity_table[m.cpu.I.parity_value & 0xFF] != 0; }
+// A result sign-extended to 64 bits has byte 4 all 0 or all 1, which leaves
+// the parity of the low byte as it is; a flags load sets byte 4 to 1 for a
+// clear PF whatever the other two flags are.
+inline bool flag_pf(Machine& m) {
+  const int64_t v = m.cpu.I.szp_value;
+  return parity_table[static_cast<uint8_t>(v ^ (v >> 32))] != 0;
+}
 inline bool flag_af(Machine& m) { return m.cpu.I.aux_value != 0; }
-inline bool flag_zf(Machine& m) { return m.cpu.I.zero_value == 0; }
-inline bool flag_sf(Machine& m) { return m.cpu.I.sign_value < 0; }
+inline bool flag_zf(Machine& m) { return static_cast<uint16_t>(m.cpu.I.szp_value) == 0; }
+inline bool flag_sf(Machine& m) { return m.cpu.I.szp_value < 0; }
+
+// SF, ZF and PF each as given: bit 63 for SF, a set bit 8 for a clear ZF
+// (the low byte, and with it PF, untouched), bit 32 for a clear PF.
+inline void set_sign_zero_parity(Machine& m, bool sf, bool zf, bool pf) {
+  m.cpu.I.szp_value = (sf ? INT64_MIN : 0) | (zf ? 0 : 0x100) | (pf ? 0 : int64_t{1} << 32);
+}
 inline bool flag_of(Machine& m) { return m.cpu.I.overflow_value != 0; }
 
 // Flag word bits.
@@ -70,10 +82,8 @@ inline uint16_t pack_flags(Machine& m) {
 
 inline void unpack_flags(Machine& m, uint16_t w) {
   m.cpu.I.carry_value = w & FLAG_CF;
-  m.cpu.I.parity_value = ((w >> 2) & 1) ^ 1;  // parity_table[1] is 0, parity_table[0] is 1
+  set_sign_zero_parity(m, w & FLAG_SF, w & FLAG_ZF, w & FLAG_PF);
   m.cpu.I.aux_value = w & FLAG_AF;
-  m.cpu.I.zero_value = ((w >> 6) & 1) ^ 1;
-  m.cpu.I.sign_value = (w & FLAG_SF) ? -1 : 0;
   m.cpu.I.TF = (w >> 8) & 1;
   m.cpu.I.IF = (w >> 9) & 1;
   m.cpu.I.DF = (w >> 10) & 1;
@@ -83,16 +93,10 @@ inline void unpack_flags(Machine& m, uint16_t w) {
 
 // SF, ZF and PF from a result, sign-extended from its operand width.
 inline void set_szp_byte(Machine& m, uint32_t r) {
-  const int32_t v = static_cast<int8_t>(static_cast<uint8_t>(r));
-  m.cpu.I.sign_value = v;
-  m.cpu.I.zero_value = static_cast<uint32_t>(v);
-  m.cpu.I.parity_value = static_cast<uint32_t>(v);
+  m.cpu.I.szp_value = static_cast<int8_t>(static_cast<uint8_t>(r));
 }
 inline void set_szp_word(Machine& m, uint32_t r) {
-  const int32_t v = static_cast<int16_t>(static_cast<uint16_t>(r));
-  m.cpu.I.sign_value = v;
-  m.cpu.I.zero_value = static_cast<uint32_t>(v);
-  m.cpu.I.parity_value = static_cast<uint32_t>(v);
+  m.cpu.I.szp_value = static_cast<int16_t>(static_cast<uint16_t>(r));
 }
 
 // The interrupt entry sequence with the vector at number * 4, regardless of

@@ -151,8 +151,7 @@ void nec_reset(Machine& m) {
   nec_refreshCodeWindow(m);
   m.cpu.I.MF = 1;
   // ZF and PF read clear after reset.
-  m.cpu.I.zero_value = 1;
-  m.cpu.I.parity_value = 1;
+  set_sign_zero_parity(m, false, false, false);
   m.cpu.no_interrupt = 0;
   m.cpu.ICount = 0;
   m.cpu.repeatResumes = 0;

@@ -17,7 +17,7 @@
 
 #include "core/ws/machine.h"
 
-inline constexpr uint32_t SAVE_STATE_VERSION = 11;
+inline constexpr uint32_t SAVE_STATE_VERSION = 12;
 inline constexpr size_t SAVE_STATE_HEADER_SIZE = 28;
 
 // Remembers in the machine the identity of the cartridge about to run,
