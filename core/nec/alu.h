@@ -31,8 +31,7 @@ template <unsigned W>
 inline uint32_t flags_add(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
   const uint32_t r = d + s + c;
   m.cpu.I.carry_value = (r >> W) & 1;
-  m.cpu.I.overflow_value = (s ^ r) & (d ^ r) & SIGN_MASK<W>;
-  m.cpu.I.aux_value = (r ^ d ^ s) & 0x10;
+  set_carry_vector<W>(m, d, s, r);
   set_szp<W>(m, r);
   return r;
 }
@@ -41,8 +40,7 @@ template <unsigned W>
 inline uint32_t flags_sub(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
   const uint32_t r = d - s - c;
   m.cpu.I.carry_value = (r >> W) & 1;
-  m.cpu.I.overflow_value = (d ^ s) & (d ^ r) & SIGN_MASK<W>;
-  m.cpu.I.aux_value = (r ^ d ^ s) & 0x10;
+  set_carry_vector<W>(m, d, s, r);
   set_szp<W>(m, r);
   return r;
 }
@@ -50,8 +48,7 @@ inline uint32_t flags_sub(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
 template <unsigned W>
 inline uint32_t flags_logic(Machine& m, uint32_t r) {
   m.cpu.I.carry_value = 0;
-  m.cpu.I.overflow_value = 0;
-  m.cpu.I.aux_value = 0;
+  set_overflow_aux(m, false, false);
   set_szp<W>(m, r);
   return r;
 }
@@ -71,16 +68,14 @@ inline uint32_t alu(Machine& m, uint32_t d, uint32_t s) {
 template <unsigned W>
 inline uint32_t flags_inc(Machine& m, uint32_t d) {
   const uint32_t r = d + 1;
-  m.cpu.I.overflow_value = d == SIGN_MASK<W> - 1;
-  m.cpu.I.aux_value = (d ^ r) & 0x10;
+  set_carry_vector<W>(m, d, 1, r);
   set_szp<W>(m, r);
   return r;
 }
 template <unsigned W>
 inline uint32_t flags_dec(Machine& m, uint32_t d) {
   const uint32_t r = d - 1;
-  m.cpu.I.overflow_value = d == SIGN_MASK<W>;
-  m.cpu.I.aux_value = (d ^ r) & 0x10;
+  set_carry_vector<W>(m, d, 1, r);
   set_szp<W>(m, r);
   return r;
 }

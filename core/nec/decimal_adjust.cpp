@@ -22,8 +22,8 @@ void decimal_adjust(Machine& m) {
   breg(m, AL) = al;
   set_szp_byte(m, al);
   m.cpu.I.carry_value = highAdjust ? 1 : 0;
-  m.cpu.I.aux_value = lowAdjust ? 1 : 0;
-  m.cpu.I.overflow_value = subtract ? (old >= 0x80 && al < 0x80) : (old < 0x80 && al >= 0x80);
+  set_overflow_aux(m, subtract ? (old >= 0x80 && al < 0x80) : (old < 0x80 && al >= 0x80),
+                   lowAdjust);
   m.cpu.ICount -= subtract ? cycles::DAS : cycles::DAA;
 }
 
@@ -40,9 +40,8 @@ void ascii_adjust(Machine& m) {
     breg(m, AL) &= 0x0F;
   }
   m.cpu.I.carry_value = adjust ? 1 : 0;
-  m.cpu.I.aux_value = adjust ? 1 : 0;
   set_sign_zero_parity(m, !adjust, adjust, true);
-  m.cpu.I.overflow_value = 0;
+  set_overflow_aux(m, false, adjust);
   m.cpu.ICount -= cycles::ASCII_ADJUST;
 }
 
@@ -75,8 +74,7 @@ const uint8_t* i_aam(Machine& m, const uint8_t* pc) {
   if (base == 0) {
     m.cpu.ICount -= cycles::AAM_DIVIDE_ERROR;
     m.cpu.I.carry_value = m.cpu.I.mul_overflow;
-    m.cpu.I.overflow_value = m.cpu.I.mul_overflow;
-    m.cpu.I.aux_value = 0;
+    set_overflow_aux(m, m.cpu.I.mul_overflow, false);
     set_sign_zero_parity(m, false, al < 0x40, false);
     return raise_interrupt(m, pc, DIVIDE_ERROR);
   }

@@ -21,9 +21,8 @@ constexpr bool UNSIGNED_MULTIPLY_SETS_ZF = true;
 template <bool isSigned>
 inline void set_mul_flags(Machine& m, bool overflow) {
   m.cpu.I.carry_value = overflow ? 1 : 0;
-  m.cpu.I.overflow_value = m.cpu.I.carry_value;
+  set_overflow_aux(m, m.cpu.I.carry_value, false);
   m.cpu.I.mul_overflow = static_cast<uint8_t>(m.cpu.I.carry_value);
-  m.cpu.I.aux_value = 0;
   set_sign_zero_parity(m, false, isSigned || UNSIGNED_MULTIPLY_SETS_ZF, false);
 }
 
@@ -79,8 +78,7 @@ inline Division divide_signed(int32_t dividend, int32_t divisor) {
 // SF and PF clear; CF and OF as given; AF clear.
 inline void set_divide_flags(Machine& m, bool carryAndOverflow, bool zero) {
   m.cpu.I.carry_value = carryAndOverflow ? 1 : 0;
-  m.cpu.I.overflow_value = m.cpu.I.carry_value;
-  m.cpu.I.aux_value = 0;
+  set_overflow_aux(m, m.cpu.I.carry_value, false);
   set_sign_zero_parity(m, false, zero, false);
 }
 // DIV and 16-bit IDIV set ZF exactly when the remainder is 0 and the

@@ -31,8 +31,10 @@ struct NecRegisters {
   // leaves them (registers.h): SF is bit 63, ZF the low 16 bits being 0, PF
   // the parity of the low byte taken with byte 4.
   int64_t szp_value;
-  uint32_t aux_value;       // AF: non-zero
-  uint32_t overflow_value;  // OF: non-zero
+  // AF and OF together, as the carries of the last addition or subtraction
+  // leave them (registers.h): AF is bit 4, OF bit 15 XOR bit 16.
+  uint32_t carry_vector;
+  uint32_t reserved_flags;
   uint32_t carry_value;     // CF: always exactly 0 or 1
   uint8_t TF, IF, DF, MF;
   uint32_t further[4];  // the first is written by nec_set_reg id 15; no instruction uses them

@@ -45,7 +45,11 @@ inline bool flag_pf(Machine& m) {
   const int64_t v = m.cpu.I.szp_value;
   return parity_table[static_cast<uint8_t>(v ^ (v >> 32))] != 0;
 }
-inline bool flag_af(Machine& m) { return m.cpu.I.aux_value != 0; }
+// The carry vector holds the carry into each bit of the last sum (the borrow
+// of a difference), d ^ s ^ result: AF is the carry into bit 4, OF the carry
+// into the sign bit XOR the carry out of it, with a byte operation's moved up
+// 8 bits so that they sit at bits 15 and 16 for either width.
+inline bool flag_af(Machine& m) { return (m.cpu.I.carry_vector >> 4) & 1; }
 inline bool flag_zf(Machine& m) { return static_cast<uint16_t>(m.cpu.I.szp_value) == 0; }
 inline bool flag_sf(Machine& m) { return m.cpu.I.szp_value < 0; }
 
@@ -54,7 +58,28 @@ inline bool flag_sf(Machine& m) { return m.cpu.I.szp_value < 0; }
 inline void set_sign_zero_parity(Machine& m, bool sf, bool zf, bool pf) {
   m.cpu.I.szp_value = (sf ? INT64_MIN : 0) | (zf ? 0 : 0x100) | (pf ? 0 : int64_t{1} << 32);
 }
-inline bool flag_of(Machine& m) { return m.cpu.I.overflow_value != 0; }
+inline bool flag_of(Machine& m) {
+  const uint32_t v = m.cpu.I.carry_vector;
+  return ((v >> 15) ^ (v >> 16)) & 1;
+}
+inline constexpr uint32_t CARRY_VECTOR_AF = 0x10;
+inline constexpr uint32_t CARRY_VECTOR_OF = 0x8000;
+// OF and AF each as given.
+inline void set_overflow_aux(Machine& m, bool of, bool af) {
+  m.cpu.I.carry_vector = (of ? CARRY_VECTOR_OF : 0) | (af ? CARRY_VECTOR_AF : 0);
+}
+// OF as given, AF kept.
+inline void set_overflow(Machine& m, bool of) { set_overflow_aux(m, of, flag_af(m)); }
+// The carry vector of a W-bit sum or difference d op s = r (r untruncated).
+template <unsigned W>
+inline void set_carry_vector(Machine& m, uint32_t d, uint32_t s, uint32_t r) {
+  const uint32_t carries = d ^ s ^ r;
+  if constexpr (W == 8) {
+    m.cpu.I.carry_vector = (carries << 8) | (carries & CARRY_VECTOR_AF);
+  } else {
+    m.cpu.I.carry_vector = carries;
+  }
+}
 
 // Flag word bits.
 inline constexpr uint16_t FLAG_CF = 0x0001;
@@ -83,12 +108,11 @@ inline uint16_t pack_flags(Machine& m) {
 inline void unpack_flags(Machine& m, uint16_t w) {
   m.cpu.I.carry_value = w & FLAG_CF;
   set_sign_zero_parity(m, w & FLAG_SF, w & FLAG_ZF, w & FLAG_PF);
-  m.cpu.I.aux_value = w & FLAG_AF;
   m.cpu.I.TF = (w >> 8) & 1;
   m.cpu.I.IF = (w >> 9) & 1;
   m.cpu.I.DF = (w >> 10) & 1;
   m.cpu.I.MF = 1;  // MD cannot be cleared (see FLAGS_ALWAYS_SET)
-  m.cpu.I.overflow_value = w & FLAG_OF;
+  set_overflow_aux(m, w & FLAG_OF, w & FLAG_AF);
 }
 
 // SF, ZF and PF from a result, sign-extended from its operand width.

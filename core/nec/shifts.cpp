@@ -17,9 +17,9 @@ enum class ShiftOp : int { Rol, Ror, Rcl, Rcr, Shl, Shr, None, Sar };
 template <ShiftOp op, unsigned W>
 inline void set_shift_overflow(Machine& m, uint32_t r) {
   if constexpr (op == ShiftOp::Rol || op == ShiftOp::Rcl || op == ShiftOp::Shl) {
-    m.cpu.I.overflow_value = m.cpu.I.carry_value ^ ((r >> (W - 1)) & 1);
+    set_overflow(m, m.cpu.I.carry_value ^ ((r >> (W - 1)) & 1));
   } else {
-    m.cpu.I.overflow_value = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
+    set_overflow(m, ((r >> (W - 1)) ^ (r >> (W - 2))) & 1);
   }
 }
 
@@ -71,7 +71,7 @@ inline uint32_t shift(Machine& m, uint32_t v, unsigned n) {
       m.cpu.I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
     }
   }
-  m.cpu.I.aux_value = 0;
+  set_overflow_aux(m, false, false);  // AF clear; OF follows
   set_shift_overflow<op, W>(m, r);
   set_szp<W>(m, r);
   return r;
