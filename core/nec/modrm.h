@@ -44,13 +44,29 @@ extern const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES;
 // BP+DI) take longer to form the address.
 inline constexpr bool two_register_ea(uint8_t modrm) { return (modrm & 7) < 4; }
 
+// How each ModRM byte below 0xC0 forms its address, for what that costs:
+// the one address register (an index into the word registers) whose write
+// by the instruction before makes it wait, or one of these.
+inline constexpr int8_t DISPLACEMENT_ONLY = -1;
+inline constexpr int8_t TWO_REGISTERS = -2;
+inline constexpr auto ADDRESS_FORM = [] {
+  std::array<int8_t, 192> t{};
+  for (int modrm = 0; modrm < 192; ++modrm) {
+    const auto b = static_cast<uint8_t>(modrm);
+    t[modrm] = two_register_ea(b)   ? TWO_REGISTERS
+               : one_register_ea(b) ? static_cast<int8_t>(ONE_REGISTER_EA_BASE[b & 3])
+                                    : DISPLACEMENT_ONLY;
+  }
+  return t;
+}();
+
 // What forming the address of an operand costs the instruction.
 inline void charge_address(Machine& m, uint8_t modrm) {
-  if (two_register_ea(modrm)) {
+  const int8_t form = ADDRESS_FORM[modrm];
+  if (form >= 0) {
+    if (previous_instruction_wrote(m, form)) [[unlikely]] m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
+  } else if (form == TWO_REGISTERS) {
     m.cpu.ICount -= cycles::TWO_REGISTER_EA;
-  } else if (one_register_ea(modrm) &&
-             previous_instruction_wrote(m, ONE_REGISTER_EA_BASE[modrm & 3])) [[unlikely]] {
-    m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
   }
 }
 
