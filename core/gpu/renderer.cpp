@@ -3,6 +3,7 @@
 // machine's picture. Layers are drawn in order, each over the previous one:
 // background and screen 1, screen 2 inside or outside its window, sprites.
 #include <array>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -153,14 +154,15 @@ const MapRowCache& decoded_map_row(Machine& m, int screen, const uint8_t* mapRow
   return r;
 }
 
-// Composes map line `tileRow` of a decoded map row: the 32 columns' tile rows
-// side by side, with the palette base added. Screen 1 puts `under` (the
-// background colour) where a pixel is transparent; screen 2 keeps the mask of
-// the pixels it draws instead. In the 4 bpp modes every palette is
-// transparent, and that loop has no test per tile.
+// Composes the given columns (bit c: map column c) of map line `tileRow` of
+// a decoded map row: each column's tile row in its place, with the palette
+// base added. Screen 1 puts `under` (the background colour) where a pixel is
+// transparent; screen 2 keeps the mask of the pixels it draws instead. In the
+// 4 bpp modes every palette is transparent, and that loop has no test per
+// tile.
 template <bool kScreen2, bool kAllTransparent>
-void compose_tiles(Machine& m, const MapRowCache& map, int tileRow, uint8_t under, uint8_t* pixels,
-                   uint8_t* opaque) {
+void compose_tiles(Machine& m, const MapRowCache& map, int tileRow, uint8_t under, uint32_t columns,
+                   uint8_t* pixels, uint8_t* opaque) {
   Display& d = m.display;
   // Start of each (vertical flip, horizontal flip) variant of the tile row in
   // the cache, indexed by bits 15-14 of the map entry; slot k's row sits
@@ -172,19 +174,21 @@ void compose_tiles(Machine& m, const MapRowCache& map, int tileRow, uint8_t unde
                             mirrored + TILE_ROW_BYTES * (7 - tileRow)};
   const uint32_t transparentPalettes = PALETTES_WITH_TRANSPARENT_BIT;
   const uint64_t underRow = under * EVERY_BYTE;
-  for (int c = 0; c < MAP_COLUMNS; ++c, pixels += 8, opaque += 8) {
+  for (; columns; columns &= columns - 1) {
+    const int c = std::countr_zero(columns);
     const MapColumn column = map.columns[c];
     if (d.tileDirty[column.slot]) ws_tileCache_decodeSlot(m, column.slot);
     const uint64_t row = load8(rows[column.variant] + TILE_BYTES * column.slot);
     const bool transparent = kAllTransparent || (transparentPalettes & (1u << column.palette));
+    uint8_t* out = pixels + 8 * c;
     if constexpr (kScreen2) {
-      store8(pixels, row + column.base);
-      store8(opaque, transparent ? opaque_bytes(row) : ~0ull);
+      store8(out, row + column.base);
+      store8(opaque + 8 * c, transparent ? opaque_bytes(row) : ~0ull);
     } else if (transparent) {
       const uint64_t keep = opaque_bytes(row);
-      store8(pixels, ((row + column.base) & keep) | (underRow & ~keep));
+      store8(out, ((row + column.base) & keep) | (underRow & ~keep));
     } else {
-      store8(pixels, row + column.base);
+      store8(out, row + column.base);
     }
   }
 }
@@ -204,11 +208,33 @@ bool composed_line_current(Display& d, ComposedLine& line, const MapRowCache& ma
   return true;
 }
 
-// Line `line` of the picture through screen `screen`'s map: the whole map
-// line it falls on (256 pixels, and for screen 2 their mask), composed once
-// and kept while it stays current.
+// A run of picture columns lo..hi a screen covers on a line.
+struct Span {
+  int lo, hi;
+};
+constexpr Span WHOLE_LINE = {0, LAST_COLUMN};
+constexpr uint32_t ALL_MAP_COLUMNS = 0xFFFFFFFFu;
+
+// The map columns (bit c: column c) that the spans of the picture show at
+// horizontal scroll scrollX, wrapping at the map's right edge.
+inline uint32_t map_columns_shown(uint8_t scrollX, const Span* spans, int count) {
+  uint32_t columns = 0;
+  for (int i = 0; i < count; ++i) {
+    const int first = (scrollX + spans[i].lo) >> 3;
+    const int n = ((scrollX + spans[i].hi) >> 3) - first + 1;  // 29 at most
+    columns |= std::rotl((1u << n) - 1, first & (MAP_COLUMNS - 1));
+  }
+  return columns;
+}
+
+// Line `line` of the picture through screen `screen`'s map: the map line it
+// falls on (256 pixels, and for screen 2 their mask), with at least the
+// columns the spans show at scrollX composed. What is composed is kept while it stays
+// current, so the next lines and frames showing the same map line, at any
+// scroll, compose only columns none of them showed before.
 template <bool kScreen2>
-int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollY, int line, uint8_t under) {
+int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
+                      uint8_t under, const Span* spans, int spanCount) {
   Display& d = m.display;
   const int y = (scrollY + line) & 0xFF;
   const int mapRow = y >> 3;
@@ -216,18 +242,24 @@ int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollY, int line, u
       decoded_map_row(m, kScreen2, m.ws.ram + mapBase + MAP_ROW_BYTES * mapRow, mapRow);
   ComposedScreen& screen = d.caches.composed[kScreen2];
   ComposedLine& composed = screen.lines[y];
-  if (composed_line_current(d, composed, map, under)) return y;
+  if (!composed_line_current(d, composed, map, under)) {
+    composed.valid = true;
+    composed.mapVersion = map.version;
+    composed.mode = map.mode;
+    composed.under = under;
+    composed.tileStamp = d.tileChanges.count;
+    composed.columns = 0;
+  }
+  if (composed.columns == ALL_MAP_COLUMNS) return y;
+  const uint32_t missing = map_columns_shown(scrollX, spans, spanCount) & ~composed.columns;
+  if (!missing) return y;
   uint8_t* pixels = screen.pixels[y];
   uint8_t* opaque = d.caches.screen2Opaque[y];
   if (m.ws.videoMode > MODE_LAST_OPAQUE)
-    compose_tiles<kScreen2, true>(m, map, y & 7, under, pixels, opaque);
+    compose_tiles<kScreen2, true>(m, map, y & 7, under, missing, pixels, opaque);
   else
-    compose_tiles<kScreen2, false>(m, map, y & 7, under, pixels, opaque);
-  composed.valid = true;
-  composed.mapVersion = map.version;
-  composed.mode = map.mode;
-  composed.under = under;
-  composed.tileStamp = d.tileChanges.count;
+    compose_tiles<kScreen2, false>(m, map, y & 7, under, missing, pixels, opaque);
+  composed.columns |= missing;
   return y;
 }
 
@@ -235,7 +267,8 @@ int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollY, int line, u
 // background colour. The map line wraps at 256 pixels.
 void draw_screen1(Machine& m, uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY,
                   int line, uint8_t background) {
-  const int y = composed_map_line<false>(m, mapBase, scrollY, line, background);
+  const int y =
+      composed_map_line<false>(m, mapBase, scrollX, scrollY, line, background, &WHOLE_LINE, 1);
   const uint8_t* src = m.display.caches.composed[0].pixels[y];
   const int first = MAP_LINE_PIXELS - scrollX;  // pixels before the wrap
   if (first >= PICTURE_WIDTH) {
@@ -284,7 +317,6 @@ inline void blend_run(uint8_t* out, const uint8_t* src, const uint8_t* keep, int
 
 // Columns lo..hi of screen 2's map line y over what screen 1 put there.
 void draw_screen2_span(Machine& m, uint8_t* dst, int y, uint8_t scrollX, int lo, int hi) {
-  if (lo > hi) return;
   const uint8_t* src = m.display.caches.composed[1].pixels[y];
   const uint8_t* keep = m.display.caches.screen2Opaque[y];
   const int start = (scrollX + lo) & 0xFF;
@@ -300,27 +332,36 @@ void draw_screen2_span(Machine& m, uint8_t* dst, int y, uint8_t scrollX, int lo,
 
 void draw_screen2(Machine& m, uint8_t* dst, int line) {
   const uint8_t* P = m.ws.ioPorts;
-  const uint32_t mapBase = (map_bases(m) >> 4) * MAP_BASE_UNIT;
   const uint8_t sx = P[port::SCR2_X];
   const uint8_t ctrl = P[port::DISPLAY_CTRL];
-  const int y = composed_map_line<true>(m, mapBase, P[port::SCR2_Y], line, 0);
+  // The runs of columns the screen covers on this line: all of them, the
+  // window's, or those either side of it.
+  Span spans[2];
+  int count = 0;
+  auto cover = [&](int lo, int hi) {
+    if (lo <= hi) spans[count++] = {lo, hi};
+  };
   if (!(ctrl & DISPLAY_SCR2_WIN_ENABLE)) {
-    draw_screen2_span(m, dst, y, sx, 0, LAST_COLUMN);
-    return;
-  }
-  const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
-  const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
-  const bool lineInside = top <= line && line <= bottom;
-  const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
-  if (!outside) {
-    // A window whose left edge is past its right edge holds no column.
-    if (lineInside) draw_screen2_span(m, dst, y, sx, left, right < LAST_COLUMN ? right : LAST_COLUMN);
-  } else if (!lineInside || left > right) {
-    draw_screen2_span(m, dst, y, sx, 0, LAST_COLUMN);
+    cover(0, LAST_COLUMN);
   } else {
-    draw_screen2_span(m, dst, y, sx, 0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
-    draw_screen2_span(m, dst, y, sx, right + 1, LAST_COLUMN);
+    const int left = P[port::SCR2_WIN_X0], top = P[port::SCR2_WIN_Y0];
+    const int right = P[port::SCR2_WIN_X1], bottom = P[port::SCR2_WIN_Y1];
+    const bool lineInside = top <= line && line <= bottom;
+    const bool outside = ctrl & DISPLAY_SCR2_WIN_OUTSIDE;
+    if (!outside) {
+      // A window whose left edge is past its right edge holds no column.
+      if (lineInside) cover(left, right < LAST_COLUMN ? right : LAST_COLUMN);
+    } else if (!lineInside || left > right) {
+      cover(0, LAST_COLUMN);
+    } else {
+      cover(0, left - 1 < LAST_COLUMN ? left - 1 : LAST_COLUMN);
+      cover(right + 1, LAST_COLUMN);
+    }
   }
+  if (!count) return;
+  const uint32_t mapBase = (map_bases(m) >> 4) * MAP_BASE_UNIT;
+  const int y = composed_map_line<true>(m, mapBase, sx, P[port::SCR2_Y], line, 0, spans, count);
+  for (int i = 0; i < count; ++i) draw_screen2_span(m, dst, y, sx, spans[i].lo, spans[i].hi);
 }
 
 // The pixels of one sprite row that fall in columns lo..hi.

@@ -34,9 +34,10 @@ struct MapRowCache {
 };
 
 // A screen's map is 256 lines of 256 pixels. Each line a screen shows is
-// composed whole (the tile rows of its 32 columns side by side, palette base
-// added) and kept: the next line or frame that shows it, at any scroll,
-// copies it instead of gathering its tiles again. A composed line stands for
+// composed (the tile rows of its columns side by side, palette base added)
+// and kept: the next line or frame that shows it, at any scroll, copies it
+// instead of gathering its tiles again, and composes only the columns that
+// were never shown before. A composed line stands for
 // the decoded map row, mode and background colour it was made with and the
 // count of tile changes when it was made (see TileChanges).
 inline constexpr int MAP_LINES = 8 * MAP_ROWS;
@@ -45,7 +46,8 @@ inline constexpr int MAP_LINE_PIXELS = 8 * MAP_COLUMNS;
 struct ComposedLine {
   bool valid = false;
   uint8_t mode = 0;
-  uint8_t under = 0;  // screen 1: the background colour its transparent pixels show
+  uint8_t under = 0;     // screen 1: the background colour its transparent pixels show
+  uint32_t columns = 0;  // bit c: map column c is composed
   uint32_t mapVersion = 0;
   uint64_t tileStamp = 0;
 };

@@ -83,6 +83,13 @@ TEST_F(KeptLinesTest, AFrameAfterAChangeIsTheFrameComposedAfresh) {
          out(port::SCR1_X, 250);
          out(port::SCR2_Y, 100);
        }},
+      // Lines of screen 2 composed where the window showed them, then shown
+      // further along.
+      {"screen 2's window widened", [] {
+         out(port::SCR2_WIN_X0, 0);
+         out(port::SCR2_WIN_X1, 223);
+       }},
+      {"screen 2 scrolled sideways", [] { out(port::SCR2_X, 90); }},
       {"the mode, to planar tiles", [] { out(port::DISP_MODE, 0xC0); }},
       {"the mode, to 2 bpp colour", [] { out(port::DISP_MODE, 0x80); }},
       // A loaded state puts RAM back without the write path; marking every
