@@ -9,6 +9,7 @@
 #include "core/audio/sound.h"
 #include "core/gpu/gpu.h"
 #include "core/nec/nec.h"
+#include "core/state/rewind.h"
 #include "core/state/save_state.h"
 #include "core/ws/boot_rom.h"
 #include "core/ws/eeprom.h"
@@ -104,6 +105,8 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
   SWAN_Reset();
   frameDrawn_ = false;
   frameRun_ = false;
+  if (!rewind_) rewind_ = std::make_unique<RewindBuffer>();
+  rewind_clear(*rewind_);
   return PowerOnResult::Started;
 }
 
@@ -249,6 +252,16 @@ bool Console::loadState(std::span<const uint8_t> in, char* reason, size_t reason
     return false;
   }
   return save_state_decode(in.data(), in.size(), reason, reasonSize);
+}
+
+void Console::rewindCapture() {
+  if (running_ && rewind_) rewind_capture(*rewind_, the_machine());
+}
+
+bool Console::rewindStepBack() { return running_ && rewind_ && rewind_step_back(*rewind_, the_machine()); }
+
+void Console::rewindForget() {
+  if (rewind_) rewind_clear(*rewind_);
 }
 
 }  // namespace kest

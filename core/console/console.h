@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "core/gpu/line_colours.h"
 #include "core/gpu/picture.h"
+
+struct RewindBuffer;
 
 namespace kest {
 
@@ -181,6 +184,16 @@ class Console {
   // refused with the reason (reasonSize bytes) and changes nothing.
   bool loadState(std::span<const uint8_t> in, char* reason = nullptr, size_t reasonSize = 0);
 
+  // Rewind, in memory: called between frames, rewindCapture keeps a
+  // snapshot every few frames (the last seconds of play); rewindStepBack
+  // puts the console back to the newest snapshot older than where it stands
+  // and forgets it, so that each call goes further back (false when there
+  // is none). Power-on and rewindForget (a state loaded from elsewhere, say)
+  // start afresh.
+  void rewindCapture();
+  bool rewindStepBack();
+  void rewindForget();
+
  private:
 
   bool running_ = false;
@@ -191,6 +204,7 @@ class Console {
   // picture is black and there are no samples.
   bool frameDrawn_ = false;
   bool frameRun_ = false;
+  std::unique_ptr<RewindBuffer> rewind_;
 };
 
 }  // namespace kest

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/state/rewind.h"
 #include "host/common/printable.h"
 #include "host/common/run_console.h"
 #include "host/common/save_files.h"
@@ -86,7 +85,7 @@ void load_slot(int slot) {
     return;
   }
   // The snapshots before it belong to another course of the game.
-  rewind_clear();
+  run_console().rewindForget();
   std::fprintf(stderr, "kest: state loaded from %s\n", printable(path).c_str());
   osd_message("STATE LOADED FROM SLOT %d", slot);
 }
@@ -261,10 +260,10 @@ void player_end_of_pass() {
     const uint64_t realTick = tick_of(SDL_GetTicks64());
     if (realTick != lastRewindTick) {
       lastRewindTick = realTick;
-      if (rewind_step_back()) state_loaded_into_machine();
+      if (run_console().rewindStepBack()) state_loaded_into_machine();
     }
   } else {
-    rewind_capture();
+    run_console().rewindCapture();
   }
 
   // The frame loop never waits: between ticks it polls the timer and buttons

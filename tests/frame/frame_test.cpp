@@ -1,7 +1,8 @@
 // The frame interface as front ends drive it, with nothing of the host layer
 // linked: the picture after 600 frames is kest's, save memory handed in as a
-// span reaches the game and comes back as one, and the console refuses what
-// it cannot run.
+// span reaches the game and comes back as one, frames run without drawing,
+// the frame counts and rewind follow the console, and the console refuses
+// what it cannot run.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -203,6 +204,54 @@ TEST(FrameInterface, ClockStartsAtTheHostTimeGivenAndKeepsItsRecord) {
   EXPECT_TRUE(console.setClockRecord(record));
   console.powerOff();
   EXPECT_FALSE(console.hasClock());
+}
+
+// Frames run without drawing keep the last drawn picture; the frame counts
+// are the console's own and travel with its states; rewind goes back
+// through the snapshots to exactly the state the console had there.
+TEST(FrameInterface, UndrawnFramesCountsAndRewindFollowTheConsole) {
+  const std::vector<uint8_t> image = read_file(rom_path("demo.wsc"));
+  kest::Console console;
+  kest::PowerOnData data;
+  data.image = image;
+  ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
+  // The state after each frame, by the frames run.
+  std::vector<std::vector<uint8_t>> states(41, std::vector<uint8_t>(console.stateSize()));
+  for (int i = 1; i <= 40; ++i) {
+    console.runFrame(i % 4 == 0);
+    ASSERT_TRUE(console.saveState(states[i]));
+    console.rewindCapture();
+  }
+  EXPECT_EQ(console.framesRun(), 40u);
+  EXPECT_EQ(console.framesDrawn(), 10u);
+  const std::vector<uint32_t> drawn = picture_of(console);
+  console.runFrame(false);
+  EXPECT_TRUE(picture_of(console) == drawn) << "a frame not drawn leaves the picture";
+  EXPECT_EQ(console.samples().size() % 2, 0u);
+  EXPECT_GE(console.samples().size(), 2u * 584);
+
+  // Each step goes further back, to exactly the console of that frame.
+  uint64_t last = console.framesRun();
+  int steps = 0;
+  while (console.rewindStepBack()) {
+    const uint64_t frame = console.framesRun();
+    ASSERT_LT(frame, last);
+    ASSERT_GE(frame, 1u);
+    std::vector<uint8_t> now(console.stateSize());
+    ASSERT_TRUE(console.saveState(now));
+    EXPECT_TRUE(now == states[frame]) << "the console rewound to frame " << frame;
+    last = frame;
+    ++steps;
+  }
+  EXPECT_GE(steps, 7) << "a snapshot every few frames of the 40";
+
+  // A state brings its own counts back.
+  ASSERT_TRUE(console.loadState(states[30]));
+  EXPECT_EQ(console.framesRun(), 30u);
+  console.rewindCapture();
+  console.runFrame();
+  console.rewindForget();
+  EXPECT_FALSE(console.rewindStepBack()) << "nothing to go back to";
 }
 
 TEST(FrameInterface, RefusesWhatItCannotRun) {
