@@ -29,9 +29,9 @@ void ws_gpu_finishFrameColours(Machine& m);
 // orientations and clears its mark.
 void ws_tileCache_decodeSlot(Machine& m, int slot);
 
-// One 8-pixel row of a tile, one colour value per byte. The renderer asks
-// for a row of every tile it touches on every line, so the lookup of a clean
-// slot is inline: a test and an address.
+// One 8-pixel row of a tile by tile number, row, flips and bank, one colour
+// value per byte, its slot decoded first if it is stale. (The renderer works
+// from slots it has worked out once per map row or sprite table.)
 inline const uint8_t* ws_tileCache_getTileRow(Machine& m, int tile, int row, int vflip, int hflip,
                                               int bank) {
   Display& d = m.display;

@@ -229,9 +229,9 @@ inline uint32_t map_columns_shown(uint8_t scrollX, const Span* spans, int count)
 
 // Line `line` of the picture through screen `screen`'s map: the map line it
 // falls on (256 pixels, and for screen 2 their mask), with at least the
-// columns the spans show at scrollX composed. What is composed is kept while it stays
-// current, so the next lines and frames showing the same map line, at any
-// scroll, compose only columns none of them showed before.
+// columns the spans show at scrollX composed. What is composed is kept while
+// it stays current, so the next lines and frames showing the same map line,
+// at any scroll, compose only columns none of them showed before.
 template <bool kScreen2>
 int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY, int line,
                       uint8_t under, const Span* spans, int spanCount) {
@@ -291,10 +291,13 @@ inline uint8_t map_bases(const Machine& m) {
 inline void blend_run(uint8_t* out, const uint8_t* src, const uint8_t* keep, int n) {
 #if defined(__SSE2__) && defined(__x86_64__)
   if (n >= 16) {
+    auto at = [](const uint8_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
     auto blend16 = [&](int i) {
-      auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
       const __m128i k = at(keep + i);
-      const __m128i v = _mm_or_si128(_mm_and_si128(k, at(src + i)), _mm_andnot_si128(k, at(out + i)));
+      const __m128i v =
+          _mm_or_si128(_mm_and_si128(k, at(src + i)), _mm_andnot_si128(k, at(out + i)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
     };
     for (int i = 0; i + 16 <= n; i += 16) blend16(i);
@@ -412,7 +415,8 @@ void update_sprite_lines(const Machine& m, SpriteLines& s) {
     sprite.x = static_cast<int16_t>(x);
     sprite.y = static_cast<int16_t>(y);
     sprite.slot = static_cast<uint16_t>(attr & SPR_TILE);
-    sprite.flips = static_cast<uint8_t>(((attr & SPR_HFLIP) ? 1 : 0) | ((attr & SPR_VFLIP) ? 2 : 0));
+    sprite.flips =
+        static_cast<uint8_t>(((attr & SPR_HFLIP) ? 1 : 0) | ((attr & SPR_VFLIP) ? 2 : 0));
     sprite.base = static_cast<uint8_t>(palette << 4);
     sprite.palette0Clear = palette & PALETTE_TRANSPARENT_BIT;
     sprite.outside = attr & SPR_OUTSIDE;

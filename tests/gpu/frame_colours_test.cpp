@@ -33,7 +33,10 @@ class FrameColoursTest : public DisplayTest {
     const uint8_t* rgb = ws_gpu_frameColours(the_machine().display).line(y)[line_pixels(y)[x]];
     return {rgb[0], rgb[1], rgb[2]};
   }
-  static Rgb level(int k) { return {the_machine().display.schemeRgb[k][0], the_machine().display.schemeRgb[k][1], the_machine().display.schemeRgb[k][2]}; }
+  static Rgb level(int k) {
+    const uint8_t* c = the_machine().display.schemeRgb[k];
+    return {c[0], c[1], c[2]};
+  }
 };
 
 // Colour mode: palette 0's colour 1 rewritten while lines 40 and 100 run.

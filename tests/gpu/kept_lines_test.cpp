@@ -107,7 +107,9 @@ TEST_F(KeptLinesTest, AFrameAfterAChangeIsTheFrameComposedAfresh) {
     draw_frame();
     const std::vector<uint8_t> kept = picture();
     EXPECT_EQ(kept, picture_composed_afresh()) << c.what;
-    if (std::strcmp(c.what, "nothing") != 0 && std::strcmp(c.what, "a tile byte no line shows") != 0) {
+    const bool shows = std::strcmp(c.what, "nothing") != 0 &&
+                       std::strcmp(c.what, "a tile byte no line shows") != 0;
+    if (shows) {
       EXPECT_NE(kept, before) << c.what << " shows";
     }
   }

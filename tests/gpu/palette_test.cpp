@@ -10,9 +10,10 @@ namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 
-Rgb entry(int i) { return {the_machine().display.paletteRgb[i][0], the_machine().display.paletteRgb[i][1], the_machine().display.paletteRgb[i][2]}; }
-Rgb level(int k) { return {the_machine().display.schemeRgb[k][0], the_machine().display.schemeRgb[k][1], the_machine().display.schemeRgb[k][2]}; }
-Rgb shade(int n) { return {the_machine().display.shadeRgb[n][0], the_machine().display.shadeRgb[n][1], the_machine().display.shadeRgb[n][2]}; }
+Rgb rgb(const uint8_t (&c)[3]) { return {c[0], c[1], c[2]}; }
+Rgb entry(int i) { return rgb(the_machine().display.paletteRgb[i]); }
+Rgb level(int k) { return rgb(the_machine().display.schemeRgb[k]); }
+Rgb shade(int n) { return rgb(the_machine().display.shadeRgb[n]); }
 
 class PaletteTest : public DisplayTest {};
 

@@ -139,7 +139,8 @@ TEST_F(TileCacheTest, BankBitSelectsUpperSlotsOnlyInColourModes) {
   poke(0x2000 + 16 * 4, 0xC0);   // slot 4 in 2 bpp
   poke(0x4000 + 16 * 4, 0x03);   // slot 516 in colour 2 bpp
   poke(0x4000 + 16 * 4 + 1, 0x03);
-  EXPECT_EQ(ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0x2000), ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0));
+  EXPECT_EQ(ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0x2000),
+            ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0));
   EXPECT_EQ(row_of(4, 0, 0, 0, 0x2000), (Row{1, 1, 0, 0, 0, 0, 0, 0}));
   out(port::DISP_MODE, 0x80);
   EXPECT_EQ(row_of(4, 0, 0, 0, 0x2000), (Row{0, 0, 0, 0, 0, 0, 3, 3}));
