@@ -43,6 +43,28 @@ void flushClock(kest::Console& console) {
     std::memcpy(savedClock, record, sizeof record);
 }
 
+enum class Written { Changed, Whatever };
+
+// The internal EEPROM and the cartridge's save memory written to their files
+// when they changed since last read or written, or whatever they hold; the
+// clock's record when a program changed it. A failed write keeps the old
+// copy, so the next check tries again.
+void write_saves(kest::Console& console, Written which) {
+  if (!console.running()) return;
+  const bool whatever = which == Written::Whatever;
+  const std::span<uint8_t> eeprom = console.internalEeprom();
+  if ((whatever || std::memcmp(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom) != 0) &&
+      write_console_file(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size())) {
+    std::memcpy(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom);
+  }
+  const std::span<uint8_t> cart = cartridge_save(console);
+  if (!cart.empty() && (whatever || std::memcmp(savedCartridge, cart.data(), cart.size()) != 0) &&
+      write_cartridge_save(cart.data(), cart.size())) {
+    std::memcpy(savedCartridge, cart.data(), cart.size());
+  }
+  flushClock(console);
+}
+
 constexpr uint64_t FLUSH_INTERVAL_MS = 1000;
 uint64_t lastFlushCheck = 0;
 
@@ -59,21 +81,7 @@ void machine_saves_load(kest::Console& console) {
   rememberSaves(console);
 }
 
-void machine_saves_flush(kest::Console& console) {
-  if (!console.running()) return;
-  // A failed write keeps the old copy, so the next check tries again.
-  const std::span<uint8_t> eeprom = console.internalEeprom();
-  if (std::memcmp(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom) != 0 &&
-      write_console_file(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size())) {
-    std::memcpy(savedInternalEeprom, eeprom.data(), sizeof savedInternalEeprom);
-  }
-  const std::span<uint8_t> cart = cartridge_save(console);
-  if (!cart.empty() && std::memcmp(savedCartridge, cart.data(), cart.size()) != 0 &&
-      write_cartridge_save(cart.data(), cart.size())) {
-    std::memcpy(savedCartridge, cart.data(), cart.size());
-  }
-  flushClock(console);
-}
+void machine_saves_flush(kest::Console& console) { write_saves(console, Written::Changed); }
 
 void machine_saves_tick(kest::Console& console, uint64_t nowMs) {
   // Unsigned difference: a clock that wraps or goes backwards still counts.
@@ -82,11 +90,4 @@ void machine_saves_tick(kest::Console& console, uint64_t nowMs) {
   machine_saves_flush(console);
 }
 
-void machine_saves_write_at_exit(kest::Console& console) {
-  if (!console.running()) return;
-  const std::span<uint8_t> eeprom = console.internalEeprom();
-  write_console_file(INTERNAL_EEPROM_FILE, eeprom.data(), eeprom.size());
-  const std::span<uint8_t> cart = cartridge_save(console);
-  if (!cart.empty()) write_cartridge_save(cart.data(), cart.size());
-  flushClock(console);
-}
+void machine_saves_write_at_exit(kest::Console& console) { write_saves(console, Written::Whatever); }

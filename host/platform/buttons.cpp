@@ -6,8 +6,8 @@
 #include "host/platform/platform.h"
 
 int volume = 100;
-uint32_t (*ws_buttonSource)() = platform_read_buttons;
-void (*ws_volumeSink)(int left, int right) = platform_set_volume;
+uint32_t (*button_source)() = platform_read_buttons;
+void (*volume_sink)(int left, int right) = platform_set_volume;
 
 namespace {
 
@@ -39,7 +39,7 @@ static_assert((KEY_QUIT & kest::CONSOLE_ALL_KEYS) == 0);
 }  // namespace
 
 uint32_t check_keys() {
-  const uint32_t buttons = ws_buttonSource();
+  const uint32_t buttons = button_source();
   uint32_t key = 0;
   for (const ButtonKey& map : BUTTON_KEYS) {
     if (buttons & map.buttons) key |= map.key;
@@ -48,11 +48,11 @@ uint32_t check_keys() {
 
   if ((buttons & BUTTON_VOL_DOWN) && volume > 0) {
     volume -= VOLUME_STEP;
-    ws_volumeSink(volume, volume);
+    volume_sink(volume, volume);
   }
   if ((buttons & BUTTON_VOL_UP) && volume < VOLUME_MAX) {
     volume += VOLUME_STEP;
-    ws_volumeSink(volume, volume);
+    volume_sink(volume, volume);
   }
   return key;
 }

@@ -18,5 +18,5 @@ uint32_t check_keys();
 
 // Where the buttons are read and the volume is sent: the platform's
 // platform_read_buttons and platform_set_volume, or fakes in tests.
-extern uint32_t (*ws_buttonSource)();
-extern void (*ws_volumeSink)(int left, int right);
+extern uint32_t (*button_source)();
+extern void (*volume_sink)(int left, int right);

@@ -12,7 +12,7 @@
 uint64_t tiempoActual = 0;
 uint64_t tiempoAnterior = 0;
 uint64_t ticks = 0;
-uint64_t (*ws_timerSource)() = platform_clock_ms;
+uint64_t (*pacing_clock)() = platform_clock_ms;
 
 namespace {
 
@@ -40,10 +40,10 @@ void showFrame(const kest::Console& console) {
 uint32_t SWAN_Loop() {
   // Unsigned 64-bit arithmetic: the product never wraps, and a clock that
   // went backwards counts as a long stall.
-  tiempoActual = ws_tickAtMs(ws_timerSource());
+  tiempoActual = tick_at_ms(pacing_clock());
   ticks = tiempoActual - tiempoAnterior;
   if (ticks != 0) {
-    if (ticks > WS_MAX_CATCH_UP_FRAMES) ticks = WS_MAX_CATCH_UP_FRAMES;
+    if (ticks > MAX_CATCH_UP_FRAMES) ticks = MAX_CATCH_UP_FRAMES;
     // A frame limit ends the run after exactly that many frames, also when a
     // late pass of a windowed run has several frames to catch up.
     const uint64_t allowed = platform_frames_allowed();
@@ -65,6 +65,6 @@ uint32_t SWAN_Loop() {
 uint64_t frame_pacing_samples_queued() { return samplesQueued; }
 
 void frame_pacing_one_frame_due() {
-  tiempoActual = ws_tickAtMs(ws_timerSource());
+  tiempoActual = tick_at_ms(pacing_clock());
   tiempoAnterior = tiempoActual - 1;
 }

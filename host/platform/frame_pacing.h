@@ -6,23 +6,23 @@
 
 #include "core/ws/frame_loop.h"
 
-inline constexpr uint64_t WS_MS_PER_SECOND = 1000;
+inline constexpr uint64_t MS_PER_SECOND = 1000;
 
 // Ticks per millisecond as a reduced fraction (4 / 53), so that the
 // products stay far from overflowing.
-inline constexpr uint64_t WS_TICKS_PER_MS_NUM = WS_CLOCK_HZ / std::gcd(WS_CLOCK_HZ, WS_CYCLES_PER_FRAME * WS_MS_PER_SECOND);
-inline constexpr uint64_t WS_TICKS_PER_MS_DEN =
-    WS_CYCLES_PER_FRAME * WS_MS_PER_SECOND / std::gcd(WS_CLOCK_HZ, WS_CYCLES_PER_FRAME * WS_MS_PER_SECOND);
+inline constexpr uint64_t TICKS_PER_MS_NUM = WS_CLOCK_HZ / std::gcd(WS_CLOCK_HZ, WS_CYCLES_PER_FRAME * MS_PER_SECOND);
+inline constexpr uint64_t TICKS_PER_MS_DEN =
+    WS_CYCLES_PER_FRAME * MS_PER_SECOND / std::gcd(WS_CLOCK_HZ, WS_CYCLES_PER_FRAME * MS_PER_SECOND);
 
 // The frame tick a millisecond clock has reached (tick 0 at 0 ms).
-inline constexpr uint64_t ws_tickAtMs(uint64_t ms) { return ms * WS_TICKS_PER_MS_NUM / WS_TICKS_PER_MS_DEN; }
-// The first whole millisecond of a tick, so that ws_tickAtMs gives it back.
-inline constexpr uint64_t ws_firstMsOfTick(uint64_t tick) {
-  return (tick * WS_TICKS_PER_MS_DEN + WS_TICKS_PER_MS_NUM - 1) / WS_TICKS_PER_MS_NUM;
+inline constexpr uint64_t tick_at_ms(uint64_t ms) { return ms * TICKS_PER_MS_NUM / TICKS_PER_MS_DEN; }
+// The first whole millisecond of a tick, so that tick_at_ms gives it back.
+inline constexpr uint64_t first_ms_of_tick(uint64_t tick) {
+  return (tick * TICKS_PER_MS_DEN + TICKS_PER_MS_NUM - 1) / TICKS_PER_MS_NUM;
 }
-static_assert(WS_TICKS_PER_MS_NUM == 4 && WS_TICKS_PER_MS_DEN == 53);
+static_assert(TICKS_PER_MS_NUM == 4 && TICKS_PER_MS_DEN == 53);
 
-inline constexpr uint32_t WS_MAX_CATCH_UP_FRAMES = 10;
+inline constexpr uint32_t MAX_CATCH_UP_FRAMES = 10;
 
 // The clock is 64-bit throughout: a 32-bit count of milliseconds times the
 // clock rate would wrap within minutes.
@@ -45,4 +45,4 @@ void frame_pacing_one_frame_due();
 
 // Where the loop reads the millisecond clock: the platform timer, or a fake
 // one in tests.
-extern uint64_t (*ws_timerSource)();
+extern uint64_t (*pacing_clock)();

@@ -25,7 +25,7 @@ void headless_close() {}
 
 // The tick's start rounded up to a whole millisecond: the frame loop's
 // conversion gives back the tick.
-uint64_t headless_timer_read() { return ws_firstMsOfTick(virtualTick); }
+uint64_t headless_timer_read() { return first_ms_of_tick(virtualTick); }
 
 uint32_t headless_read_buttons() { return 0; }
 

@@ -55,9 +55,9 @@ uint64_t lastRewindTick = 0;
 uint32_t previous[PICTURE_W * PICTURE_H];  // the last composed frame, before blending
 int previousWidth = 0;
 
-uint64_t tick_of(uint64_t ms) { return ws_tickAtMs(ms); }
+uint64_t tick_of(uint64_t ms) { return tick_at_ms(ms); }
 // The first millisecond of a tick, so that tick_of gives it back.
-uint64_t start_of(uint64_t tick) { return ws_firstMsOfTick(tick); }
+uint64_t start_of(uint64_t tick) { return first_ms_of_tick(tick); }
 
 void save_slot(int slot) {
   char path[SAVE_PATH_SIZE];

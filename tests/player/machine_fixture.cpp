@@ -26,7 +26,7 @@ namespace {
 
 uint64_t fakeTick = 1;
 
-uint64_t fake_timer() { return ws_firstMsOfTick(fakeTick); }
+uint64_t fake_timer() { return first_ms_of_tick(fakeTick); }
 
 uint32_t recorded_buttons() {
   ++fakeTick;
@@ -61,14 +61,14 @@ DemoMachine::DemoMachine(bool platformClock) {
   tiempoAnterior = 0;
   fakeTick = 1;
   if (platformClock) {
-    ws_timerSource = platform_clock_ms;
-    ws_buttonSource = platform_read_buttons;
-    tiempoAnterior = ws_tickAtMs(platform_clock_ms()) - 1;
+    pacing_clock = platform_clock_ms;
+    button_source = platform_read_buttons;
+    tiempoAnterior = tick_at_ms(platform_clock_ms()) - 1;
   } else {
-    ws_timerSource = fake_timer;
-    ws_buttonSource = recorded_buttons;
+    pacing_clock = fake_timer;
+    button_source = recorded_buttons;
   }
-  ws_volumeSink = no_volume;
+  volume_sink = no_volume;
 }
 
 DemoMachine::~DemoMachine() {
@@ -77,9 +77,9 @@ DemoMachine::~DemoMachine() {
   std::free(image_);
   input_replay_close();
   rewind_clear();
-  ws_timerSource = platform_clock_ms;
-  ws_buttonSource = platform_read_buttons;
-  ws_volumeSink = platform_set_volume;
+  pacing_clock = platform_clock_ms;
+  button_source = platform_read_buttons;
+  volume_sink = platform_set_volume;
   frames_rendered = 0;
   frames_displayed = 0;
   if (!oldCwd_.empty()) {

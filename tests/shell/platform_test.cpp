@@ -373,12 +373,12 @@ TEST_F(Platform, FrameLimitAsksToQuitOnceReached) {
 TEST_F(Platform, HeadlessClockAdvancesOneFrameTickPerButtonRead) {
   start(true);
   ASSERT_STREQ(platform_backend_name(), "headless");
-  uint64_t tick = ws_tickAtMs(platform_clock_ms());
+  uint64_t tick = tick_at_ms(platform_clock_ms());
   EXPECT_EQ(tick, 1u) << "the first pass already has a frame due";
   for (int pass = 0; pass < 20000; ++pass) {
-    EXPECT_EQ(ws_tickAtMs(platform_clock_ms()), tick) << "reads within a pass see the same tick";
+    EXPECT_EQ(tick_at_ms(platform_clock_ms()), tick) << "reads within a pass see the same tick";
     platform_read_buttons();
-    const uint64_t next = ws_tickAtMs(platform_clock_ms());
+    const uint64_t next = tick_at_ms(platform_clock_ms());
     ASSERT_EQ(next, tick + 1) << "pass " << pass;
     tick = next;
   }

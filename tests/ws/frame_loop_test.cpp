@@ -24,8 +24,8 @@ class FrameLoop : public MachineTest {
     MachineTest::SetUp();
     fakeMilliseconds = 0;
     fakeButtons = 0;
-    ws_timerSource = [] { return fakeMilliseconds; };
-    ws_buttonSource = [] { return fakeButtons; };
+    pacing_clock = [] { return fakeMilliseconds; };
+    button_source = [] { return fakeButtons; };
     tiempoActual = tiempoAnterior = ticks = 0;
     frames_rendered = frames_displayed = 0;
     image = make_image({});
@@ -37,8 +37,8 @@ class FrameLoop : public MachineTest {
     cpu_writeport(port::TMR_CTRL, TMR_VTMR_ENABLE);
   }
   void TearDown() override {
-    ws_timerSource = platform_clock_ms;
-    ws_buttonSource = platform_read_buttons;
+    pacing_clock = platform_clock_ms;
+    button_source = platform_read_buttons;
     run_console().powerOff();
     MachineTest::TearDown();
   }

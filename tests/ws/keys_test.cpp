@@ -23,15 +23,15 @@ class Keys : public MachineTest {
     MachineTest::SetUp();
     heldButtons = 0;
     volumeCalls.clear();
-    ws_buttonSource = [] { return heldButtons; };
-    ws_volumeSink = [](int left, int right) {
+    button_source = [] { return heldButtons; };
+    volume_sink = [](int left, int right) {
       EXPECT_EQ(left, right);
       volumeCalls.push_back(left);
     };
   }
   void TearDown() override {
-    ws_buttonSource = platform_read_buttons;
-    ws_volumeSink = platform_set_volume;
+    button_source = platform_read_buttons;
+    volume_sink = platform_set_volume;
     volume = 100;
     MachineTest::TearDown();
   }
