@@ -4,6 +4,7 @@
 // filled with a repeating copy of it, so jumps elsewhere run fuzzed code too.
 #include <vector>
 
+#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "fuzz/fuzz_support.h"
 

@@ -2,6 +2,7 @@
 // processor's port path, with reads and whole frames in between.
 #include <vector>
 
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "fuzz/fuzz_support.h"

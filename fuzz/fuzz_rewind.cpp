@@ -23,6 +23,7 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"

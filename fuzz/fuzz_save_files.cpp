@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"

@@ -21,6 +21,7 @@
 
 #include "core/state/save_state.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "host/common/state_files.h"

@@ -57,7 +57,7 @@ void transfer(Machine& m, int32_t cycle) {
   }
   uint32_t source = read_triple(m, port::SDMA_SRC_L);
   uint32_t length = read_triple(m, port::SDMA_LEN_L);
-  deliver(m, cpu_readmem20(source), cycle);
+  deliver(m, cpu_readmem20(m, source), cycle);
   // Taken from the line's slice, which runs after this.
   nec_stall(m, CYCLES_PER_FETCH);
   source = (control & SDMA_DECREMENT ? source - 1 : source + 1) & ADDRESS_MASK;

@@ -1,10 +1,9 @@
-// The frame interface over today's machine. The machine still keeps its
-// state in globals, so one Console object at a time can have a cartridge
-// running; the others refuse to power on until it stops.
+// The frame interface over a machine of the console's own.
 #include "core/console/console.h"
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/audio/sound.h"
 #include "core/gpu/gpu.h"
@@ -38,8 +37,6 @@ static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
 // Before the first frame the picture is black.
 constexpr uint8_t NO_COLOURS[256][3] = {};
 
-bool machineTaken = false;
-
 void copyIfExact(std::span<const uint8_t> from, std::span<uint8_t> to) {
   if (!to.empty() && from.size() == to.size()) std::memcpy(to.data(), from.data(), to.size());
 }
@@ -56,53 +53,63 @@ const char* power_on_result_text(PowerOnResult result) {
       return "the image is larger than the 16 MiB the console can address";
     case PowerOnResult::OutOfMemory:
       return "not enough memory for the machine";
-    case PowerOnResult::AlreadyRunning:
-      return "another console is already running in this process";
   }
   return "refused";
 }
 
 Console::Console() = default;
 
+Console::Console(Machine& machine) : machine_(&machine) {}
+
 Console::~Console() { powerOff(); }
+
+bool Console::makeMachine() {
+  // Made once, zeroed as a new console's would be; later power-ons set up
+  // the same one again.
+  if (!machine_) {
+    ownMachine_.reset(new (std::nothrow) Machine());
+    machine_ = ownMachine_.get();
+  }
+  return machine_ != nullptr;
+}
 
 PowerOnResult Console::powerOn(const PowerOnData& data) {
   if (running_) powerOff();
-  if (machineTaken) return PowerOnResult::AlreadyRunning;
   if (data.image.size() < ROM_MIN_SIZE) return PowerOnResult::ImageTooSmall;
   if (data.image.size() > ROM_MAX_SIZE) return PowerOnResult::ImageTooLarge;
+  if (!makeMachine()) return PowerOnResult::OutOfMemory;
+  Machine& m = *machine_;
   image_.assign(data.image.begin(), data.image.end());
   const auto size = static_cast<uint32_t>(image_.size());
 
-  the_machine().display.scheme = static_cast<int>(data.scheme);
-  frames_rendered = 0;
-  frames_displayed = 0;
+  m.display.scheme = static_cast<int>(data.scheme);
+  m.framesRendered = 0;
+  m.framesDisplayed = 0;
   // The identity of a state is the image as loaded, before the machine
   // patches the one cartridge that needs it.
-  save_state_set_cartridge(image_.data(), size);
+  save_state_set_cartridge(m, image_.data(), size);
   // The machine reads the internal EEPROM over what it holds; without a span
   // to read, the console's defaults, not a previous run's, are found there.
-  std::memcpy(::internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
+  std::memcpy(m.internalEeprom, internalEepromDefaults, WS_INTERNAL_EEPROM_SIZE);
   // The boot ROM, if any, is where every reset from here on starts.
   if (data.bootRom.empty() ||
-      !ws_bootRom_set(data.bootRom.data(), static_cast<uint32_t>(data.bootRom.size())))
-    ws_bootRom_clear();
-  if (!SWAN_Init(size, image_.data(), data.clockHostTime)) {
-    SWAN_Exit();
+      !ws_bootRom_set(m, data.bootRom.data(), static_cast<uint32_t>(data.bootRom.size())))
+    ws_bootRom_clear(m);
+  if (!SWAN_Init(m, size, image_.data(), data.clockHostTime)) {
+    SWAN_Exit(m);
     image_.clear();
     return PowerOnResult::OutOfMemory;
   }
   // Only a span of exactly the machine's size is its data: anything else is
   // another cartridge's, and the memory stays as the machine set it.
-  copyIfExact(data.internalEeprom, {::internalEeprom, WS_INTERNAL_EEPROM_SIZE});
-  copyIfExact(data.cartridgeSave, ws_cartridgeSave());
-  if (ws_rtc_fitted(the_machine()) && data.clockRecord.size() == RTC_RECORD_SIZE) ws_rtc_loadRecord(the_machine(), data.clockRecord.data());
-  machineTaken = true;
+  copyIfExact(data.internalEeprom, {m.internalEeprom, WS_INTERNAL_EEPROM_SIZE});
+  copyIfExact(data.cartridgeSave, ws_cartridgeSave(m));
+  if (ws_rtc_fitted(m) && data.clockRecord.size() == RTC_RECORD_SIZE) ws_rtc_loadRecord(m, data.clockRecord.data());
   running_ = true;
   // As kest starts a run: the machine made, then reset once more so that
   // the owner data written in between is what the game finds.
-  owner_data_apply(data.ownerName, data.ownerBirthday);
-  SWAN_Reset();
+  owner_data_apply(m, data.ownerName, data.ownerBirthday);
+  SWAN_Reset(m);
   frameDrawn_ = false;
   frameRun_ = false;
   if (!rewind_) rewind_ = std::make_unique<RewindBuffer>();
@@ -112,61 +119,64 @@ PowerOnResult Console::powerOn(const PowerOnData& data) {
 
 void Console::powerOff() {
   if (!running_) return;
-  SWAN_Exit();
+  SWAN_Exit(*machine_);
   image_.clear();
   image_.shrink_to_fit();
   running_ = false;
-  machineTaken = false;
 }
 
 void Console::reset() {
-  if (running_) SWAN_Reset();
+  if (running_) SWAN_Reset(*machine_);
 }
 
 void Console::setKeys(uint32_t keys) {
-  if (running_) ws_key = keys & CONSOLE_ALL_KEYS;
+  if (running_) machine_->key = keys & CONSOLE_ALL_KEYS;
 }
 
 void Console::setMonoScheme(MonoScheme s) {
-  Display& display = the_machine().display;
-  display.scheme = static_cast<int>(s);
   if (!running_) return;
+  Machine& m = *machine_;
+  Display& display = m.display;
+  display.scheme = static_cast<int>(s);
   ws_set_colour_scheme(display, display.scheme);
   // The shades already set are drawn in the new tint from the next line on.
   for (uint8_t p = port::PALMONO_POOL_0; p <= port::PALMONO_POOL_3; ++p)
-    ws_gpu_shadePortWritten(display, p, pWS->ioPorts[p]);
+    ws_gpu_shadePortWritten(display, p, m.ws.ioPorts[p]);
 }
 
 void Console::setOwner(const uint8_t* name, const uint8_t* birthday) {
-  if (running_) owner_data_apply(name, birthday);
+  if (running_) owner_data_apply(*machine_, name, birthday);
 }
 
 void Console::runFrame(bool drawPicture) {
   if (!running_) return;
-  ws_executeLine(drawPicture ? 1 : 0);
-  ++frames_rendered;
-  if (drawPicture) ++frames_displayed;
+  Machine& m = *machine_;
+  ws_runFrame(m, drawPicture);
+  ++m.framesRendered;
+  if (drawPicture) ++m.framesDisplayed;
   frameRun_ = true;
   if (drawPicture) frameDrawn_ = true;
 }
 
-uint64_t Console::framesRun() const { return static_cast<uint64_t>(frames_rendered); }
-uint64_t Console::framesDrawn() const { return static_cast<uint64_t>(frames_displayed); }
+uint64_t Console::framesRun() const { return machine_ ? static_cast<uint64_t>(machine_->framesRendered) : 0; }
+uint64_t Console::framesDrawn() const { return machine_ ? static_cast<uint64_t>(machine_->framesDisplayed) : 0; }
 
-void Console::setDrawingClock(uint64_t (*milliseconds)()) { the_machine().display.gpuClock = milliseconds; }
+void Console::setDrawingClock(uint64_t (*milliseconds)()) {
+  if (makeMachine()) machine_->display.gpuClock = milliseconds;
+}
 
 uint64_t Console::drawingMilliseconds() const {
-  return static_cast<uint64_t>(the_machine().display.gputime);
+  return machine_ ? static_cast<uint64_t>(machine_->display.gputime) : 0;
 }
 
 void Console::traceTo(std::FILE* out, int firstFrame, int lastFrame) {
-  nec_trace_to(the_machine(), out, firstFrame, lastFrame);
+  if (makeMachine()) nec_trace_to(*machine_, out, firstFrame, lastFrame);
 }
 
 const uint8_t* Console::pictureIndices() const {
   static constexpr uint8_t BLACK[PICTURE_ROWS * PICTURE_COLUMNS] = {};
-  static_assert(sizeof BLACK == sizeof the_machine().display.picture);
-  return frameDrawn_ ? &the_machine().display.picture[0][0] : BLACK;
+  static_assert(sizeof BLACK == sizeof machine_->display.picture);
+  return frameDrawn_ ? &machine_->display.picture[0][0] : BLACK;
 }
 
 const LineColours& Console::frameColours() const {
@@ -175,12 +185,12 @@ const LineColours& Console::frameColours() const {
     colours.setSingle(NO_COLOURS);
     return colours;
   }();
-  return frameDrawn_ ? ws_gpu_frameColours(the_machine().display) : black;
+  return frameDrawn_ ? ws_gpu_frameColours(machine_->display) : black;
 }
 
 std::span<const int16_t> Console::samples() const {
   if (!frameRun_) return {};
-  const Sound& sound = the_machine().sound;
+  const Sound& sound = machine_->sound;
   return {&sound.frameOutput[0][0], 2 * static_cast<size_t>(sound.frameOutputPairs)};
 }
 
@@ -201,44 +211,42 @@ void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
   }
 }
 
-bool Console::verticalCartridge() const {
-  return running_ && the_machine().display.verticalOrientation != 0;
-}
+bool Console::verticalCartridge() const { return running_ && machine_->display.verticalOrientation != 0; }
 
 std::span<uint8_t> Console::cartridgeSave() {
   if (!running_) return {};
-  return ws_cartridgeSave();
+  return ws_cartridgeSave(*machine_);
 }
 
-bool Console::cartridgeSaveIsSram() const { return running_ && sramAddressMask != 0; }
+bool Console::cartridgeSaveIsSram() const { return running_ && machine_->sramAddressMask != 0; }
 
 std::span<uint8_t> Console::internalEeprom() {
   if (!running_) return {};
-  return {::internalEeprom, WS_INTERNAL_EEPROM_SIZE};
+  return {machine_->internalEeprom, WS_INTERNAL_EEPROM_SIZE};
 }
 
 std::span<uint8_t> Console::internalRam() {
   if (!running_) return {};
-  return {pWS->ram, WS_RAM_SIZE};
+  return {machine_->ws.ram, WS_RAM_SIZE};
 }
 
-bool Console::hasClock() const { return running_ && ws_rtc_fitted(the_machine()); }
+bool Console::hasClock() const { return running_ && ws_rtc_fitted(*machine_); }
 
 bool Console::clockRecord(std::span<uint8_t> out) const {
   if (!hasClock() || out.size() < CLOCK_RECORD_SIZE) return false;
-  ws_rtc_saveRecord(the_machine(), out.data());
+  ws_rtc_saveRecord(*machine_, out.data());
   return true;
 }
 
 bool Console::setClockRecord(std::span<const uint8_t> in) {
-  return hasClock() && in.size() == CLOCK_RECORD_SIZE && ws_rtc_loadRecord(the_machine(), in.data());
+  return hasClock() && in.size() == CLOCK_RECORD_SIZE && ws_rtc_loadRecord(*machine_, in.data());
 }
 
-size_t Console::stateSize() const { return running_ ? save_state_size() : 0; }
+size_t Console::stateSize() const { return running_ ? save_state_size(*machine_) : 0; }
 
 bool Console::saveState(std::span<uint8_t> out) const {
-  if (!running_ || out.size() < save_state_size()) return false;
-  return save_state_encode(out.data());
+  if (!running_ || out.size() < save_state_size(*machine_)) return false;
+  return save_state_encode(*machine_, out.data());
 }
 
 bool Console::loadState(std::span<const uint8_t> in, char* reason, size_t reasonSize) {
@@ -251,14 +259,14 @@ bool Console::loadState(std::span<const uint8_t> in, char* reason, size_t reason
     std::snprintf(reason, reasonSize, "no cartridge is running");
     return false;
   }
-  return save_state_decode(in.data(), in.size(), reason, reasonSize);
+  return save_state_decode(*machine_, in.data(), in.size(), reason, reasonSize);
 }
 
 void Console::rewindCapture() {
-  if (running_ && rewind_) rewind_capture(*rewind_, the_machine());
+  if (running_ && rewind_) rewind_capture(*rewind_, *machine_);
 }
 
-bool Console::rewindStepBack() { return running_ && rewind_ && rewind_step_back(*rewind_, the_machine()); }
+bool Console::rewindStepBack() { return running_ && rewind_ && rewind_step_back(*rewind_, *machine_); }
 
 void Console::rewindForget() {
   if (rewind_) rewind_clear(*rewind_);

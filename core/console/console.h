@@ -18,6 +18,7 @@
 #include "core/gpu/line_colours.h"
 #include "core/gpu/picture.h"
 
+struct Machine;
 struct RewindBuffer;
 
 namespace kest {
@@ -94,14 +95,17 @@ enum class PowerOnResult {
   ImageTooSmall,   // under one 64 KiB bank
   ImageTooLarge,   // over the 16 MiB the bank registers reach
   OutOfMemory,
-  AlreadyRunning,  // another Console object has a cartridge running
 };
 // One line for a refusal, for the front end's log.
 const char* power_on_result_text(PowerOnResult result);
 
 class Console {
  public:
+  // A console with a machine of its own (made at the first power-on).
   Console();
+  // A console on a machine the caller keeps, for a front end whose other
+  // parts still reach that machine directly.
+  explicit Console(Machine& machine);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -195,7 +199,14 @@ class Console {
   void rewindForget();
 
  private:
+  // Makes the console's machine if it has none yet; false without the memory.
+  bool makeMachine();
 
+  // The machine the console runs: its own, made at the first power-on and
+  // kept for the next ones (each Console runs its own, side by side with any
+  // other), or the caller's.
+  std::unique_ptr<Machine> ownMachine_;
+  Machine* machine_ = nullptr;
   bool running_ = false;
   // The machine reads the image in place and patches the one cartridge that
   // needs it, so it runs on a copy of its own.

@@ -138,8 +138,3 @@ size_t rewind_memory_used(const RewindBuffer& r) {
   for (const RewindBuffer::Difference& d : r.ring) held += d.packed.capacity();
   return held;
 }
-
-RewindBuffer& the_rewind_buffer() {
-  static RewindBuffer buffer;
-  return buffer;
-}

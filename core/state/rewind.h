@@ -48,12 +48,3 @@ int rewind_snapshot_count(const RewindBuffer& r);
 int rewind_oldest_frame(const RewindBuffer& r);
 // Bytes held: the whole newest state, the work buffers and the differences.
 size_t rewind_memory_used(const RewindBuffer& r);
-
-// One buffer on the_machine(), for callers not yet given their machine.
-RewindBuffer& the_rewind_buffer();
-inline void rewind_clear() { rewind_clear(the_rewind_buffer()); }
-inline void rewind_capture() { rewind_capture(the_rewind_buffer(), the_machine()); }
-inline bool rewind_step_back() { return rewind_step_back(the_rewind_buffer(), the_machine()); }
-inline int rewind_snapshot_count() { return rewind_snapshot_count(the_rewind_buffer()); }
-inline int rewind_oldest_frame() { return rewind_oldest_frame(the_rewind_buffer()); }
-inline size_t rewind_memory_used() { return rewind_memory_used(the_rewind_buffer()); }

@@ -46,15 +46,3 @@ bool save_state_encode(const Machine& m, uint8_t* out);
 // reason into reason (reasonSize bytes, may be 0).
 bool save_state_decode(Machine& m, const uint8_t* data, size_t size, char* reason, size_t reasonSize);
 
-// The same on the_machine(), for callers not yet given their machine.
-inline void save_state_set_cartridge(const uint8_t* image, uint32_t size) {
-  save_state_set_cartridge(the_machine(), image, size);
-}
-inline size_t machine_state_size() { return machine_state_size(the_machine()); }
-inline void machine_state_capture(uint8_t* out) { machine_state_capture(the_machine(), out); }
-inline void machine_state_restore(const uint8_t* in) { machine_state_restore(the_machine(), in); }
-inline size_t save_state_size() { return save_state_size(the_machine()); }
-inline bool save_state_encode(uint8_t* out) { return save_state_encode(the_machine(), out); }
-inline bool save_state_decode(const uint8_t* data, size_t size, char* reason, size_t reasonSize) {
-  return save_state_decode(the_machine(), data, size, reason, reasonSize);
-}

@@ -15,9 +15,9 @@ inline constexpr uint32_t BOOT_ROM_COLOUR_SIZE = 0x2000;
 
 // Keeps a copy of the image for the next resets; false (nothing kept) when
 // its size is neither 4 KiB nor 8 KiB.
-bool ws_bootRom_set(const uint8_t* image, uint32_t size);
-void ws_bootRom_clear();
-bool ws_bootRom_present();
+bool ws_bootRom_set(Machine& m, const uint8_t* image, uint32_t size);
+void ws_bootRom_clear(Machine& m);
+bool ws_bootRom_present(const Machine& m);
 
 // At reset, after the power-on port values: the lock bit cleared and the
 // boot ROM mapped, so the processor starts in it.

@@ -80,11 +80,6 @@ const uint8_t internalEepromDefaults[WS_INTERNAL_EEPROM_SIZE] = {
 
 namespace {
 
-// The_machine()'s internal EEPROM starts out as the defaults; the internal
-// EEPROM file, when there is one, replaces them as the machine is created.
-[[maybe_unused]] const bool internalEepromSeeded =
-    (std::memcpy(the_machine().internalEeprom, internalEepromDefaults, sizeof the_machine().internalEeprom),
-     true);
 
 constexpr uint32_t INTERNAL_EEPROM_MASK = WS_INTERNAL_EEPROM_SIZE - 1;
 

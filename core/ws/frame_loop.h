@@ -11,7 +11,4 @@ inline constexpr uint64_t WS_CLOCK_HZ = 3072000;
 inline constexpr uint64_t WS_CYCLES_PER_FRAME = uint64_t(WS_LINES_PER_FRAME) * WS_CYCLES_PER_LINE;
 inline constexpr double WS_FRAME_RATE = double(WS_CLOCK_HZ) / double(WS_CYCLES_PER_FRAME);
 
-// The_machine()'s frames emulated and frames drawn (Machine::framesRendered,
-// framesDisplayed), for callers not yet given their machine.
-inline int& frames_rendered = theMachine.framesRendered;
-inline int& frames_displayed = theMachine.framesDisplayed;
+

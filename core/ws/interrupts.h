@@ -27,7 +27,3 @@ void ws_irq_acknowledge(Machine& m, uint8_t causes);
 // it only while its interrupt flag is set. The cause stays latched: a handler
 // that returns without acknowledging it is entered again.
 void ws_int_check(Machine& m);
-
-// The same on the_machine(), for callers not yet given their machine.
-inline bool ws_irq_lineAsserted() { return ws_irq_lineAsserted(the_machine()); }
-inline void ws_int_check() { ws_int_check(the_machine()); }

@@ -130,7 +130,7 @@ void ws_reset(Machine& m) {
   nec_set_reg(m, NEC_SP, ENTRY_STACK_POINTER);
   // Without a boot ROM the console starts where the boot ROM would have
   // handed over; with one, the boot ROM sets its own segments.
-  if (!ws_bootRom_present()) nec_set_reg(m, NEC_DS, ENTRY_DATA_SEGMENT);
+  if (!ws_bootRom_present(m)) nec_set_reg(m, NEC_DS, ENTRY_DATA_SEGMENT);
 }
 
 void SWAN_Reset(Machine& m) {
@@ -152,5 +152,3 @@ int SWAN_Exit(Machine& m) {
   for (uint8_t*& bank : m.romMap) bank = nullptr;
   return 1;
 }
-
-Machine theMachine;

@@ -6,6 +6,7 @@
 #include "core/audio/sound.h"
 #include "core/gpu/display.h"
 #include "core/nec/processor.h"
+#include "core/ws/boot_rom.h"
 #include "core/ws/memory_block.h"
 #include "core/ws/rtc.h"
 
@@ -34,7 +35,10 @@ struct Machine {
   // The cartridge clock, fitted when the footer's mapper byte says so.
   RtcClock rtcClock;
   bool rtcFitted;
-  // Bank 15 with the boot ROM over its top, while the boot ROM is mapped.
+  // The player's boot ROM, if given (bootRomSize 0: none), and bank 15 with
+  // it over its top, while it is mapped.
+  uint8_t bootRom[BOOT_ROM_COLOUR_SIZE];
+  uint32_t bootRomSize;
   uint8_t bootOverlay[0x10000];
   // The line being run, 0..158 (159 between frames), and whether the
   // processor is inside its slice: the slice ends at the line's end, and the
@@ -56,24 +60,6 @@ struct Machine {
   // Made from a cartridge (SWAN_Init) and not yet shut down.
   bool created;
 };
-
-// The machine the frame loop runs, until each console owns its own. A
-// global object rather than a function's static, so that reaching it costs
-// no call and no guard.
-extern Machine theMachine;
-inline Machine& the_machine() { return theMachine; }
-
-// The_machine()'s fields under their old names, for callers not yet given
-// their machine.
-inline WsState* const pWS = &theMachine.ws;
-inline uint8_t* (&pWsRomMap)[16] = theMachine.romMap;
-inline uint8_t*& ws_RomAddr = theMachine.romAddr;
-inline uint32_t& ws_RomSize = theMachine.romSize;
-inline uint32_t& sramAddressMask = theMachine.sramAddressMask;
-inline uint32_t& eEepromAddressMask = theMachine.eEepromAddressMask;
-inline uint8_t (&internalEeprom)[WS_INTERNAL_EEPROM_SIZE] = theMachine.internalEeprom;
-inline uint32_t& ws_key = theMachine.key;
-inline RtcClock& rtcClock = theMachine.rtcClock;
 
 // The sizes of image the machine takes.
 inline constexpr uint32_t ROM_MIN_SIZE = 0x10000;     // one 64 KiB bank
@@ -101,11 +87,3 @@ int SWAN_Exit(Machine& m);
 // console's own EEPROM is internalEeprom, the clock's record
 // ws_rtc_saveRecord's.
 std::span<uint8_t> ws_cartridgeSave(Machine& m);
-
-// The same on the_machine(), for callers not yet given their machine.
-inline int SWAN_Init(uint32_t size, uint8_t* image, int64_t clockHostTime = 0) {
-  return SWAN_Init(the_machine(), size, image, clockHostTime);
-}
-inline void SWAN_Reset() { SWAN_Reset(the_machine()); }
-inline int SWAN_Exit() { return SWAN_Exit(the_machine()); }
-inline std::span<uint8_t> ws_cartridgeSave() { return ws_cartridgeSave(the_machine()); }

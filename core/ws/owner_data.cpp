@@ -67,7 +67,7 @@ bool owner_encode_birthday(const char* text, uint8_t out[OWNER_BIRTHDAY_LENGTH])
   return true;
 }
 
-void owner_data_apply(const uint8_t* name, const uint8_t* birthday) {
-  if (name) std::memcpy(internalEeprom + OWNER_NAME_OFFSET, name, OWNER_NAME_LENGTH);
-  if (birthday) std::memcpy(internalEeprom + OWNER_BIRTHDAY_OFFSET, birthday, OWNER_BIRTHDAY_LENGTH);
+void owner_data_apply(Machine& m, const uint8_t* name, const uint8_t* birthday) {
+  if (name) std::memcpy(m.internalEeprom + OWNER_NAME_OFFSET, name, OWNER_NAME_LENGTH);
+  if (birthday) std::memcpy(m.internalEeprom + OWNER_BIRTHDAY_OFFSET, birthday, OWNER_BIRTHDAY_LENGTH);
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/ws/machine.h"
+
 inline constexpr int OWNER_NAME_LENGTH = 16;
 inline constexpr uint32_t OWNER_NAME_OFFSET = 0x360;      // 16 characters, space-padded
 inline constexpr uint32_t OWNER_BIRTHDAY_OFFSET = 0x370;  // BCD year (high byte first), month, day
@@ -16,6 +18,7 @@ bool owner_encode_name(const char* name, uint8_t out[OWNER_NAME_LENGTH]);
 // real calendar date.
 bool owner_encode_birthday(const char* text, uint8_t out[OWNER_BIRTHDAY_LENGTH]);
 
-// Writes the encoded fields (either may be null: left as it is) into
-// internalEeprom, which SWAN_Exit saves to swan.eep.
-void owner_data_apply(const uint8_t* name, const uint8_t* birthday);
+// Writes the encoded fields (either may be null: left as it is) into the
+// machine's internal EEPROM.
+void owner_data_apply(Machine& m, const uint8_t* name, const uint8_t* birthday);
+

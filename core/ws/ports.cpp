@@ -97,8 +97,8 @@ void runGeneralDma(Machine& m) {
   if (sourceTooSlow) return;
   const int step = (control & GDMA_DECREMENT) ? -WORD_BYTES : WORD_BYTES;
   for (uint32_t done = 0; done < length; done += WORD_BYTES) {
-    ws_writeRamByte(m, destination, cpu_readmem20(source));
-    ws_writeRamByte(m, static_cast<uint16_t>(destination + 1), cpu_readmem20(source + 1));
+    ws_writeRamByte(m, destination, cpu_readmem20(m, source));
+    ws_writeRamByte(m, static_cast<uint16_t>(destination + 1), cpu_readmem20(m, source + 1));
     source = (source + step) & ADDRESS_MASK;
     destination = static_cast<uint16_t>(destination + step);
   }

@@ -12,8 +12,3 @@ uint8_t cpu_readport(Machine& m, uint32_t port);
 void cpu_writeport(Machine& m, uint32_t port, uint8_t value);
 // A 16-bit write: the low byte to port, the high byte to port + 1.
 void cpu_writeport2(Machine& m, uint32_t port, uint16_t value);
-
-// The same on the_machine(), for callers not yet given their machine.
-inline uint8_t cpu_readport(uint32_t port) { return cpu_readport(the_machine(), port); }
-inline void cpu_writeport(uint32_t port, uint8_t value) { cpu_writeport(the_machine(), port, value); }
-inline void cpu_writeport2(uint32_t port, uint16_t value) { cpu_writeport2(the_machine(), port, value); }

@@ -15,5 +15,3 @@ void ws_runFrame(Machine& m, bool render);
 // its slice has used so far (the line's start between slices).
 int ws_frameCycle(const Machine& m);
 
-// The frame on the_machine(), for callers not yet given their machine.
-inline void ws_executeLine(int render) { ws_runFrame(the_machine(), render != 0); }

@@ -35,10 +35,6 @@ inline void cpu_writemem20(Machine& m, uint32_t address, uint8_t value) {
   }
 }
 
-// The same on the_machine(), for callers not yet given their machine.
-inline uint8_t cpu_readmem20(uint32_t address) { return cpu_readmem20(the_machine(), address); }
-inline void cpu_writemem20(uint32_t address, uint8_t value) { cpu_writemem20(the_machine(), address, value); }
-
 // Bank table updates from the bank ports (v is the value written).
 void ws_mapRomBanksLinear(Machine& m, uint8_t v);    // port 0xC0: banks 4-15
 void ws_mapSramBank(Machine& m, uint8_t v);          // port 0xC1: bank 1

@@ -12,6 +12,7 @@
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "host/common/sound_ring.h"
 #include "sound_fixture.h"

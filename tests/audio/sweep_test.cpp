@@ -8,6 +8,7 @@
 #include "core/audio/wave.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"

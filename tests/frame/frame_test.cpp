@@ -265,13 +265,12 @@ TEST(FrameInterface, RefusesWhatItCannotRun) {
   EXPECT_EQ(console.stateSize(), 0u);
   EXPECT_TRUE(console.cartridgeSave().empty());
 
-  // The machine is one per process for now: a second console waits for the first.
+  // Each console has a machine of its own: a second one starts beside the first.
   data.image = image;
   ASSERT_EQ(console.powerOn(data), kest::PowerOnResult::Started);
   kest::Console second;
-  EXPECT_EQ(second.powerOn(data), kest::PowerOnResult::AlreadyRunning);
-  console.powerOff();
   EXPECT_EQ(second.powerOn(data), kest::PowerOnResult::Started);
+  console.powerOff();
 
   // A state of another cartridge is refused with the reason.
   std::vector<uint8_t> state(second.stateSize());

@@ -10,6 +10,7 @@
 #include "host/common/screenshot.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "host/platform/picture_frame.h"

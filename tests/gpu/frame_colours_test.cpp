@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {

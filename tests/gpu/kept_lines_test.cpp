@@ -9,6 +9,7 @@
 #include "core/gpu/gpu.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {

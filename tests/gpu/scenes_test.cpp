@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "display_fixture.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {

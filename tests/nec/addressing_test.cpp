@@ -4,6 +4,7 @@
 
 #include "cpu_fixture.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "core/nec/registers.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 
 void CpuTest::SetUp() {
   std::memset(pWS, 0, sizeof *pWS);  // the machine's block, cleared

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/nec/nec.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 
 inline constexpr uint16_t CODE_SEGMENT = 0x0100;  // linear 0x1000

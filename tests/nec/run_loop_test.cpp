@@ -5,6 +5,7 @@
 #include "core/nec/registers.h"
 #include "core/ws/interrupts.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 
 namespace {

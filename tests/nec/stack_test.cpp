@@ -1,6 +1,7 @@
 // Stack instructions, calls and returns, flag transfers through the stack,
 // and stacks placed at the very top of internal RAM.
 #include "core/nec/registers.h"
+#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 
 namespace {

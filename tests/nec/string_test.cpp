@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 
 namespace {

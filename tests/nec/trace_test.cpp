@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ws/frame_loop.h"
+#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 #include "frontends/kest/trace_file.h"
 #include "support/files.h"

@@ -18,6 +18,7 @@
 #include "core/state/save_state.h"
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/common/home_folders.h"
 #include "host/common/machine_saves.h"

@@ -12,6 +12,7 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/common/files.h"
 #include "host/common/input_replay.h"

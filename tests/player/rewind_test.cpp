@@ -8,6 +8,7 @@
 
 #include "core/state/rewind.h"
 #include "core/ws/frame_loop.h"
+#include "core/ws/machine_globals.h"
 #include "machine_fixture.h"
 
 namespace {

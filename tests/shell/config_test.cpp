@@ -15,6 +15,7 @@
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "frontends/kest/options.h"

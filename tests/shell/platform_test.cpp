@@ -14,6 +14,7 @@
 
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/common/input_replay.h"
 #include "host/common/run_console.h"

@@ -22,6 +22,7 @@
 
 #include "core/nec/nec.h"
 #include "core/nec/registers.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 
 namespace {

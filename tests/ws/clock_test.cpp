@@ -11,6 +11,7 @@
 #include "core/state/save_state.h"
 #include "core/ws/machine.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/rtc.h"
 #include "core/ws/scanline.h"

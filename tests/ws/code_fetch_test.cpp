@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "machine_fixture.h"

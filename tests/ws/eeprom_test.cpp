@@ -5,6 +5,7 @@
 
 #include "core/ws/eeprom.h"
 #include "core/ws/io_ports.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "machine_fixture.h"

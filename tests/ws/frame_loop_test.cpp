@@ -5,6 +5,7 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/run_console.h"

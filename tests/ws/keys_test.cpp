@@ -5,6 +5,7 @@
 
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"

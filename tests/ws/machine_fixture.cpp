@@ -8,6 +8,7 @@
 #include "core/ws/eeprom.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/platform/platform.h"
 

@@ -7,6 +7,7 @@
 #include "core/ws/eeprom.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/machine_saves.h"

@@ -1,5 +1,6 @@
 // Timers, the interrupt controller, the serial port, the sprite latch and
 // the sound DMA, over whole frames (the image's program spins with interrupts off).
+#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 
 #include <gtest/gtest.h>
