@@ -157,6 +157,9 @@ inline uint16_t stack_read(Machine& m, uint16_t offset) {
   }
   return read_word_at(m, base, offset);
 }
+// The rare word that does not lie whole in RAM, out of line so that a push
+// needs no stack frame of its own.
+void stack_write_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v);
 inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
   const uint32_t base = seg_base(m, SS);
   const uint32_t a = base + offset;
@@ -164,7 +167,7 @@ inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
     std::memcpy(m.romMap[0] + a, &v, sizeof v);
     return;
   }
-  write_word_at(m, base, offset, v);
+  stack_write_elsewhere(m, base, offset, v);
 }
 
 inline void push(Machine& m, uint16_t v) {

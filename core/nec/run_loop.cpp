@@ -125,6 +125,10 @@ void nec_refreshCodeWindow(Machine& m) {
   }
 }
 
+void stack_write_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
+  write_word_at(m, base, offset, v);
+}
+
 void write_word_bytes(Machine& m, uint32_t a, uint16_t v) {
   write_byte(m, a, static_cast<uint8_t>(v));
   write_byte(m, a + 1, static_cast<uint8_t>(v >> 8));
