@@ -12,7 +12,7 @@
 #include "core/ws/machine.h"
 
 // The run loop, before each instruction.
-inline void note_instruction_start(Machine& m, uint16_t ip) {
+inline void note_instruction_start(Machine& m, uint32_t ip) {
   m.cpu.decode.previous = m.cpu.decode.current;
   m.cpu.decode.current = ip;
 }

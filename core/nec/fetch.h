@@ -20,23 +20,25 @@ inline constexpr int32_t CYCLES_PER_FETCHED_WORD = 2;
 inline constexpr int32_t QUEUE_WORDS = 8;
 inline constexpr uint16_t WORD_ADDRESS_MASK = 0xFFFE;
 
-inline int32_t even_address(uint16_t ip) { return ip & WORD_ADDRESS_MASK; }
+// IPs are taken as 32-bit values below 0x10000, so that the run loop's IP,
+// a plain pointer difference, needs no masking.
+inline int32_t even_address(uint32_t ip) { return static_cast<int32_t>(ip & WORD_ADDRESS_MASK); }
 // A transfer of control to ip has just ended (its cycles are charged).
-inline void refill_queue_at(Machine& m, uint16_t ip) {
+inline void refill_queue_at(Machine& m, uint32_t ip) {
   m.cpu.fetch.origin = m.cpu.ICount + even_address(ip);
 }
 // The queue is full from ip on, as after a long wait.
-inline void queue_full_at(Machine& m, uint16_t ip) {
+inline void queue_full_at(Machine& m, uint32_t ip) {
   m.cpu.fetch.origin = m.cpu.ICount + CYCLES_PER_FETCHED_WORD * QUEUE_WORDS + even_address(ip);
 }
 // The value of the cycle count by which the word holding ip has arrived (one
 // byte a cycle: the word's address counts the cycles). An ip below the
 // refill point (the segment wrapped round) reads as long arrived.
-inline int32_t arrival_of(Machine& m, uint16_t ip) { return m.cpu.fetch.origin - even_address(ip); }
+inline int32_t arrival_of(Machine& m, uint32_t ip) { return m.cpu.fetch.origin - even_address(ip); }
 
 // Before the instruction at ip: waits for its opcode's word, or notes that
 // the queue ran full while the code was busy elsewhere.
-inline void wait_for_fetch(Machine& m, uint16_t ip) {
+inline void wait_for_fetch(Machine& m, uint32_t ip) {
   const int32_t ready = arrival_of(m, ip);
   if (m.cpu.ICount > ready) {
     m.cpu.ICount = ready;

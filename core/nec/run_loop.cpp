@@ -45,7 +45,9 @@ void interrupt_entry(Machine& m, uint32_t vector) {
 inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   if (!in_fast_window(m, pc)) [[unlikely]]
     pc = nec_codeAhead(m, pc);
-  const uint16_t ip = ip_of(m, pc);
+  // Inside the window, and at the start of a freshly filled bounce buffer,
+  // pc is exactly codeBase + IP: the difference is the IP without masking.
+  const auto ip = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pc) - m.cpu.codeBase);
   wait_for_fetch(m, ip);
   note_instruction_start(m, ip);
   const uint8_t op = *pc;
