@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/audio/sound.h"
+#include "core/console/console.h"
 
 int16_t soundRing[SOUND_RING_FRAMES][2];
 std::atomic<int32_t> soundRingWrite{0};
@@ -15,7 +15,7 @@ std::atomic<int32_t> soundRingRead{0};
 namespace {
 
 constexpr int BYTES_PER_FRAME = 4;  // two 16-bit samples
-constexpr double MS_PER_FRAME = 1000.0 / SOUND_SAMPLE_RATE;
+constexpr double MS_PER_FRAME = 1000.0 / kest::SAMPLES_PER_SECOND;
 
 // Statistics. The producer writes producerStarted and droppedFrames, the
 // consumer the rest; sound_ring_stats may read them from either thread.
@@ -38,7 +38,7 @@ int32_t next_index(int32_t i) { return i + 1 == SOUND_RING_FRAMES ? 0 : i + 1; }
 void record_consumer_view(int32_t fill, int n, bool silent) {
   if (!producerStarted.load(std::memory_order_acquire)) return;
   const int64_t before = framesSinceStart.fetch_add(n, std::memory_order_relaxed);
-  const bool settled = before >= SOUND_SAMPLE_RATE;
+  const bool settled = before >= static_cast<int64_t>(kest::SAMPLES_PER_SECOND);
   fillSum.fetch_add(fill, std::memory_order_relaxed);
   fillSamples.fetch_add(1, std::memory_order_relaxed);
   if (silent) {
