@@ -6,7 +6,6 @@
 #include "core/audio/wave.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "sound_fixture.h"
 
@@ -43,9 +42,9 @@ TEST_P(WaveClockTest, WalksTheWaveAtThreeMegahertzOverTwoThousandFortyEightMinus
   out(port::SND_CH1_PITCH_H, k.frequency >> 8);
   out(port::SND_CH1_VOL, 0x11);
   out(port::SND_CTRL, SND_CH1_ON);
-  render_update_sound(the_machine(), 0, 1, k.samples);
-  EXPECT_EQ(the_machine().sound.state.wave_index[0], k.index);
-  EXPECT_EQ(the_machine().sound.state.wave_phase[0], k.phase);
+  render_update_sound(machine(), 0, 1, k.samples);
+  EXPECT_EQ(machine().sound.state.wave_index[0], k.index);
+  EXPECT_EQ(machine().sound.state.wave_phase[0], k.phase);
 }
 
 // A step every 2048 - f cycles, a sample every 3072000 / 44100 cycles:
@@ -76,10 +75,10 @@ TEST_F(ChannelTest, FramesMake44100SamplesForEverySecondOfTheConsolesClock) {
     made += n;
     if (f % 40 == 0) {
       ASSERT_EQ(made, f / 40 * 23373u) << "after frame " << f;
-      ASSERT_EQ(the_machine().sound.state.sound_first_sample, 0) << "after frame " << f;
+      ASSERT_EQ(machine().sound.state.sound_first_sample, 0) << "after frame " << f;
       // 1628160 steps since the last such frame: the wave where it was.
-      ASSERT_EQ(the_machine().sound.state.wave_index[0], 0) << "after frame " << f;
-      ASSERT_EQ(the_machine().sound.state.wave_phase[0], 0u) << "after frame " << f;
+      ASSERT_EQ(machine().sound.state.wave_index[0], 0) << "after frame " << f;
+      ASSERT_EQ(machine().sound.state.wave_phase[0], 0u) << "after frame " << f;
     }
   }
   EXPECT_EQ(made, 53u * 44100);
@@ -147,8 +146,8 @@ TEST_F(ChannelTest, AChannelSwitchedOnLateDoesNotBackFill) {
   // The wave only moved while on: the first frame's 585 samples less 291,
   // 294 samples at 15000, exactly 10 steps.
   EXPECT_EQ(played.size(), 585u);
-  EXPECT_EQ(the_machine().sound.state.wave_index[0], 10);
-  EXPECT_EQ(the_machine().sound.state.wave_phase[0], 0u);
+  EXPECT_EQ(machine().sound.state.wave_index[0], 10);
+  EXPECT_EQ(machine().sound.state.wave_phase[0], 0u);
 }
 
 TEST_F(ChannelTest, NewWaveRamIsHeardFromTheLastCatchUpPoint) {
@@ -165,9 +164,9 @@ TEST_F(ChannelTest, NewWaveRamIsHeardFromTheLastCatchUpPoint) {
 
 TEST_F(ChannelTest, ANewWaveBaseIsHeardFromItsWrite) {
   fill_wave(0, 0xFF);
-  pWS->ioPorts[port::SND_WAVE_BASE] = 1;
+  machine().ws.ioPorts[port::SND_WAVE_BASE] = 1;
   fill_wave(0, 0x00);
-  pWS->ioPorts[port::SND_WAVE_BASE] = 0;
+  machine().ws.ioPorts[port::SND_WAVE_BASE] = 0;
   out(port::SND_CH1_VOL, 0x01);
   out(port::SND_CTRL, SND_CH1_ON);
   out(port::SND_CH1_VOL, 0x01, 40);
@@ -188,7 +187,7 @@ TEST_P(CatchUpTest, AWriteBringsOnlyTheChannelsItAffectsUpToItsScanline) {
   const CatchUpCase& k = GetParam();
   out(k.port, 0, 80);
   for (int c = 0; c < SOUND_SOURCES; ++c) {
-    EXPECT_EQ(the_machine().sound.halSnd.chanPos[c], (k.channels >> c & 1) ? POS_LINE_80 : 0)
+    EXPECT_EQ(machine().sound.halSnd.chanPos[c], (k.channels >> c & 1) ? POS_LINE_80 : 0)
         << "source " << c;
   }
 }
@@ -218,7 +217,7 @@ TEST(PhaseDivision, ReciprocalMatchesDivisionOverTheWholeRange) {
 }
 
 TEST_F(ChannelTest, TheTestPortsShowTheChannelsSumsNow) {
-  const auto sum = [](uint8_t low) { return cpu_readport(low) | cpu_readport(low + 1) << 8; };
+  const auto sum = [](uint8_t low) { return cpu_readport(machine(), low) | cpu_readport(machine(), low + 1) << 8; };
   // WSHWTest: a voice byte of 0x11 at full voice volume sums to exactly 0x11.
   out(port::SND_VOICE_CTRL, 0x0F);
   out(port::SND_CH2_VOL, 0x11);
@@ -240,7 +239,7 @@ TEST_F(ChannelTest, TheTestPortsShowTheChannelsSumsNow) {
 
 TEST_F(ChannelTest, OutputControlAlwaysReadsBitSevenSet) {
   out(port::SND_OUTPUT, 0x0F);
-  EXPECT_EQ(cpu_readport(port::SND_OUTPUT), 0x8F);
+  EXPECT_EQ(cpu_readport(machine(), port::SND_OUTPUT), 0x8F);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -31,7 +30,7 @@ class HyperVoiceTest : public SoundTest {
   }
   // The given bytes fed by the sound DMA at 24 kHz, starting in line 0.
   static void feed(const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) pWS->ram[DATA + i] = bytes[i];
+    for (size_t i = 0; i < bytes.size(); ++i) machine().ws.ram[DATA + i] = bytes[i];
     out(port::SDMA_SRC_L, DATA & 0xFF);
     out(port::SDMA_SRC_M, DATA >> 8);
     out(port::SDMA_SRC_H, 0);
@@ -40,12 +39,12 @@ class HyperVoiceTest : public SoundTest {
     out(port::SDMA_LEN_H, 0);
     out(port::SDMA_CTRL, SDMA_ENABLE | SDMA_TO_HYPER_VOICE | 3);
     for (int line = 0; line * 2 < static_cast<int>(bytes.size()) + 1; ++line) {
-      the_machine().scanline = line;
-      ws_soundDmaLine(the_machine(), line);
+      machine().scanline = line;
+      ws_soundDmaLine(machine(), line);
     }
   }
   static int16_t read_side(uint8_t low) {
-    return static_cast<int16_t>(cpu_readport(low) | cpu_readport(low + 1) << 8);
+    return static_cast<int16_t>(cpu_readport(machine(), low) | cpu_readport(machine(), low + 1) << 8);
   }
   static int16_t left() { return read_side(port::HYPER_OUT_L_LO); }
   static int16_t right() { return read_side(port::HYPER_OUT_R_LO); }
@@ -90,7 +89,7 @@ TEST_F(HyperVoiceTest, TargetsChooseTheSides) {
   // Stereo: the bytes alternate, left first after a reset.
   out(port::HYPER_CTRL_HI, HYPER_RESET);
   EXPECT_EQ(left(), 0);
-  EXPECT_EQ(cpu_readport(port::HYPER_CTRL_HI), 0) << "the reset bit reads 0";
+  EXPECT_EQ(cpu_readport(machine(), port::HYPER_CTRL_HI), 0) << "the reset bit reads 0";
   control(0, 2, 0);
   feed({0x01, 0x02, 0x03});
   EXPECT_EQ(left(), 0x0300);
@@ -118,11 +117,11 @@ TEST_F(HyperVoiceTest, SamplesReachTheMixWhileEnabled) {
 TEST_F(HyperVoiceTest, ControlPortsKeepTheirDocumentedBits) {
   out(port::HYPER_CTRL_LO, 0xFF);
   out(port::HYPER_CTRL_HI, 0xFF);
-  EXPECT_EQ(cpu_readport(port::HYPER_CTRL_LO), 0xFF);
-  EXPECT_EQ(cpu_readport(port::HYPER_CTRL_HI), 0x6F);
+  EXPECT_EQ(cpu_readport(machine(), port::HYPER_CTRL_LO), 0xFF);
+  EXPECT_EQ(cpu_readport(machine(), port::HYPER_CTRL_HI), 0x6F);
   for (uint8_t p = port::HYPER_OUT_L_LO; p <= port::HYPER_INPUT_HI; ++p) {
     out(p, 0xFF);
-    EXPECT_EQ(cpu_readport(p), 0) << "port " << int(p);
+    EXPECT_EQ(cpu_readport(machine(), p), 0) << "port " << int(p);
   }
 }
 

@@ -9,7 +9,6 @@
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -27,8 +26,8 @@ class NoiseTest : public SoundTest {
     out(port::SND_CH4_PITCH_H, f >> 8);
   }
   static int read_register(int line) {
-    the_machine().scanline = line;
-    return cpu_readport(port::SND_RANDOM_L) | cpu_readport(port::SND_RANDOM_H) << 8;
+    machine().scanline = line;
+    return cpu_readport(machine(), port::SND_RANDOM_L) | cpu_readport(machine(), port::SND_RANDOM_H) << 8;
   }
   // The register read once per line for n lines, frames finished on the way.
   static std::vector<int> read_lines(int n) {
@@ -137,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoiseTest, TheResetBitReadsBackZeroAndTheRestAsWritten) {
   out(port::SND_NOISE, 0xFF);
-  EXPECT_EQ(cpu_readport(port::SND_NOISE), 0x17);
+  EXPECT_EQ(cpu_readport(machine(), port::SND_NOISE), 0x17);
 }
 
 TEST_F(NoiseTest, TheLastBitShiftedInIsHeardAsFifteenOrZero) {

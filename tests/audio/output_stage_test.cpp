@@ -12,7 +12,6 @@
 #include "core/audio/sound.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "host/common/sound_ring.h"
 #include "sound_fixture.h"
@@ -44,7 +43,7 @@ class OutputStageTest : public SoundTest {
     colour_mode();
     out(port::HYPER_CTRL_LO, HYPER_ENABLE | 2 << HYPER_FORMAT_SHIFT);
     out(port::HYPER_CTRL_HI, 3 << HYPER_TARGET_SHIFT);
-    hyper_voice_input(the_machine(), 0x7F, 0);
+    hyper_voice_input(machine(), 0x7F, 0);
   }
 };
 
@@ -81,10 +80,10 @@ TEST_F(OutputStageTest, TheWidestSwingOfEverySourceStaysInsideTheClamp) {
   frames(150);
   // From the bottom (Hyper Voice at its lowest) to the top.
   out(port::HYPER_CTRL_LO, HYPER_ENABLE | 2 << HYPER_FORMAT_SHIFT);
-  hyper_voice_input(the_machine(), 0x80, 0);
+  hyper_voice_input(machine(), 0x80, 0);
   frames(150);
   out(port::SND_CTRL, ALL_CHANNELS | SND_CH2_VOICE);
-  hyper_voice_input(the_machine(), 0x7F, 0);
+  hyper_voice_input(machine(), 0x7F, 0);
   int highest = 0;
   for (const StereoFrame& s : frame()) highest = std::max<int>(highest, s[0]);
   EXPECT_GT(highest, 25000);
@@ -218,7 +217,7 @@ class SoundPortMaskTest : public SoundTest, public ::testing::WithParamInterface
 TEST_P(SoundPortMaskTest, KeepsTheBitsTheConsoleKeeps) {
   const MaskCase& k = GetParam();
   out(k.port, k.written);
-  EXPECT_EQ(cpu_readport(k.port), k.read);
+  EXPECT_EQ(cpu_readport(machine(), k.port), k.read);
 }
 
 // WSHWTest's read-back masks (0x91: bit 7 is the headphone jack, plugged;

@@ -9,7 +9,6 @@
 #include "core/nec/registers.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -23,7 +22,7 @@ class SoundDmaTest : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     colour_mode();
-    for (int i = 0; i < 256; ++i) pWS->ram[DATA + i] = static_cast<uint8_t>(0x40 + i);
+    for (int i = 0; i < 256; ++i) machine().ws.ram[DATA + i] = static_cast<uint8_t>(0x40 + i);
   }
   static void start(uint32_t source, uint32_t length, uint8_t control) {
     out(port::SDMA_SRC_L, source & 0xFF);
@@ -35,7 +34,7 @@ class SoundDmaTest : public SoundTest {
     out(port::SDMA_CTRL, control);
   }
   static uint32_t triple(uint8_t low) {
-    return cpu_readport(low) | cpu_readport(low + 1) << 8 | cpu_readport(low + 2) << 16;
+    return cpu_readport(machine(), low) | cpu_readport(machine(), low + 1) << 8 | cpu_readport(machine(), low + 2) << 16;
   }
   static uint32_t source() { return triple(port::SDMA_SRC_L); }
   static uint32_t length() { return triple(port::SDMA_LEN_L); }
@@ -44,9 +43,9 @@ class SoundDmaTest : public SoundTest {
   static std::vector<int> run_lines(int first, int last) {
     std::vector<int> bytes;
     for (int line = first; line < last; ++line) {
-      the_machine().scanline = line;
-      ws_soundDmaLine(the_machine(), line);
-      bytes.push_back(pWS->ioPorts[port::SND_CH2_VOL]);
+      machine().scanline = line;
+      ws_soundDmaLine(machine(), line);
+      bytes.push_back(machine().ws.ioPorts[port::SND_CH2_VOL]);
     }
     return bytes;
   }
@@ -67,7 +66,7 @@ TEST_P(SoundDmaRateTest, MovesOneBytePerSamplePeriod) {
   // before cycle 12 x 256 - 1.
   EXPECT_EQ(source(), DATA + k.bytesIn12Lines);
   EXPECT_EQ(length(), 0x1000 - k.bytesIn12Lines);
-  EXPECT_EQ(pWS->ioPorts[port::SND_CH2_VOL], 0x40 + k.bytesIn12Lines - 1);
+  EXPECT_EQ(machine().ws.ioPorts[port::SND_CH2_VOL], 0x40 + k.bytesIn12Lines - 1);
 }
 
 // 4000, 6000, 12000 and 24000 bytes a second: every 768, 512, 256, 128 cycles.
@@ -80,7 +79,7 @@ TEST_F(SoundDmaTest, AOneShotTransferEndsAfterItsLastByte) {
   const std::vector<int> bytes = run_lines(0, 4);
   EXPECT_EQ(bytes, (std::vector<int>{0x40, 0x42, 0x43, 0x43}));
   // Enable cleared, the other bits kept; source past the block, length 0.
-  EXPECT_EQ(cpu_readport(port::SDMA_CTRL), 0x03);
+  EXPECT_EQ(cpu_readport(machine(), port::SDMA_CTRL), 0x03);
   EXPECT_EQ(source(), DATA + 4);
   EXPECT_EQ(length(), 0u);
 }
@@ -90,7 +89,7 @@ TEST_F(SoundDmaTest, ARepeatingTransferStartsAgainFromWhatWasWritten) {
   start(DATA, 3, SDMA_ENABLE | SDMA_REPEAT | 2);
   const std::vector<int> bytes = run_lines(0, 8);
   EXPECT_EQ(bytes, (std::vector<int>{0, 0x40, 0x41, 0x42, 0x40, 0x41, 0x42, 0x40}));
-  EXPECT_NE(cpu_readport(port::SDMA_CTRL) & SDMA_ENABLE, 0);
+  EXPECT_NE(cpu_readport(machine(), port::SDMA_CTRL) & SDMA_ENABLE, 0);
   EXPECT_EQ(source(), DATA + 1);
   EXPECT_EQ(length(), 2u);
 }
@@ -108,15 +107,15 @@ TEST_F(SoundDmaTest, HoldDeliversZeroAndFreezesTheCounters) {
 
 TEST_F(SoundDmaTest, EachByteFetchedTakesSevenCyclesFromTheProcessor) {
   start(DATA, 16, SDMA_ENABLE | 3);
-  const int32_t before = the_machine().cpu.ICount;
+  const int32_t before = machine().cpu.ICount;
   run_lines(0, 2);  // bytes at cycles 128, 256 and 384
-  EXPECT_EQ(before - the_machine().cpu.ICount, 3 * 7);
+  EXPECT_EQ(before - machine().cpu.ICount, 3 * 7);
   // Held, the slots deliver 0 and fetch nothing.
   out(port::SDMA_CTRL, SDMA_ENABLE | SDMA_HOLD | 3, 2);
-  const int32_t held = the_machine().cpu.ICount;
+  const int32_t held = machine().cpu.ICount;
   run_lines(2, 4);
-  EXPECT_EQ(the_machine().cpu.ICount, held);
-  the_machine().cpu.ICount = before;
+  EXPECT_EQ(machine().cpu.ICount, held);
+  machine().cpu.ICount = before;
 }
 
 TEST_F(SoundDmaTest, TheSourceCountsDownWhenAskedAndWrapsAtTwentyBits) {
@@ -125,11 +124,11 @@ TEST_F(SoundDmaTest, TheSourceCountsDownWhenAskedAndWrapsAtTwentyBits) {
   frame();
   // The top bank shows internal RAM here, so that the last byte of the
   // address space can be read.
-  uint8_t* const top = pWsRomMap[15];
-  pWsRomMap[15] = pWS->ram;
+  uint8_t* const top = machine().romMap[15];
+  machine().romMap[15] = machine().ws.ram;
   start(0xFFFFF, 3, SDMA_ENABLE | 2);
   run_lines(0, 3);
-  pWsRomMap[15] = top;
+  machine().romMap[15] = top;
   EXPECT_EQ(source(), 0x00001u);
   EXPECT_EQ(length(), 1u);
 }
@@ -162,12 +161,12 @@ class SoundDmaMaskTest : public SoundDmaTest, public ::testing::WithParamInterfa
 TEST_P(SoundDmaMaskTest, PortsKeepTheirBitsInColourModeOnly) {
   const MaskCase& k = GetParam();
   out(k.port, k.written);
-  EXPECT_EQ(cpu_readport(k.port), k.colour);
+  EXPECT_EQ(cpu_readport(machine(), k.port), k.colour);
   mono_mode();
-  EXPECT_EQ(cpu_readport(k.port), 0) << "monochrome mode reads 0";
+  EXPECT_EQ(cpu_readport(machine(), k.port), 0) << "monochrome mode reads 0";
   out(k.port, 0x5A);
   colour_mode();
-  EXPECT_EQ(cpu_readport(k.port), k.colour) << "monochrome mode ignores writes";
+  EXPECT_EQ(cpu_readport(machine(), k.port), k.colour) << "monochrome mode ignores writes";
 }
 
 // WSHWTest's masks; 0x52 written 0xFF with a length of 0 ends at once.

@@ -1,6 +1,6 @@
-// The machine zeroed for each sound test: ports written through the
-// processor's port path, frames finished by the scanline loop's frame-end
-// call and taken out of the ring by the sound thread's callback.
+// The sound tests' own machine, zeroed for each test: ports written through
+// the processor's port path, frames finished by the scanline loop's
+// frame-end call and their samples taken from the machine's frame output.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,15 +10,18 @@
 #include <memory>
 #include <vector>
 
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 using StereoFrame = std::array<int16_t, 2>;  // left, right
 using StereoSum = std::array<int32_t, 2>;    // left, right, before the output stage
 
+// The sound tests' own machine.
+Machine& machine();
+
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // A port write as the processor makes it, during scanline `line`.
   static void out(uint8_t port, uint8_t value, int line = 0);
@@ -40,7 +43,4 @@ class SoundTest : public ::testing::Test {
   // Colour mode, which the sound DMA ports need, and monochrome mode.
   static void colour_mode();
   static void mono_mode();
-
- private:
-  uint8_t* savedBank0_ = nullptr;
 };

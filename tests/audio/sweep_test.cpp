@@ -8,7 +8,6 @@
 #include "core/audio/wave.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "sound_fixture.h"
@@ -30,8 +29,8 @@ class SweepTest : public SoundTest {
       frame();
       line -= WS_LINES_PER_FRAME;
     }
-    the_machine().scanline = line;
-    return cpu_readport(port::SND_CH3_PITCH_L) | cpu_readport(port::SND_CH3_PITCH_H) << 8;
+    machine().scanline = line;
+    return cpu_readport(machine(), port::SND_CH3_PITCH_L) | cpu_readport(machine(), port::SND_CH3_PITCH_H) << 8;
   }
 };
 
@@ -126,8 +125,8 @@ TEST_F(SweepTest, TheChannelPlaysTheSteppedFrequencyFromTheStepsSampleOn) {
   // first at or after it, of the frame's 585.
   const uint64_t walked = 471ull * wave_step(0x400) + (585ull - 471) * wave_step(0x440);
   const uint64_t wave = uint64_t{WAVE_STEPS} * WAVE_PHASE_ONE;
-  EXPECT_EQ((uint64_t{uint32_t(the_machine().sound.state.wave_index[2])} * WAVE_PHASE_ONE +
-             the_machine().sound.state.wave_phase[2]) %
+  EXPECT_EQ((uint64_t{uint32_t(machine().sound.state.wave_index[2])} * WAVE_PHASE_ONE +
+             machine().sound.state.wave_phase[2]) %
                 wave,
             walked % wave);
 }
