@@ -22,9 +22,8 @@ inline int word_of_byte_register(int field) { return field & 3; }
 inline int rm_register(uint8_t modrm) { return modrm >= 0xC0 ? (modrm & 7) : -1; }
 inline int reg_field(uint8_t modrm) { return (modrm >> 3) & 7; }
 
-bool wrote(Machine& m, uint32_t at, int reg) {
-  const uint32_t base = seg_base(m, CS);
-  auto byte = [&](uint32_t i) { return read_byte(m, base + static_cast<uint16_t>(at + i)); };
+template <class Byte>
+bool wrote_bytes(int reg, Byte&& byte) {
   uint32_t i = 0;
   while (is_prefix(byte(i)) && i < MAX_PREFIXES) ++i;
   const uint8_t op = byte(i);
@@ -58,6 +57,18 @@ bool wrote(Machine& m, uint32_t at, int reg) {
     default:
       return false;
   }
+}
+
+bool wrote(Machine& m, uint32_t at, int reg) {
+  // Inside the code window the bytes are read straight from it: it holds
+  // what the bank table shows there.
+  if (m.cpu.codeWindow && at < m.cpu.windowFastEnd) {
+    const uint8_t* code = m.cpu.codeWindow + at;
+    return wrote_bytes(reg, [code](uint32_t i) { return code[i]; });
+  }
+  const uint32_t base = seg_base(m, CS);
+  return wrote_bytes(
+      reg, [&](uint32_t i) { return read_byte(m, base + static_cast<uint16_t>(at + i)); });
 }
 
 }  // namespace
