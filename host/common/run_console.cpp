@@ -3,8 +3,8 @@
 #include "core/ws/machine_globals.h"
 
 kest::Console& run_console() {
-  // On the process-wide machine, which the desktop's state files, rewind,
-  // save files and run report still reach directly.
+  // On the process-wide machine: the host layer reaches it through this
+  // console only, but the desktop's tests still look into it directly.
   static kest::Console console(the_machine());
   return console;
 }
