@@ -4,7 +4,6 @@
 
 #include "cpu_fixture.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ class Address : public CpuTest, public ::testing::WithParamInterface<AddressCase
     set(NEC_AX, 0x5A);
   }
   uint8_t at(uint32_t linear) {
-    return linear < 0x10000 ? pWS->ram[linear] : pWS->sram[linear - 0x10000];
+    return linear < 0x10000 ? machine().ws.ram[linear] : machine().ws.sram[linear - 0x10000];
   }
 };
 
@@ -75,9 +74,9 @@ TEST_F(Operands, WordAtSegmentEndWrapsToTheSegmentStart) {
   load({0xA3, 0xFF, 0xFF, 0xA1, 0xFF, 0xFF});
   set(NEC_AX, 0xBBAA);
   step();
-  EXPECT_EQ(pWS->ram[0xFFFF], 0xAA);
-  EXPECT_EQ(pWS->ram[0x0000], 0xBB);
-  EXPECT_EQ(pWS->sram[0], 0x00);
+  EXPECT_EQ(machine().ws.ram[0xFFFF], 0xAA);
+  EXPECT_EQ(machine().ws.ram[0x0000], 0xBB);
+  EXPECT_EQ(machine().ws.sram[0], 0x00);
   set(NEC_AX, 0);
   step();
   EXPECT_EQ(reg(NEC_AX), 0xBBAA);
@@ -85,17 +84,17 @@ TEST_F(Operands, WordAtSegmentEndWrapsToTheSegmentStart) {
 
 TEST_F(Operands, ImmediateWordWrapsIpButNotTheLinearAddress) {
   // MOV AX, imm16 at 0000:FFFE: the immediate's high byte is at IP 0x0000.
-  pWS->ram[0xFFFE] = 0xB8;
-  pWS->ram[0xFFFF] = 0x34;
-  pWS->ram[0x0000] = 0x12;
+  machine().ws.ram[0xFFFE] = 0xB8;
+  machine().ws.ram[0xFFFF] = 0x34;
+  machine().ws.ram[0x0000] = 0x12;
   set(NEC_CS, 0);
   set(NEC_IP, 0xFFFE);
   step();
   EXPECT_EQ(reg(NEC_AX), 0x1234);
   EXPECT_EQ(reg(NEC_IP), 0x0001);
   // At 0001:FFEE the immediate straddles linear 0x0FFFF and 0x10000.
-  pWS->ram[0xFFFE] = 0xB8;
-  pWS->sram[0] = 0x56;
+  machine().ws.ram[0xFFFE] = 0xB8;
+  machine().ws.sram[0] = 0x56;
   set(NEC_CS, 1);
   set(NEC_IP, 0xFFEE);
   step();
@@ -115,7 +114,7 @@ TEST_F(Operands, LesReadsItsSegmentWithinTheSameBank) {
   // word at 0x0000 of the same bank (not 0x10000).
   set_ram_word(0xFFFE, 0x1234);
   set_ram_word(0x0000, 0x5678);
-  pWS->sram[0] = 0xEE;
+  machine().ws.sram[0] = 0xEE;
   load({0xC4, 0x06, 0xFE, 0xFF});
   EXPECT_EQ(step(), 6);
   EXPECT_EQ(reg(NEC_AX), 0x1234);
@@ -127,9 +126,9 @@ TEST_F(Operands, ReadModifyWriteUsesOneAddress) {
   load({0x00, 0x47, 0x10, 0x40});
   set(NEC_BX, 0x0500);
   set(NEC_AX, 0x03);
-  pWS->ram[0x0510] = 0x04;
+  machine().ws.ram[0x0510] = 0x04;
   EXPECT_EQ(step(), 3);
-  EXPECT_EQ(pWS->ram[0x0510], 0x07);
+  EXPECT_EQ(machine().ws.ram[0x0510], 0x07);
   step();
   EXPECT_EQ(reg(NEC_AX), 0x04);
 }
@@ -138,7 +137,7 @@ TEST_F(Operands, XlatAddsAlToBxWithin16Bits) {
   load({0xD7});
   set(NEC_BX, 0xFFFF);
   set(NEC_AX, 0x02);
-  pWS->ram[0x0001] = 0x66;
+  machine().ws.ram[0x0001] = 0x66;
   EXPECT_EQ(step(), 5);
   EXPECT_EQ(reg(NEC_AX), 0x66);
 }
@@ -146,7 +145,7 @@ TEST_F(Operands, XlatAddsAlToBxWithin16Bits) {
 TEST_F(Operands, MovToCsContinuesAtTheSameIpInTheNewSegment) {
   // 0x0110:0002 is linear 0x1102, 0x100 bytes on from this program.
   load({0x8E, 0xC8});
-  pWS->ram[0x1102] = 0x40;  // INC AX
+  machine().ws.ram[0x1102] = 0x40;  // INC AX
   set(NEC_AX, 0x0110);
   EXPECT_EQ(step(), 2);
   EXPECT_EQ(reg(NEC_CS), 0x0110);
@@ -161,11 +160,11 @@ TEST_F(Operands, MemoryWritesGoThroughTheMachine) {
   set(NEC_BX, 0x2010);  // tile 1 of the 16-byte tile area
   set(NEC_AX, 0x77);
   step();
-  EXPECT_EQ(the_machine().display.tileDirty[1], 1);
+  EXPECT_EQ(machine().display.tileDirty[1], 1);
   set(NEC_SP, 0x2022);  // push lands at 0x2020: tile 2
   step();
-  EXPECT_EQ(pWS->ram[0x2020], 0x77);
-  EXPECT_EQ(the_machine().display.tileDirty[2], 0);
+  EXPECT_EQ(machine().ws.ram[0x2020], 0x77);
+  EXPECT_EQ(machine().display.tileDirty[2], 0);
 }
 
 }  // namespace

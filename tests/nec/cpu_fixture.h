@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/nec/nec.h"
-#include "core/ws/machine_globals.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 inline constexpr uint16_t CODE_SEGMENT = 0x0100;  // linear 0x1000
@@ -24,6 +24,10 @@ inline constexpr uint16_t C = 0x0001, P = 0x0004, A = 0x0010, Z = 0x0040, S = 0x
 inline constexpr uint16_t ARITH = C | P | A | Z | S | O;
 }  // namespace fl
 
+// The processor tests' own machine (made once: it is large; each test
+// clears what it uses).
+Machine& machine();
+
 class CpuTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -35,23 +39,23 @@ class CpuTest : public ::testing::Test {
   // Runs one slice, from a full prefetch queue and without the last slice's
   // overrun; returns the cycles nec_execute reports.
   int run(int budget) {
-    nec_drop_cycle_carry(the_machine());
-    return nec_execute(the_machine(), budget);
+    nec_drop_cycle_carry(machine());
+    return nec_execute(machine(), budget);
   }
   // Runs exactly one instruction costing at least 1 cycle; returns its cost.
   // A repeated string instruction goes on over as many one-cycle slices as
   // it needs, each resuming it where the last one stopped.
   int step() {
     int cycles = run(1);
-    while (nec_repeat_pending(the_machine()))
-      cycles += nec_execute(the_machine(), 1 - nec_cycles_left(the_machine()));
+    while (nec_repeat_pending(machine()))
+      cycles += nec_execute(machine(), 1 - nec_cycles_left(machine()));
     return cycles;
   }
 
-  int reg(int id) const { return nec_get_reg(the_machine(), id); }
-  void set(int id, int value) { nec_set_reg(the_machine(), id, value); }
-  uint16_t flags() const { return static_cast<uint16_t>(nec_get_reg(the_machine(), NEC_FLAGS)); }
-  uint8_t& ram(uint32_t offset) { return pWS->ram[offset & 0xFFFF]; }
+  int reg(int id) const { return nec_get_reg(machine(), id); }
+  void set(int id, int value) { nec_set_reg(machine(), id, value); }
+  uint16_t flags() const { return static_cast<uint16_t>(nec_get_reg(machine(), NEC_FLAGS)); }
+  uint8_t& ram(uint32_t offset) { return machine().ws.ram[offset & 0xFFFF]; }
   uint16_t ram_word(uint32_t offset) {
     return static_cast<uint16_t>(ram(offset) | (ram(offset + 1) << 8));
   }

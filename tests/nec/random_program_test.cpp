@@ -14,10 +14,10 @@
 #include "core/ws/eeprom.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "host/platform/platform.h"
+#include "cpu_fixture.h"
 #include "support/files.h"
 
 namespace {
@@ -33,11 +33,11 @@ class RandomProgram : public ::testing::TestWithParam<unsigned> {
       platform_options.headless = true;
       platform_init();
     }
-    ws_key = 0;
-    std::memcpy(internalEeprom, internalEepromDefaults, sizeof internalEeprom);
+    machine().key = 0;
+    std::memcpy(machine().internalEeprom, internalEepromDefaults, sizeof machine().internalEeprom);
   }
   void TearDown() override {
-    if (the_machine().created) SWAN_Exit();
+    if (machine().created) SWAN_Exit(machine());
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
   }
   TempDir dir_;
@@ -48,14 +48,14 @@ TEST_P(RandomProgram, RunsFramesWithoutLeavingItsBuffers) {
   std::mt19937 random(GetParam());
   std::vector<uint8_t> image(4 * 0x10000);
   for (auto& b : image) b = static_cast<uint8_t>(random());
-  ASSERT_EQ(SWAN_Init(static_cast<uint32_t>(image.size()), image.data()), 1);
-  SWAN_Reset();
+  ASSERT_EQ(SWAN_Init(machine(), static_cast<uint32_t>(image.size()), image.data()), 1);
+  SWAN_Reset(machine());
   // Random stack and segment registers too, with interrupts possible.
   for (int id : {NEC_SP, NEC_SS, NEC_DS, NEC_ES, NEC_BP, NEC_SI, NEC_DI}) {
-    nec_set_reg(the_machine(), id, static_cast<int>(random() & 0xFFFF));
+    nec_set_reg(machine(), id, static_cast<int>(random() & 0xFFFF));
   }
-  nec_set_reg(the_machine(), NEC_FLAGS, 0x0200);
-  for (int frame = 0; frame < 20; ++frame) ws_executeLine(1);
+  nec_set_reg(machine(), NEC_FLAGS, 0x0200);
+  for (int frame = 0; frame < 20; ++frame) ws_runFrame(machine(), 1);
   SUCCEED();
 }
 

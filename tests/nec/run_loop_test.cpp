@@ -5,7 +5,6 @@
 #include "core/nec/registers.h"
 #include "core/ws/interrupts.h"
 #include "core/ws/io_ports.h"
-#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 
 namespace {
@@ -33,7 +32,7 @@ TEST_F(RunLoop, ResetStartsAtTopOfAddressSpaceWithClearFlags) {
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
   // Only the bits the V30MZ always reads as 1 (1 and 12-15).
   EXPECT_EQ(flags(), 0xF002);
-  EXPECT_EQ(the_machine().cpu.I.MF, 1);
+  EXPECT_EQ(machine().cpu.I.MF, 1);
   set_ram_word(STACK_TOP - 2, 0xFFFF);
   step();
   step();
@@ -56,17 +55,17 @@ TEST_F(RunLoop, OvershootIsCarriedIntoTheNextSlice) {
   std::vector<uint8_t> waits(64, 0x9B);  // WAIT: 10 cycles each
   load(waits);
   EXPECT_EQ(run(256), 260);
-  EXPECT_EQ(nec_cycles_left(the_machine()), -4);
-  EXPECT_EQ(nec_execute(the_machine(), 256), 260);  // 252 left for it: 26 more WAITs
-  EXPECT_EQ(nec_cycles_left(the_machine()), -8);
+  EXPECT_EQ(nec_cycles_left(machine()), -4);
+  EXPECT_EQ(nec_execute(machine(), 256), 260);  // 252 left for it: 26 more WAITs
+  EXPECT_EQ(nec_cycles_left(machine()), -8);
   EXPECT_EQ(reg(NEC_IP), 52);
-  EXPECT_EQ(nec_execute(the_machine(), 8), 0);
+  EXPECT_EQ(nec_execute(machine(), 8), 0);
   EXPECT_EQ(reg(NEC_IP), 52);
 }
 
 TEST_F(RunLoop, SegmentOfZeroCostInstructionsEndsItsSlice) {
   // LOCK costs nothing; a whole segment of it wraps IP round and round.
-  std::memset(pWS->ram, 0xF0, sizeof pWS->ram);
+  std::memset(machine().ws.ram, 0xF0, sizeof machine().ws.ram);
   set(NEC_CS, 0);
   set(NEC_IP, 0);
   EXPECT_EQ(run(256), 256);
@@ -83,7 +82,7 @@ TEST_F(RunLoop, SegmentOfPrefixBytesEndsItsSlice) {
   const std::vector<std::vector<uint8_t>> patterns = {
       {0x26}, {0xF3}, {0x2E, 0xF2}, {0x64, 0x3E, 0x65}};
   for (const auto& pattern : patterns) {
-    for (uint32_t i = 0; i < sizeof pWS->ram; ++i) pWS->ram[i] = pattern[i % pattern.size()];
+    for (uint32_t i = 0; i < sizeof machine().ws.ram; ++i) machine().ws.ram[i] = pattern[i % pattern.size()];
     set(NEC_CS, 0);
     set(NEC_IP, 0);
     EXPECT_GE(run(256), 256);
@@ -93,7 +92,7 @@ TEST_F(RunLoop, SegmentOfPrefixBytesEndsItsSlice) {
 TEST_F(RunLoop, MaskedInterruptIsRefusedWithoutEffect) {
   load({0x90});
   install_halting_handler(0x16);
-  EXPECT_EQ(nec_int(the_machine(), 0x16 * 4), 0);
+  EXPECT_EQ(nec_int(machine(), 0x16 * 4), 0);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP);
   EXPECT_EQ(reg(NEC_CS), CODE_SEGMENT);
 }
@@ -103,7 +102,7 @@ TEST_F(RunLoop, InterruptEntryPushesSixBytesAndClearsIfAndTf) {
   set(NEC_IP, 0x0123);
   install_halting_handler(0x16);
   set(NEC_FLAGS, fl::I | fl::T | fl::C);
-  EXPECT_EQ(nec_int(the_machine(), 0x16 * 4), 1);
+  EXPECT_EQ(nec_int(machine(), 0x16 * 4), 1);
   EXPECT_EQ(reg(NEC_SP), STACK_TOP - 6);
   EXPECT_EQ(ram_word(STACK_TOP - 2), 0xF002 | fl::I | fl::T | fl::C);
   EXPECT_EQ(ram_word(STACK_TOP - 4), CODE_SEGMENT);
@@ -204,7 +203,7 @@ TEST_F(RunLoop, HltWithInterruptsEnabledWakesIntoTheHandler) {
   run(256);
   EXPECT_FALSE(in_handler());
   pend_interrupt(INT_VTIMER, 0x10);
-  ws_int_check();  // as the line loop does before each slice
+  ws_int_check(machine());  // as the line loop does before each slice
   EXPECT_TRUE(in_handler());
   EXPECT_EQ(ram_word(STACK_TOP - 6), 1);  // the return address is after the HLT
   EXPECT_EQ(reg(NEC_AX), 0);
@@ -319,10 +318,10 @@ TEST_F(RunLoop, BoundInRangeGoesOn) {
 }
 
 TEST_F(RunLoop, NecSetRegIgnoresUnknownIdsAndKeepsTheFurtherWord) {
-  nec_set_reg(the_machine(), 0, 0x1234);
-  nec_set_reg(the_machine(), 16, 0x1234);
-  nec_set_reg(the_machine(), NEC_VECTOR, 0x5678);
-  EXPECT_EQ(nec_get_reg(the_machine(), NEC_VECTOR), 0x5678);
+  nec_set_reg(machine(), 0, 0x1234);
+  nec_set_reg(machine(), 16, 0x1234);
+  nec_set_reg(machine(), NEC_VECTOR, 0x5678);
+  EXPECT_EQ(nec_get_reg(machine(), NEC_VECTOR), 0x5678);
   EXPECT_EQ(reg(NEC_AX), 0);
 }
 

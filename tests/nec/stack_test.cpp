@@ -1,7 +1,6 @@
 // Stack instructions, calls and returns, flag transfers through the stack,
 // and stacks placed at the very top of internal RAM.
 #include "core/nec/registers.h"
-#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 
 namespace {
@@ -129,14 +128,14 @@ TEST_F(Stack, SegmentPushesAndPops) {
   EXPECT_EQ(step(), 3);
   EXPECT_EQ(reg(NEC_ES), 0x1234);
   EXPECT_EQ(reg(NEC_DS), 0x5678);
-  EXPECT_EQ(the_machine().cpu.no_interrupt, 1);  // POP SS
+  EXPECT_EQ(machine().cpu.no_interrupt, 1);  // POP SS
 }
 
 TEST_F(Stack, PushfPopfRoundTripDropsUndefinedBits) {
   load({0x68, 0xFF, 0xFE, 0x9D, 0x9C});  // PUSH 0xFEFF; POPF; PUSHF (TF stays clear)
   step();
   EXPECT_EQ(step(), 3);
-  EXPECT_EQ(the_machine().cpu.I.MF, 1);
+  EXPECT_EQ(machine().cpu.I.MF, 1);
   EXPECT_EQ(step(), 2);
   // Bits 1 and 12-15 always read 1, bits 3 and 5 always 0.
   EXPECT_EQ(ram_word(0x1FFE), 0xFED7);
@@ -146,11 +145,11 @@ TEST_F(Stack, SahfAndPopfKeepTheModeFlag) {
   load({0x9E, 0x6A, 0x00, 0x9D, 0x9C});  // SAHF; PUSH 0; POPF; PUSHF
   set(NEC_AX, 0xFF00);
   step();
-  EXPECT_EQ(the_machine().cpu.I.MF, 1);
+  EXPECT_EQ(machine().cpu.I.MF, 1);
   step();
   step();
   step();
-  EXPECT_EQ(the_machine().cpu.I.MF, 1);
+  EXPECT_EQ(machine().cpu.I.MF, 1);
   EXPECT_EQ(ram_word(0x1FFE), 0xF002);
 }
 
@@ -172,7 +171,7 @@ TEST_F(Stack, WordAtStackOffsetFfffWrapsToTheSegmentStart) {
   EXPECT_EQ(reg(NEC_SP), 0xFFFF);
   EXPECT_EQ(ram(0xFFFF), 0xAA);
   EXPECT_EQ(ram(0x0000), 0xBB);
-  EXPECT_EQ(pWS->sram[0], 0x00);
+  EXPECT_EQ(machine().ws.sram[0], 0x00);
   step();
   EXPECT_EQ(reg(NEC_BX), 0xBBAA);
 }
@@ -189,7 +188,7 @@ TEST_F(Stack, StackAboveRamReadsAndWritesThroughTheBanks) {
   load({0x50, 0x5B});
   step();
   step();
-  EXPECT_EQ(pWS->sram[0x00FE], 0xA5);
+  EXPECT_EQ(machine().ws.sram[0x00FE], 0xA5);
   EXPECT_EQ(reg(NEC_BX), 0xA5A5);
 }
 

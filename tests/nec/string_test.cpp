@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 
 namespace {
@@ -176,10 +175,10 @@ TEST_F(Strings, WordsAtSegmentEnd) {
   step();
   EXPECT_EQ(ram(0xFFFF), 0xAA);
   EXPECT_EQ(ram(0x0000), 0xBB);
-  EXPECT_EQ(pWS->sram[0], 0x00);
+  EXPECT_EQ(machine().ws.sram[0], 0x00);
   EXPECT_EQ(reg(NEC_DI), 0x0001);
 
-  pWS->ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
+  machine().ws.ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
   load({0x6D});
   set(NEC_DI, 0xFFFF);
   set(NEC_DX, 0x00FF);  // ports 0xFF, then 0x00
@@ -197,9 +196,9 @@ TEST_F(Strings, LongRepetitionSpansSlicesElementByElement) {
   EXPECT_EQ(run(256), 5 + 42 * 6);  // 251 left after the start-up: 42 elements
   EXPECT_EQ(reg(NEC_CX), 0x1000 - 42);
   EXPECT_EQ(reg(NEC_IP), 0);
-  EXPECT_EQ(nec_execute(the_machine(), 256), 43 * 6);  // 255 after the overrun of 1
+  EXPECT_EQ(nec_execute(machine(), 256), 43 * 6);  // 255 after the overrun of 1
   EXPECT_EQ(reg(NEC_CX), 0x1000 - 85);
-  while (reg(NEC_IP) == 0) nec_execute(the_machine(), 256);
+  while (reg(NEC_IP) == 0) nec_execute(machine(), 256);
   EXPECT_EQ(reg(NEC_CX), 0);
   EXPECT_EQ(reg(NEC_DI), 0x2000);
 }
@@ -214,16 +213,16 @@ TEST_F(Strings, InterruptedRepetitionResumesFromItsFirstPrefix) {
   set(NEC_FLAGS, fl::I);
   EXPECT_EQ(run(50), 5 + 7 * 7);  // the seventh element spends the slice
   EXPECT_EQ(reg(NEC_CX), 93);
-  EXPECT_EQ(nec_int(the_machine(), 0x20 * 4), 1);  // 40 cycles, taken from the next slice
+  EXPECT_EQ(nec_int(machine(), 0x20 * 4), 1);  // 40 cycles, taken from the next slice
   EXPECT_EQ(ram_word(STACK_TOP - 6), 0);  // the pushed IP: the ES prefix
   // IRET, then the whole start-up again and the 93 elements left
-  EXPECT_EQ(nec_execute(the_machine(), 4 + 40 + 10 + 5 + 93 * 7), 10 + 5 + 93 * 7);
+  EXPECT_EQ(nec_execute(machine(), 4 + 40 + 10 + 5 + 93 * 7), 10 + 5 + 93 * 7);
   EXPECT_EQ(reg(NEC_CX), 0);
   EXPECT_EQ(reg(NEC_IP), 3);
 }
 
 TEST_F(Strings, InAxReadsPortAndNextWithinPortSpace) {
-  pWS->ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
+  machine().ws.ioPorts[0x00] = 0x2A;  // port 0x00 keeps six bits
   load({0xE5, 0xFF});
   EXPECT_EQ(step(), 7);
   EXPECT_EQ(reg(NEC_AX), 0x2AD1);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/ws/frame_loop.h"
-#include "core/ws/machine_globals.h"
 #include "cpu_fixture.h"
 #include "frontends/kest/trace_file.h"
 #include "support/files.h"
@@ -15,18 +14,18 @@ namespace {
 class Trace : public CpuTest {
  protected:
   void TearDown() override {
-    nec_trace_to(the_machine(), nullptr, 0, 0);
+    nec_trace_to(machine(), nullptr, 0, 0);
     trace_file_close();
-    frames_rendered = 0;
+    machine().framesRendered = 0;
     CpuTest::TearDown();
   }
   // Runs one slice with the trace on and returns its lines.
   std::vector<std::string> traced_slice(int budget, int first = 0, int last = 0) {
     const std::string path = dir.file("trace.txt");
     EXPECT_TRUE(trace_file_open(path.c_str()));
-    nec_trace_to(the_machine(), trace_file(), first, last);
+    nec_trace_to(machine(), trace_file(), first, last);
     run(budget);
-    nec_trace_to(the_machine(), nullptr, 0, 0);
+    nec_trace_to(machine(), nullptr, 0, 0);
     trace_file_close();
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -54,9 +53,9 @@ TEST_F(Trace, OneLinePerInstructionWithBytesRegistersAndFlags) {
 
 TEST_F(Trace, WritesNothingOutsideItsFrames) {
   load({0xF4});
-  frames_rendered = 5;
+  machine().framesRendered = 5;
   EXPECT_TRUE(traced_slice(256, 1, 4).empty());
-  frames_rendered = 4;
+  machine().framesRendered = 4;
   load({0xF4});
   EXPECT_EQ(traced_slice(256, 1, 4).size(), 1u);
 }
@@ -92,7 +91,7 @@ TEST_F(Trace, ShortcutsStayOffOnceInterruptsWereBlocked) {
       {0x16, 0x17},              // PUSH SS; POP SS
   };
   for (const auto& blocker : blockers) {
-    nec_reset(the_machine());
+    nec_reset(machine());
     set(NEC_SP, STACK_TOP);
     std::vector<uint8_t> code = blocker;
     const int loop = static_cast<int>(code.size());
@@ -103,7 +102,7 @@ TEST_F(Trace, ShortcutsStayOffOnceInterruptsWereBlocked) {
     EXPECT_GT(lines.size(), 60u) << "blocker of " << blocker.size() << " bytes";
     EXPECT_EQ(reg(NEC_IP) == loop || reg(NEC_IP) == loop + 1, true);
   }
-  nec_reset(the_machine());  // reset clears the block
+  nec_reset(machine());  // reset clears the block
   set(NEC_SP, STACK_TOP);
   load({0x90, 0xEB, 0xFD});
   EXPECT_EQ(traced_slice(256).size(), 1u);

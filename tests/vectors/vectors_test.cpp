@@ -22,10 +22,15 @@
 
 #include "core/nec/nec.h"
 #include "core/nec/registers.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 
 namespace {
+
+// The vectors' own machine (made once: it is large).
+Machine& machine() {
+  static const std::unique_ptr<Machine> m(new Machine());
+  return *m;
+}
 
 constexpr int REGISTER_COUNT = 14;
 // The order of the table's register columns.
@@ -126,38 +131,38 @@ bool pushes_undefined_flags(const Vector& v) {
 class SiliconVectors : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(pWS, 0, sizeof *pWS);  // the machine's block, cleared
+    std::memset(&machine().ws, 0, sizeof machine().ws);  // the machine's block, cleared
     image.assign(16 * BANK_SIZE, 0);
-    pWsRomMap[0] = pWS->ram;
-    pWsRomMap[1] = pWS->sram;
-    for (uint32_t b = 2; b < 16; ++b) pWsRomMap[b] = image.data() + b * BANK_SIZE;
+    machine().romMap[0] = machine().ws.ram;
+    machine().romMap[1] = machine().ws.sram;
+    for (uint32_t b = 2; b < 16; ++b) machine().romMap[b] = image.data() + b * BANK_SIZE;
   }
   void TearDown() override {
-    for (auto& bank : pWsRomMap) bank = nullptr;
+    for (auto& bank : machine().romMap) bank = nullptr;
   }
 
   // The byte behind a linear address, wherever the map keeps it.
-  uint8_t& byte_at(uint32_t a) { return pWsRomMap[(a >> 16) & 0xF][a & 0xFFFF]; }
+  uint8_t& byte_at(uint32_t a) { return machine().romMap[(a >> 16) & 0xF][a & 0xFFFF]; }
 
   // Runs one vector; returns the differences, empty when it passes.
   std::string run(const Vector& v) {
     for (const auto& [a, value] : v.memoryBefore) byte_at(a) = value;
-    nec_reset(the_machine());
+    nec_reset(machine());
     for (int i = 0; i < REGISTER_COUNT; ++i) {
-      if (REGISTER_IDS[i] != NEC_IP) nec_set_reg(the_machine(), REGISTER_IDS[i], v.before[i]);
+      if (REGISTER_IDS[i] != NEC_IP) nec_set_reg(machine(), REGISTER_IDS[i], v.before[i]);
     }
-    nec_set_reg(the_machine(), NEC_IP, v.before[12]);
+    nec_set_reg(machine(), NEC_IP, v.before[12]);
     int slices = 0;
     do {
-      nec_drop_cycle_carry(the_machine());
-      nec_execute(the_machine(), 1);
-    } while (nec_repeat_pending(the_machine()) && ++slices < MAX_SLICES);
+      nec_drop_cycle_carry(machine());
+      nec_execute(machine(), 1);
+    } while (nec_repeat_pending(machine()) && ++slices < MAX_SLICES);
 
     std::string differences;
     char line[96];
     for (int i = 0; i < REGISTER_COUNT; ++i) {
       const uint16_t mask = i == FLAGS_COLUMN ? v.flagsMask : 0xFFFF;
-      const auto seen = static_cast<uint16_t>(nec_get_reg(the_machine(), REGISTER_IDS[i]));
+      const auto seen = static_cast<uint16_t>(nec_get_reg(machine(), REGISTER_IDS[i]));
       if ((seen & mask) != (v.after[i] & mask)) {
         std::snprintf(line, sizeof line, " %s=%04X (expected %04X)", REGISTER_NAMES[i], seen,
                       v.after[i]);
