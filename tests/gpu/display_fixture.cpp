@@ -10,23 +10,27 @@
 #include "host/common/screenshot.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "host/platform/picture_frame.h"
 
 uint8_t DisplayTest::frameBuffer[320 * 240];
 
+Machine& machine() {
+  static const std::unique_ptr<Machine> m(new Machine());
+  return *m;
+}
+
 void DisplayTest::SetUp() {
   clear_machine();
 }
 
 void DisplayTest::clear_machine() {
-  std::memset(pWS, 0, sizeof *pWS);
+  std::memset(&machine().ws, 0, sizeof machine().ws);
   // The display's tiles and colours hold what the last run left; fill them
   // with rubbish so that nothing can rely on zeros the machine does not
   // provide.
-  Display& d = the_machine().display;
+  Display& d = machine().display;
   std::memset(d.tileCache, 0xA5, sizeof d.tileCache);
   std::memset(d.tileCacheFlipped, 0xA5, sizeof d.tileCacheFlipped);
   std::memset(d.tileDirty, 0xA5, sizeof d.tileDirty);
@@ -51,14 +55,14 @@ void DisplayTest::clear_machine() {
 void DisplayTest::TearDown() {
 }
 
-void DisplayTest::poke(uint16_t address, uint8_t value) { cpu_writemem20(address, value); }
+void DisplayTest::poke(uint16_t address, uint8_t value) { cpu_writemem20(machine(), address, value); }
 
 void DisplayTest::poke16(uint16_t address, uint16_t value) {
   poke(address, static_cast<uint8_t>(value));
   poke(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
 }
 
-void DisplayTest::out(uint8_t p, uint8_t value) { cpu_writeport(p, value); }
+void DisplayTest::out(uint8_t p, uint8_t value) { cpu_writeport(machine(), p, value); }
 
 namespace {
 uint8_t pixel_value(const char* const rows[8], int r, int i) {
@@ -118,12 +122,12 @@ void DisplayTest::put_sprite(int i, int tile, int palette, int x, int y, bool hf
                              bool outside) {
   const uint16_t attr = static_cast<uint16_t>(tile | (palette & 7) << 9 | (outside ? 0x1000 : 0) |
                                               (hflip ? 0x4000 : 0) | (vflip ? 0x8000 : 0));
-  uint8_t* e = pWS->spriteTable + 4 * i;
+  uint8_t* e = machine().ws.spriteTable + 4 * i;
   e[0] = static_cast<uint8_t>(attr);
   e[1] = static_cast<uint8_t>(attr >> 8);
   e[2] = static_cast<uint8_t>(y);
   e[3] = static_cast<uint8_t>(x);
-  if (pWS->spriteCount <= i) pWS->spriteCount = static_cast<uint8_t>(i + 1);
+  if (machine().ws.spriteCount <= i) machine().ws.spriteCount = static_cast<uint8_t>(i + 1);
 }
 
 void DisplayTest::put_colour(int index, uint16_t rgb) {
@@ -131,8 +135,8 @@ void DisplayTest::put_colour(int index, uint16_t rgb) {
 }
 
 void DisplayTest::draw(int line, int render) {
-  the_machine().scanline = line;
-  drawLine(the_machine(), render);
+  machine().scanline = line;
+  drawLine(machine(), render);
 }
 
 void DisplayTest::draw_frame() {
@@ -140,11 +144,11 @@ void DisplayTest::draw_frame() {
   for (int y = 0; y <= 144; ++y) draw(y);
 }
 
-const uint8_t* DisplayTest::line_pixels(int y) { return the_machine().display.picture[y]; }
+const uint8_t* DisplayTest::line_pixels(int y) { return machine().display.picture[y]; }
 
 uint8_t* DisplayTest::frame() {
-  platform_frame_from_picture(frameBuffer, the_machine().display.picture,
-                              the_machine().display.verticalOrientation != 0);
+  platform_frame_from_picture(frameBuffer, machine().display.picture,
+                              machine().display.verticalOrientation != 0);
   return frameBuffer;
 }
 
@@ -167,7 +171,7 @@ RgbImage read_png(const std::string& path) {
 }
 
 void DisplayTest::expect_matches_reference(const std::string& name) {
-  const bool vertical = the_machine().display.verticalOrientation != 0;
+  const bool vertical = machine().display.verticalOrientation != 0;
   // The frame holds the picture in its place and nothing outside it.
   const int top = vertical ? 9 : 48, left = vertical ? 88 : 48;
   const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
@@ -185,7 +189,7 @@ void DisplayTest::expect_matches_reference(const std::string& name) {
   for (char& ch : test)
     if (ch == '/') ch = '_';
   const std::string actual = std::string(KEST_BUILD_DIR) + "/gpu-actual-" + name + "-" + test + ".png";
-  ASSERT_TRUE(write_screenshot_png(actual.c_str(), shown, ws_gpu_frameColours(the_machine().display), vertical));
+  ASSERT_TRUE(write_screenshot_png(actual.c_str(), shown, ws_gpu_frameColours(machine().display), vertical));
   expect_png_matches_reference(name, actual);
   if (!HasFailure()) std::filesystem::remove(actual);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gpu/gpu.h"
+#include "core/ws/machine.h"
 #include "core/ws/state.h"
 
 inline constexpr uint8_t BORDER = 255;
@@ -16,6 +17,10 @@ inline constexpr uint8_t BORDER = 255;
 // Where the layer tests keep the two screen maps.
 inline constexpr uint32_t MAP1 = 0x1000;  // screen 1 map (port value 2)
 inline constexpr uint32_t MAP2 = 0x1800;  // screen 2 map (port value 3)
+
+// The display tests' own machine (made once: it is large; each test clears
+// it).
+Machine& machine();
 
 class DisplayTest : public ::testing::Test {
  protected:

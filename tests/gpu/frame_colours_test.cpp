@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/ws/io_ports.h"
-#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {
@@ -31,11 +30,11 @@ class FrameColoursTest : public DisplayTest {
   }
   // The colour of pixel x on line y as shown.
   static Rgb shown(int y, int x = 0) {
-    const uint8_t* rgb = ws_gpu_frameColours(the_machine().display).line(y)[line_pixels(y)[x]];
+    const uint8_t* rgb = ws_gpu_frameColours(machine().display).line(y)[line_pixels(y)[x]];
     return {rgb[0], rgb[1], rgb[2]};
   }
   static Rgb level(int k) {
-    const uint8_t* c = the_machine().display.schemeRgb[k];
+    const uint8_t* c = machine().display.schemeRgb[k];
     return {c[0], c[1], c[2]};
   }
 };
@@ -55,7 +54,7 @@ TEST_F(FrameColoursTest, APaletteRamWriteColoursItsLineAndTheLinesAfter) {
   EXPECT_EQ(shown(99), (Rgb{0, 0xF0, 0}));
   EXPECT_EQ(shown(100), (Rgb{0, 0, 0xF0}));
   EXPECT_EQ(shown(143), (Rgb{0, 0, 0xF0}));
-  EXPECT_EQ(ws_gpu_frameColours(the_machine().display).tableCount, 3);
+  EXPECT_EQ(ws_gpu_frameColours(machine().display).tableCount, 3);
   // Written in the vertical blank, a colour waits for the next frame; the
   // next frame, unchanged from its first line, needs one table.
   put_colour(1, 0x0FFF);
@@ -63,7 +62,7 @@ TEST_F(FrameColoursTest, APaletteRamWriteColoursItsLineAndTheLinesAfter) {
   draw_frame();
   EXPECT_EQ(shown(0), (Rgb{0xF0, 0xF0, 0xF0}));
   EXPECT_EQ(shown(143), (Rgb{0xF0, 0xF0, 0xF0}));
-  EXPECT_EQ(ws_gpu_frameColours(the_machine().display).tableCount, 1);
+  EXPECT_EQ(ws_gpu_frameColours(machine().display).tableCount, 1);
 }
 
 // Monochrome: palette 0 is used by lines 16-23 only and rewritten while
@@ -117,7 +116,7 @@ TEST_F(FrameColoursTest, LinesDrawnWithTheLcdOffAreBlank) {
   for (const Case c : {Case{0x00, 1, Rgb{}}, Case{0x80, 0, Rgb{0xF0, 0xF0, 0xF0}},
                        Case{0xE0, 2, Rgb{0xF0, 0xF0, 0xF0}}}) {
     SCOPED_TRACE(c.mode);
-    ws_set_colour_scheme(the_machine().display, c.scheme);
+    ws_set_colour_scheme(machine().display, c.scheme);
     out(port::DISP_MODE, c.mode);
     for (int i = 0; i < 256; ++i) put_colour(i, 0x0123);
     const Rgb blank = c.mode == 0 ? level(0) : c.blank;
@@ -137,7 +136,7 @@ TEST_F(FrameColoursTest, LinesDrawnWithTheLcdOffAreBlank) {
 // A vertical cartridge's blank line is blank in the turned picture (its
 // column) and in the unturned copy the frame interface takes.
 TEST_F(FrameColoursTest, BlankLinesOfAVerticalPictureAreBlankTurnedAndUnturned) {
-  the_machine().display.verticalOrientation = 1;
+  machine().display.verticalOrientation = 1;
   out(port::PALMONO_0, 0x30);  // colour 1: shade 3, not the blank's level 0
   draw_lines(0, 30);
   out(port::LCD_CTRL, 0);
@@ -147,10 +146,10 @@ TEST_F(FrameColoursTest, BlankLinesOfAVerticalPictureAreBlankTurnedAndUnturned) 
   for (int x = 0; x < 224; ++x) {
     const uint8_t turned = shown[(232 - x) * 320 + 88 + 30];
     ASSERT_EQ(turned, line_pixels(30)[x]) << x;
-    const uint8_t* rgb = ws_gpu_frameColours(the_machine().display).line(30)[turned];
+    const uint8_t* rgb = ws_gpu_frameColours(machine().display).line(30)[turned];
     ASSERT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), blank) << x;
   }
-  const uint8_t* above = ws_gpu_frameColours(the_machine().display).line(29)[line_pixels(29)[0]];
+  const uint8_t* above = ws_gpu_frameColours(machine().display).line(29)[line_pixels(29)[0]];
   EXPECT_NE((Rgb{above[0], above[1], above[2]}), blank);
 }
 

@@ -9,7 +9,6 @@
 #include "core/gpu/gpu.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {
@@ -47,18 +46,18 @@ class KeptLinesTest : public DisplayTest {
   }
 
   static std::vector<uint8_t> picture() {
-    const auto& p = the_machine().display.picture;
+    const auto& p = machine().display.picture;
     return {&p[0][0], &p[0][0] + sizeof p};
   }
   // The frame drawn with every kept line thrown away first.
   static std::vector<uint8_t> picture_composed_afresh() {
     static auto kept = std::make_unique<RendererCaches>();
-    std::memcpy(kept.get(), &the_machine().display.caches, sizeof *kept);
+    std::memcpy(kept.get(), &machine().display.caches, sizeof *kept);
     static const auto fresh = std::make_unique<RendererCaches>();
-    std::memcpy(&the_machine().display.caches, fresh.get(), sizeof *fresh);
+    std::memcpy(&machine().display.caches, fresh.get(), sizeof *fresh);
     draw_frame();
     std::vector<uint8_t> p = picture();
-    std::memcpy(&the_machine().display.caches, kept.get(), sizeof *kept);
+    std::memcpy(&machine().display.caches, kept.get(), sizeof *kept);
     return p;
   }
 };
@@ -96,8 +95,8 @@ TEST_F(KeptLinesTest, AFrameAfterAChangeIsTheFrameComposedAfresh) {
       // A loaded state puts RAM back without the write path; marking every
       // slot is what it does instead.
       {"tile RAM put back as a state is", [] {
-         std::memset(the_machine().ws.ram + 0x4000, 0x3C, 32 * 8);
-         ws_tileCache_markAll(the_machine().display);
+         std::memset(machine().ws.ram + 0x4000, 0x3C, 32 * 8);
+         ws_tileCache_markAll(machine().display);
        }},
   };
   for (const Change& c : changes) {

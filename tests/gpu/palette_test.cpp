@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/ws/io_ports.h"
-#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {
@@ -12,9 +11,9 @@ namespace {
 using Rgb = std::array<uint8_t, 3>;
 
 Rgb rgb(const uint8_t (&c)[3]) { return {c[0], c[1], c[2]}; }
-Rgb entry(int i) { return rgb(the_machine().display.paletteRgb[i]); }
-Rgb level(int k) { return rgb(the_machine().display.schemeRgb[k]); }
-Rgb shade(int n) { return rgb(the_machine().display.shadeRgb[n]); }
+Rgb entry(int i) { return rgb(machine().display.paletteRgb[i]); }
+Rgb level(int k) { return rgb(machine().display.schemeRgb[k]); }
+Rgb shade(int n) { return rgb(machine().display.shadeRgb[n]); }
 
 class PaletteTest : public DisplayTest {};
 
@@ -33,7 +32,7 @@ TEST_F(PaletteTest, SchemesGiveTheirSixteenLevels) {
   // Numbers outside 1-3 are white.
   const int schemes[] = {0, 1, 2, 3, 4, -1};
   for (int s : schemes) {
-    ws_set_colour_scheme(the_machine().display, s);
+    ws_set_colour_scheme(machine().display, s);
     const int column = (s >= 1 && s <= 3) ? s : 0;
     for (int k = 0; k < 16; ++k) {
       const uint32_t want = table[k][column];
@@ -44,7 +43,7 @@ TEST_F(PaletteTest, SchemesGiveTheirSixteenLevels) {
 }
 
 TEST_F(PaletteTest, MonochromeColourGoesThroughShadeNumberAndLevel) {
-  ws_set_colour_scheme(the_machine().display, 2);
+  ws_set_colour_scheme(machine().display, 2);
   out(port::PALMONO_POOL_0 + 1, 0xFD);  // shade 2: level 13, shade 3: level 15
   out(port::PALMONO_POOL_0 + 3, 0x0E);  // shade 6: level 14, shade 7: level 0
   EXPECT_EQ(shade(2), level(13));
@@ -53,47 +52,47 @@ TEST_F(PaletteTest, MonochromeColourGoesThroughShadeNumberAndLevel) {
   // colour 2 shade 2, colour 3 shade 6.
   out(port::PALMONO_0 + 6, 0x8F);
   out(port::PALMONO_0 + 7, 0x6A);
-  ws_gpu_refreshMonoPalette(the_machine(), 3);
+  ws_gpu_refreshMonoPalette(machine(), 3);
   EXPECT_EQ(entry(48), (Rgb{0x30, 0xD0, 0x30}));
   EXPECT_EQ(entry(49), shade(0));
   EXPECT_EQ(entry(50), level(13));
   EXPECT_EQ(entry(51), (Rgb{0, 0, 0}));
-  EXPECT_EQ(the_machine().display.monoPaletteDirty & (1u << 3), 0u);
+  EXPECT_EQ(machine().display.monoPaletteDirty & (1u << 3), 0u);
 }
 
 TEST_F(PaletteTest, PaletteIsRebuiltOnlyWhenMarked) {
   out(port::PALMONO_0, 0x10);
   out(port::PALMONO_0 + 1, 0x32);
-  ws_gpu_refreshMonoPalette(the_machine(), 0);
+  ws_gpu_refreshMonoPalette(machine(), 0);
   const Rgb before = entry(1);
   // A clean palette is not rebuilt, even though the shade table changed
   // behind its back.
-  std::memset(the_machine().display.shadeRgb[1], 0x77, 3);
-  ws_gpu_refreshMonoPalette(the_machine(), 0);
+  std::memset(machine().display.shadeRgb[1], 0x77, 3);
+  ws_gpu_refreshMonoPalette(machine(), 0);
   EXPECT_EQ(entry(1), before);
   // Writing a palette port marks just that palette; a pool write marks all.
-  the_machine().display.monoPaletteDirty = 0;
+  machine().display.monoPaletteDirty = 0;
   out(port::PALMONO_0 + 5, 0x00);
-  EXPECT_EQ(the_machine().display.monoPaletteDirty, 1u << 2);
+  EXPECT_EQ(machine().display.monoPaletteDirty, 1u << 2);
   out(port::PALMONO_POOL_0, 0x31);
-  EXPECT_EQ(the_machine().display.monoPaletteDirty, 0xFFFFFFFFu);
+  EXPECT_EQ(machine().display.monoPaletteDirty, 0xFFFFFFFFu);
 }
 
 TEST_F(PaletteTest, ColourModeReadsMarkedPalettesBackFromPaletteRam) {
   put_colour(0, 0x0ABC);
   // Monochrome: palette 0's shades go over the table's first colours.
   out(port::PALMONO_0, 0x77);
-  ws_gpu_refreshMonoPalette(the_machine(), 0);
+  ws_gpu_refreshMonoPalette(machine(), 0);
   EXPECT_EQ(entry(0), shade(7));
   // The mode write marks every palette; in colour mode a marked palette is
   // read back from palette RAM, not left with the monochrome colours.
   out(port::DISP_MODE, 0xC0);
-  ws_gpu_refreshMonoPalette(the_machine(), 0);
-  EXPECT_EQ(the_machine().display.monoPaletteDirty & 1u, 0u);
+  ws_gpu_refreshMonoPalette(machine(), 0);
+  EXPECT_EQ(machine().display.monoPaletteDirty & 1u, 0u);
   EXPECT_EQ(entry(0), (Rgb{0xA0, 0xB0, 0xC0}));
   // Back in mode 0 the marked palette takes its shades again.
   out(port::DISP_MODE, 0x00);
-  ws_gpu_refreshMonoPalette(the_machine(), 0);
+  ws_gpu_refreshMonoPalette(machine(), 0);
   EXPECT_EQ(entry(0), shade(7));
 }
 
@@ -121,7 +120,7 @@ TEST_F(PaletteTest, PaletteRamWordsBecomeColours) {
   poke(0xFE03, 0x07);
   EXPECT_EQ(entry(1), (Rgb{0x70, 0x40, 0x50}));
   // Rewriting a byte with its value does nothing.
-  the_machine().display.paletteRgb[1][0] = 0x11;
+  machine().display.paletteRgb[1][0] = 0x11;
   poke(0xFE03, 0x07);
   EXPECT_EQ(entry(1)[0], 0x11);
 }

@@ -4,7 +4,6 @@
 
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {
@@ -45,9 +44,9 @@ class RendererTest : public DisplayTest {
 
 TEST_F(RendererTest, SkippedFramesAndBlankLinesWriteNothing) {
   out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SPR_ENABLE);
-  const int before = the_machine().display.gputime;
+  const int before = machine().display.gputime;
   draw(10, 0);
-  EXPECT_EQ(the_machine().display.gputime, before);
+  EXPECT_EQ(machine().display.gputime, before);
   for (int y = 144; y < 159; ++y) draw(y);
   const uint8_t* shown = frame();
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(shown[i], BORDER) << "byte " << i;
@@ -252,7 +251,7 @@ TEST_F(SpriteTest, VerticalPositionsWrap) {
       {151, {}},  // -105
   };
   for (const Case& c : cases) {
-    std::memset(the_machine().display.picture, BORDER, sizeof the_machine().display.picture);
+    std::memset(machine().display.picture, BORDER, sizeof machine().display.picture);
     put_sprite(0, 2, 0, 100, c.y);
     draw_frame();
     std::vector<std::pair<int, int>> seen;
@@ -274,7 +273,7 @@ TEST_F(SpriteTest, LowerEntriesAreOnTopAndSpritesCoverBothScreens) {
   put_sprite(0, 3, 1, 10, 0);  // palette 9
   put_sprite(1, 3, 2, 14, 0);  // palette 10
   // Bit 13 ("behind screen 2" on the console) is not consulted.
-  pWS->spriteTable[4 * 1 + 1] |= 0x20;
+  machine().ws.spriteTable[4 * 1 + 1] |= 0x20;
   draw(0);
   EXPECT_EQ(columns_with(0, 0x93), range(10, 17));
   EXPECT_EQ(columns_with(0, 0xA3), range(18, 21));
@@ -331,7 +330,7 @@ TEST_F(SpriteTest, SpriteWindowChoosesInsideOrOutside) {
 
 TEST_F(RendererTest, VerticalCartridgesAreTurnedAnticlockwise) {
   out(port::DISP_MODE, 0xE0);
-  the_machine().display.verticalOrientation = 1;
+  machine().display.verticalOrientation = 1;
   static const char* const corner[8] = {"10000002", "00000000", "00000000", "00000000",
                                         "00000000", "00000000", "00000000", "30000004"};
   put_tile_4bpp_packed(1, corner);

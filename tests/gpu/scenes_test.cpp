@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "core/ws/io_ports.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "display_fixture.h"
 
@@ -75,20 +74,20 @@ class SceneTest : public DisplayTest {
 // palettes that between them use all eight shades, two screen and one sprite
 // palette with colour 0 transparent, two opaque sprite palettes.
 void mono_scene(int schemeNumber) {
-  ws_set_colour_scheme(the_machine().display, schemeNumber);
+  ws_set_colour_scheme(machine().display, schemeNumber);
   // Shades 0-7 at levels 0, 2, 4, 6, 9, 11, 13, 15.
-  cpu_writeport(port::PALMONO_POOL_0, 0x20);
-  cpu_writeport(port::PALMONO_POOL_0 + 1, 0x64);
-  cpu_writeport(port::PALMONO_POOL_0 + 2, 0xB9);
-  cpu_writeport(port::PALMONO_POOL_0 + 3, 0xFD);
+  cpu_writeport(machine(), port::PALMONO_POOL_0, 0x20);
+  cpu_writeport(machine(), port::PALMONO_POOL_0 + 1, 0x64);
+  cpu_writeport(machine(), port::PALMONO_POOL_0 + 2, 0xB9);
+  cpu_writeport(machine(), port::PALMONO_POOL_0 + 3, 0xFD);
   const uint8_t palettes[16][2] = {
       {0x10, 0x32}, {0x54, 0x76}, {0x23, 0x01}, {0x67, 0x45},   // screen, opaque
       {0x00, 0x74}, {0x40, 0x06}, {0, 0}, {0, 0},              // screen, colour 0 transparent
       {0x70, 0x31}, {0x07, 0x46}, {0, 0}, {0, 0},              // sprites, opaque
       {0x00, 0x62}, {0, 0}, {0, 0}, {0, 0}};                   // sprites, transparent
   for (int p = 0; p < 16; ++p) {
-    cpu_writeport(port::PALMONO_0 + 2 * p, palettes[p][0]);
-    cpu_writeport(port::PALMONO_0 + 2 * p + 1, palettes[p][1]);
+    cpu_writeport(machine(), port::PALMONO_0 + 2 * p, palettes[p][0]);
+    cpu_writeport(machine(), port::PALMONO_0 + 2 * p + 1, palettes[p][1]);
   }
 }
 
@@ -286,7 +285,7 @@ TEST_F(SceneTest, SpriteWindow) {
 }
 
 TEST_F(SceneTest, VerticalCartridge) {
-  the_machine().display.verticalOrientation = 1;
+  machine().display.verticalOrientation = 1;
   mono_scene(0);
   put_tile_2bpp(1, GRID);
   put_tile_2bpp(2, ARROW);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/ws/io_ports.h"
-#include "core/ws/machine_globals.h"
 #include "display_fixture.h"
 
 namespace {
@@ -12,13 +11,13 @@ namespace {
 class TileCacheTest : public DisplayTest {
  protected:
   static std::vector<uint8_t> row_of(int tile, int row, int vflip = 0, int hflip = 0, int bank = 0) {
-    const uint8_t* p = ws_tileCache_getTileRow(the_machine(), tile, row, vflip, hflip, bank);
+    const uint8_t* p = ws_tileCache_getTileRow(machine(), tile, row, vflip, hflip, bank);
     return {p, p + 8};
   }
   static std::vector<int> dirty_slots() {
     std::vector<int> slots;
     for (int s = 0; s < WS_TILE_SLOTS; ++s)
-      if (the_machine().display.tileDirty[s]) slots.push_back(s);
+      if (machine().display.tileDirty[s]) slots.push_back(s);
     return slots;
   }
 };
@@ -93,8 +92,8 @@ TEST_F(TileCacheTest, ChangedBytesMarkTheSlotOfTheirAddress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "address 0x" << std::hex << c.address);
-    std::memset(the_machine().display.tileDirty, 0, sizeof the_machine().display.tileDirty);
-    poke(c.address, static_cast<uint8_t>(pWS->ram[c.address] + 1));
+    std::memset(machine().display.tileDirty, 0, sizeof machine().display.tileDirty);
+    poke(c.address, static_cast<uint8_t>(machine().ws.ram[c.address] + 1));
     EXPECT_EQ(dirty_slots(), c.slots);
   }
 }
@@ -104,9 +103,9 @@ TEST_F(TileCacheTest, RewritingTheSameByteKeepsTheCachedRow) {
   EXPECT_EQ(row_of(3, 0), (Row{1, 1, 1, 1, 1, 1, 1, 1}));
   // Rewrite the byte with what it holds while its neighbour changes behind
   // the cache's back: the slot stays clean, so the old decoding is returned.
-  pWS->ram[0x2000 + 16 * 3 + 1] = 0xFF;
+  machine().ws.ram[0x2000 + 16 * 3 + 1] = 0xFF;
   poke(0x2000 + 16 * 3, 0xFF);
-  EXPECT_EQ(the_machine().display.tileDirty[3], 0);
+  EXPECT_EQ(machine().display.tileDirty[3], 0);
   EXPECT_EQ(row_of(3, 0), (Row{1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
@@ -114,8 +113,8 @@ TEST_F(TileCacheTest, StackWritesIntoTileMemoryLeaveTheCacheAlone) {
   poke(0x2000 + 16 * 7 + 4, 0xF0);
   EXPECT_EQ(row_of(7, 2), (Row{1, 1, 1, 1, 0, 0, 0, 0}));
   // A push stores straight into RAM, past the memory-write path.
-  pWS->ram[0x2000 + 16 * 7 + 4] = 0x0F;
-  pWS->ram[0x2000 + 16 * 7 + 5] = 0x0F;
+  machine().ws.ram[0x2000 + 16 * 7 + 4] = 0x0F;
+  machine().ws.ram[0x2000 + 16 * 7 + 5] = 0x0F;
   EXPECT_EQ(row_of(7, 2), (Row{1, 1, 1, 1, 0, 0, 0, 0}));
   EXPECT_EQ(row_of(7, 2, 0, 1), (Row{0, 0, 0, 0, 1, 1, 1, 1}));
 }
@@ -129,7 +128,7 @@ TEST_F(TileCacheTest, ModeWriteDecodesAgainInTheNewFormat) {
   out(port::DISP_MODE, 0xC0);
   EXPECT_EQ(row_of(2, 0), (Row{0, 0, 0, 0, 0, 0, 0, 9}));
   // Writing the mode it already has still marks every slot.
-  pWS->ram[0x4000 + 32 * 2 + 1] = 0x01;
+  machine().ws.ram[0x4000 + 32 * 2 + 1] = 0x01;
   out(port::DISP_MODE, 0xC0);
   EXPECT_EQ(row_of(2, 0), (Row{0, 0, 0, 0, 0, 0, 0, 11}));
   out(port::DISP_MODE, 0xE0);
@@ -140,8 +139,8 @@ TEST_F(TileCacheTest, BankBitSelectsUpperSlotsOnlyInColourModes) {
   poke(0x2000 + 16 * 4, 0xC0);   // slot 4 in 2 bpp
   poke(0x4000 + 16 * 4, 0x03);   // slot 516 in colour 2 bpp
   poke(0x4000 + 16 * 4 + 1, 0x03);
-  EXPECT_EQ(ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0x2000),
-            ws_tileCache_getTileRow(the_machine(), 4, 0, 0, 0, 0));
+  EXPECT_EQ(ws_tileCache_getTileRow(machine(), 4, 0, 0, 0, 0x2000),
+            ws_tileCache_getTileRow(machine(), 4, 0, 0, 0, 0));
   EXPECT_EQ(row_of(4, 0, 0, 0, 0x2000), (Row{1, 1, 0, 0, 0, 0, 0, 0}));
   out(port::DISP_MODE, 0x80);
   EXPECT_EQ(row_of(4, 0, 0, 0, 0x2000), (Row{0, 0, 0, 0, 0, 0, 3, 3}));
