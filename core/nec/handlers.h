@@ -38,7 +38,7 @@ NecHandlerFunction i_push_es, i_pop_es, i_push_cs, i_push_ss, i_pop_ss, i_push_d
     i_pop_ax, i_pop_cx, i_pop_dx, i_pop_bx, i_pop_sp, i_pop_bp, i_pop_si, i_pop_di, i_pusha, i_popa,
     i_push_d16, i_push_d8, i_popw, i_pushf, i_popf, i_enter, i_leave;
 
-// Group 5 after its ModRM byte m, pc after that byte (control.cpp); group 4
+// Group 5 after its ModRM byte modrm, pc after that byte (control.cpp); group 4
 // runs its fields 2-6 through it.
 const uint8_t* group5(Machine& m, uint8_t modrm, const uint8_t* pc);
 

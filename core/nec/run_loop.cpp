@@ -118,7 +118,7 @@ void nec_refreshCodeWindow(Machine& m) {
     m.cpu.codeBase = reinterpret_cast<uintptr_t>(m.cpu.codeWindow);
     m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
   } else {
-    // Every instruction goes through the bounce buffer; code_at(ws, ) pointers
+    // Every instruction goes through the bounce buffer; code_at() pointers
     // are plain IP values until then.
     m.cpu.codeWindow = nullptr;
     m.cpu.windowFastEnd = 0;
