@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "core/nec/nec.h"
 #include "core/ws/machine.h"
@@ -13,6 +14,12 @@
 #include "host/platform/platform.h"
 
 namespace {
+
+// The benchmark's own machine (made once: it is large).
+Machine& machine() {
+  static const std::unique_ptr<Machine> m(new Machine());
+  return *m;
+}
 
 // Creates the machine from one of the benchmark cartridges and lets it run
 // its set-up code for a few frames.
@@ -25,16 +32,16 @@ bool start_machine(const char* name) {
     platformUp = true;
   }
   if (image) {
-    SWAN_Exit();
+    SWAN_Exit(machine());
     std::free(image);
     image = nullptr;
   }
   char path[1024];
   std::snprintf(path, sizeof path, "%s/%s", KEST_BENCH_ROM_DIR, name);
   uint32_t size = 0;
-  if (!load_rom(path, &image, &size) || !SWAN_Init(size, image)) return false;
-  SWAN_Reset();
-  for (int i = 0; i < 10; ++i) ws_executeLine(1);
+  if (!load_rom(path, &image, &size) || !SWAN_Init(machine(), size, image)) return false;
+  SWAN_Reset(machine());
+  for (int i = 0; i < 10; ++i) ws_runFrame(machine(), 1);
   return true;
 }
 
@@ -43,7 +50,7 @@ void BM_ProcessorSlice(benchmark::State& state) {
     state.SkipWithError("cpu_bound.wsc did not load");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(nec_execute(the_machine(), WS_CYCLES_PER_LINE));
+  for (auto _ : state) benchmark::DoNotOptimize(nec_execute(machine(), WS_CYCLES_PER_LINE));
 }
 BENCHMARK(BM_ProcessorSlice);
 
@@ -52,7 +59,7 @@ void BM_RenderBoundFrame(benchmark::State& state) {
     state.SkipWithError("render_bound.wsc did not load");
     return;
   }
-  for (auto _ : state) ws_executeLine(1);
+  for (auto _ : state) ws_runFrame(machine(), 1);
 }
 BENCHMARK(BM_RenderBoundFrame);
 

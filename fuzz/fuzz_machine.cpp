@@ -4,9 +4,9 @@
 // filled with a repeating copy of it, so jumps elsewhere run fuzzed code too.
 #include <vector>
 
-#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "fuzz/fuzz_support.h"
+#include "host/common/run_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < image.size(); ++i) image[image.size() - 1 - i] = data[size - 1 - (i % size)];
   fuzz_forget_saves();
   if (!fuzz_start_machine(image)) return 0;
-  for (int frame = 0; frame < 4; ++frame) ws_executeLine(frame & 1);
+  for (int frame = 0; frame < 4; ++frame) ws_runFrame(run_machine(), frame & 1);
   fuzz_stop_machine();
   return 0;
 }

@@ -2,10 +2,10 @@
 // processor's port path, with reads and whole frames in between.
 #include <vector>
 
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "fuzz/fuzz_support.h"
+#include "host/common/run_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();
@@ -16,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t port = data[i];
     uint8_t value = data[i + 1];
     if (port == 0xFF && value == 0xFF) {
-      ws_executeLine(1);
+      ws_runFrame(run_machine(), 1);
     } else if ((value & 0x0F) == 0x0F && (port & 1)) {
-      (void)cpu_readport(port);
+      (void)cpu_readport(run_machine(), port);
     } else {
-      cpu_writeport(port | (static_cast<uint32_t>(value & 0x80) << 1), value);
+      cpu_writeport(run_machine(), port | (static_cast<uint32_t>(value & 0x80) << 1), value);
     }
   }
-  ws_executeLine(1);
+  ws_runFrame(run_machine(), 1);
   fuzz_stop_machine();
   return 0;
 }

@@ -23,12 +23,17 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
+#include "host/common/run_console.h"
 
 namespace {
+
+RewindBuffer& rewindBuffer() {
+  static RewindBuffer buffer;
+  return buffer;
+}
 
 constexpr uint32_t IMAGE_SIZE = 0x20000;
 constexpr uint8_t SAVE_SRAM_32K = 0x02;
@@ -48,8 +53,8 @@ const std::vector<uint8_t>& image() {
 }
 
 std::vector<uint8_t> capture() {
-  std::vector<uint8_t> state(machine_state_size());
-  machine_state_capture(state.data());
+  std::vector<uint8_t> state(machine_state_size(run_machine()));
+  machine_state_capture(run_machine(), state.data());
   return state;
 }
 
@@ -63,14 +68,15 @@ void forget_after(int frame) { model.erase(model.upper_bound(frame), model.end()
 // A capture shows as a new snapshot, or as the oldest one dropped for it;
 // capturing leaves the machine as it was, so the model copies it after.
 void offer_capture() {
-  const int count = rewind_snapshot_count();
-  const int oldest = rewind_oldest_frame();
-  rewind_capture();
-  if (rewind_snapshot_count() != count || rewind_oldest_frame() != oldest) model[frames_rendered] = capture();
+  const int count = rewind_snapshot_count(rewindBuffer());
+  const int oldest = rewind_oldest_frame(rewindBuffer());
+  rewind_capture(rewindBuffer(), run_machine());
+  if (rewind_snapshot_count(rewindBuffer()) != count || rewind_oldest_frame(rewindBuffer()) != oldest)
+    model[run_machine().framesRendered] = capture();
 }
 
 int finish() {
-  rewind_clear();
+  rewind_clear(rewindBuffer());
   model.clear();
   fuzz_stop_machine();
   return 0;
@@ -82,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();
   fuzz_forget_saves();
   if (!fuzz_start_machine(image())) return 0;
-  frames_rendered = 0;
-  rewind_clear();
+  run_machine().framesRendered = 0;
+  rewind_clear(rewindBuffer());
   model.clear();
   offer_capture();
 
@@ -96,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (framesRun >= MAX_FRAMES) break;
         const uint32_t keys = i + 1 < size ? data[++i] * 0x11u & KEY_MASK : 0;
         for (int f = 0; f < count; ++f) {
-          ws_key = keys;
-          ws_executeLine(f + 1 == count);
-          ++frames_rendered;
+          run_machine().key = keys;
+          ws_runFrame(run_machine(), f + 1 == count);
+          ++run_machine().framesRendered;
           ++framesRun;
           offer_capture();
         }
@@ -110,35 +116,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint16_t offset = static_cast<uint16_t>(data[i + 2] | data[i + 3] << 8);
         const uint8_t value = data[i + 4];
         i += 4;
-        if (where & 0x80) pWS->sram[offset % SRAM_IN_USE] = value;
-        else pWS->ram[offset] = value;
+        if (where & 0x80)
+          run_machine().ws.sram[offset % SRAM_IN_USE] = value;
+        else
+          run_machine().ws.ram[offset] = value;
         break;
       }
       case 2:
         for (int s = 0; s < count; ++s) {
-          const int before = frames_rendered;
-          const bool stepped = rewind_step_back();
+          const int before = run_machine().framesRendered;
+          const bool stepped = rewind_step_back(rewindBuffer(), run_machine());
           if (!stepped) {
             // Nothing to go back to: the machine has not moved.
-            if (frames_rendered != before) std::abort();
+            if (run_machine().framesRendered != before) std::abort();
             break;
           }
-          const auto held = model.find(frames_rendered);
-          if (frames_rendered >= before || held == model.end() || capture() != held->second) std::abort();
-          forget_after(frames_rendered);
+          const auto held = model.find(run_machine().framesRendered);
+          if (run_machine().framesRendered >= before || held == model.end() || capture() != held->second)
+            std::abort();
+          forget_after(run_machine().framesRendered);
         }
         break;
       default:
         if (op & 4) {
           // Back to an earlier frame of the model, as a loaded slot would.
-          const int target = frames_rendered - count * 3;
+          const int target = run_machine().framesRendered - count * 3;
           const auto at = model.lower_bound(target < 0 ? 0 : target);
           if (at != model.end()) {
-            machine_state_restore(at->second.data());
+            machine_state_restore(run_machine(), at->second.data());
             if (capture() != at->second) std::abort();
           }
         }
-        rewind_clear();
+        rewind_clear(rewindBuffer());
         model.clear();
         break;
     }

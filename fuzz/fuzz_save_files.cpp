@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
 #include "fuzz/fuzz_support.h"
@@ -33,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_bytes("swan.eep", data + 1, size - 1);
   write_bytes("fuzzgame.srm", data + 1, size - 1);
   if (!fuzz_start_machine(image)) return 0;
-  ws_executeLine(1);
+  ws_runFrame(run_machine(), 1);
   // A change in the first byte of each, as a game would make, and the
   // periodic write-back of changed data.
-  internalEeprom[0] ^= 1;
-  if (sramAddressMask) pWS->sram[0] ^= 1;
-  if (eEepromAddressMask) pWS->cartEeprom[0] ^= 1;
+  run_machine().internalEeprom[0] ^= 1;
+  if (run_machine().sramAddressMask) run_machine().ws.sram[0] ^= 1;
+  if (run_machine().eEepromAddressMask) run_machine().ws.cartEeprom[0] ^= 1;
   machine_saves_flush(run_console());
   machine_saves_flush(run_console());
   fuzz_stop_machine();

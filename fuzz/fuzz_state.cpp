@@ -21,11 +21,11 @@
 
 #include "core/state/save_state.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/common/state_files.h"
 #include "fuzz/fuzz_support.h"
+#include "host/common/run_console.h"
+#include "host/common/state_files.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ void write_bytes(const std::vector<uint8_t>& bytes) {
   std::fclose(f);
 }
 
-// Where the machine block (*pWS, copied whole) starts in a captured state:
+// Where the machine block (the ws block, copied whole) starts in a captured state:
 // after the processor's fields, whose size this target does not assume.
 size_t machine_block_offset(const std::vector<uint8_t>& block) {
   for (size_t at = 0; at + sizeof(WsState) <= block.size(); ++at)
-    if (std::memcmp(block.data() + at, pWS, sizeof(WsState)) == 0) return at;
+    if (std::memcmp(block.data() + at, &run_machine().ws, sizeof(WsState)) == 0) return at;
   return 0;
 }
 
@@ -83,10 +83,10 @@ void put_u32(uint8_t* at, uint32_t v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_setup();
-  save_state_set_cartridge(image().data(), IMAGE_SIZE);
+  save_state_set_cartridge(run_machine(), image().data(), IMAGE_SIZE);
   fuzz_forget_saves();
   if (!fuzz_start_machine(image())) return 0;
-  ws_executeLine(1);
+  ws_runFrame(run_machine(), 1);
 
   std::vector<uint8_t> file;
   if (size >= 4 && std::memcmp(data, "KEST", 4) == 0) {
@@ -108,10 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     file = header;
-    file.resize(SAVE_STATE_HEADER_SIZE + machine_state_size());
-    machine_state_capture(file.data() + SAVE_STATE_HEADER_SIZE);
+    file.resize(SAVE_STATE_HEADER_SIZE + machine_state_size(run_machine()));
+    machine_state_capture(run_machine(), file.data() + SAVE_STATE_HEADER_SIZE);
     uint8_t* payload = file.data() + SAVE_STATE_HEADER_SIZE;
-    const size_t payloadSize = machine_state_size();
+    const size_t payloadSize = machine_state_size(run_machine());
     static const size_t machine =
         machine_block_offset(std::vector<uint8_t>(payload, payload + payloadSize));
     for (size_t i = 0; i + 4 <= size; i += 4) {
@@ -122,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   write_bytes(file);
   if (save_state_read(STATE_PATH)) {
-    ws_executeLine(0);
-    ws_executeLine(1);
+    ws_runFrame(run_machine(), 0);
+    ws_runFrame(run_machine(), 1);
   }
   fuzz_stop_machine();
   return 0;

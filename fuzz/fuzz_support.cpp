@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "host/common/machine_saves.h"
 #include "host/common/run_console.h"
 #include "host/common/save_files.h"

@@ -59,8 +59,6 @@ const char* power_on_result_text(PowerOnResult result) {
 
 Console::Console() = default;
 
-Console::Console(Machine& machine) : machine_(&machine) {}
-
 Console::~Console() { powerOff(); }
 
 bool Console::makeMachine() {
@@ -156,6 +154,11 @@ void Console::runFrame(bool drawPicture) {
   if (drawPicture) ++m.framesDisplayed;
   frameRun_ = true;
   if (drawPicture) frameDrawn_ = true;
+}
+
+Machine& Console::machine() {
+  if (!makeMachine()) throw std::bad_alloc();
+  return *machine_;
 }
 
 uint64_t Console::framesRun() const { return machine_ ? static_cast<uint64_t>(machine_->framesRendered) : 0; }

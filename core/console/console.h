@@ -101,11 +101,7 @@ const char* power_on_result_text(PowerOnResult result);
 
 class Console {
  public:
-  // A console with a machine of its own (made at the first power-on).
   Console();
-  // A console on a machine the caller keeps, for a front end whose other
-  // parts still reach that machine directly.
-  explicit Console(Machine& machine);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -198,13 +194,16 @@ class Console {
   bool rewindStepBack();
   void rewindForget();
 
+  // The machine itself, for tests and debugging tools that look inside it
+  // (made here if the console has none yet).
+  Machine& machine();
+
  private:
   // Makes the console's machine if it has none yet; false without the memory.
   bool makeMachine();
 
-  // The machine the console runs: its own, made at the first power-on and
-  // kept for the next ones (each Console runs its own, side by side with any
-  // other), or the caller's.
+  // The console's own machine, made at the first power-on and kept for the
+  // next ones: each Console runs its own, side by side with any other.
   std::unique_ptr<Machine> ownMachine_;
   Machine* machine_ = nullptr;
   bool running_ = false;

@@ -4,5 +4,9 @@
 // picture for the window and screenshots, its orientation for the view).
 #pragma once
 #include "core/console/console.h"
+#include "core/ws/machine.h"
 
 kest::Console& run_console();
+
+// The run console's machine, for the tests and tools that look inside it.
+inline Machine& run_machine() { return run_console().machine(); }

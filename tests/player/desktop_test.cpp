@@ -18,7 +18,6 @@
 #include "core/state/save_state.h"
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/common/home_folders.h"
 #include "host/common/machine_saves.h"
@@ -47,7 +46,7 @@ class Desktop : public ::testing::Test {
     platform_options = PlatformOptions();
     platform_options.scale = scale;
     platform_options.ghosting = ghosting;
-    frames_rendered = 0;
+    run_machine().framesRendered = 0;
     platform_init();
     ASSERT_STREQ(platform_backend_name(), "desktop");
   }
@@ -69,10 +68,10 @@ void run_for(uint32_t ms) {
   while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) SWAN_Loop();
 }
 
-// Passes until frames_rendered reaches frame, fast-forwarding on the way.
+// Passes until run_machine().framesRendered reaches frame, fast-forwarding on the way.
 void fast_forward_to(int frame) {
   push_key(SDL_SCANCODE_TAB, true);
-  while (frames_rendered < frame) SWAN_Loop();
+  while (run_machine().framesRendered < frame) SWAN_Loop();
   push_key(SDL_SCANCODE_TAB, false);
   SWAN_Loop();
 }
@@ -134,7 +133,7 @@ TEST_F(Desktop, ShiftDigitSavesASlotAndTheDigitLoadsIt) {
   EXPECT_NE(saved.find("kest: state saved to demo.st3"), std::string::npos) << saved;
   ASSERT_TRUE(file_exists(m.dir().file("demo.st3")));
   const std::vector<uint8_t> atSave = m.state();
-  const int savedFrame = frames_rendered;
+  const int savedFrame = run_machine().framesRendered;
 
   fast_forward_to(savedFrame + 200);
   ASSERT_NE(m.state(), atSave);
@@ -143,7 +142,7 @@ TEST_F(Desktop, ShiftDigitSavesASlotAndTheDigitLoadsIt) {
   SWAN_Loop();
   const std::string loaded = testing::internal::GetCapturedStderr();
   EXPECT_NE(loaded.find("kest: state loaded from demo.st3"), std::string::npos) << loaded;
-  EXPECT_EQ(frames_rendered, savedFrame);
+  EXPECT_EQ(run_machine().framesRendered, savedFrame);
   EXPECT_EQ(m.state(), atSave);
 
   // An empty slot is refused and changes nothing (paused, so that no frame
@@ -153,9 +152,9 @@ TEST_F(Desktop, ShiftDigitSavesASlotAndTheDigitLoadsIt) {
   // so passes run until one emulates nothing.
   press(SDL_SCANCODE_P);
   for (int pass = 0; pass < 10; ++pass) {
-    const int before = frames_rendered;
+    const int before = run_machine().framesRendered;
     SWAN_Loop();
-    if (pass > 0 && frames_rendered == before) break;
+    if (pass > 0 && run_machine().framesRendered == before) break;
   }
   ASSERT_TRUE(player_paused());
   const std::vector<uint8_t> beforeRefusal = m.state();
@@ -173,19 +172,19 @@ TEST_F(Desktop, PauseStopsTheMachineAndTheFullStopAdvancesOneFrame) {
   run_for(60);
   press(SDL_SCANCODE_P);
   SWAN_Loop();
-  const int stopped = frames_rendered;
+  const int stopped = run_machine().framesRendered;
   run_for(150);
-  EXPECT_EQ(frames_rendered, stopped);
+  EXPECT_EQ(run_machine().framesRendered, stopped);
   EXPECT_TRUE(player_paused());
 
   for (int step = 1; step <= 3; ++step) {
     press(SDL_SCANCODE_PERIOD);
     run_for(60);
-    EXPECT_EQ(frames_rendered, stopped + step);
+    EXPECT_EQ(run_machine().framesRendered, stopped + step);
   }
   press(SDL_SCANCODE_P);
   run_for(150);
-  EXPECT_GT(frames_rendered, stopped + 3 + 5);
+  EXPECT_GT(run_machine().framesRendered, stopped + 3 + 5);
   // Not paused, the full stop does nothing of its own.
   EXPECT_FALSE(player_paused());
 }
@@ -196,12 +195,13 @@ TEST_F(Desktop, FastForwardRacesAndLeavesNoSoundQueued) {
   run_for(100);
   push_key(SDL_SCANCODE_TAB, true);
   SWAN_Loop();
-  const int first = frames_rendered;
+  const int first = run_machine().framesRendered;
   const uint32_t start = SDL_GetTicks();
   run_for(1000);
   const double seconds = (SDL_GetTicks() - start) / 1000.0;
-  const double speed = (frames_rendered - first) / seconds / WS_FRAME_RATE;
-  std::printf("fast-forward: %.1f times real time (%d frames in %.2f s)\n", speed, frames_rendered - first, seconds);
+  const double speed = (run_machine().framesRendered - first) / seconds / WS_FRAME_RATE;
+  std::printf("fast-forward: %.1f times real time (%d frames in %.2f s)\n", speed,
+              run_machine().framesRendered - first, seconds);
   RecordProperty("fast_forward_speed", std::to_string(speed));
   // A loaded 2-core machine under the sanitizers still manages this much;
   // an unloaded plain build reaches the clock's factor of 64.
@@ -213,9 +213,9 @@ TEST_F(Desktop, FastForwardRacesAndLeavesNoSoundQueued) {
   // 10 frames wait to be played, not the ring's worth that fast-forward
   // makes between two calls of the sound thread.
   EXPECT_LE(sound_ring_fill(), 10 * 588);
-  const int released = frames_rendered;
+  const int released = run_machine().framesRendered;
   run_for(200);
-  EXPECT_LT(frames_rendered - released, 30) << "still racing after the key was let go";
+  EXPECT_LT(run_machine().framesRendered - released, 30) << "still racing after the key was let go";
 }
 
 TEST_F(Desktop, BackspaceRewindsWhileHeldAndPlayGoesOnFromThere) {
@@ -223,24 +223,24 @@ TEST_F(Desktop, BackspaceRewindsWhileHeldAndPlayGoesOnFromThere) {
   DemoMachine m(true);
   fast_forward_to(600);
   run_for(100);
-  const int reached = frames_rendered;
+  const int reached = run_machine().framesRendered;
   push_key(SDL_SCANCODE_BACKSPACE, true);
   run_for(300);
   EXPECT_TRUE(player_rewinding());
   EXPECT_TRUE(player_sound_muted());
   // About 22 shown frames, each 5 frames further back.
-  EXPECT_LT(frames_rendered, reached - 50);
-  EXPECT_GT(frames_rendered, reached - 300);
+  EXPECT_LT(run_machine().framesRendered, reached - 50);
+  EXPECT_GT(run_machine().framesRendered, reached - 300);
   push_key(SDL_SCANCODE_BACKSPACE, false);
   SWAN_Loop();
-  const int resumed = frames_rendered;
+  const int resumed = run_machine().framesRendered;
   run_for(150);
-  EXPECT_GT(frames_rendered, resumed + 5) << "play does not go on after the rewind";
+  EXPECT_GT(run_machine().framesRendered, resumed + 5) << "play does not go on after the rewind";
 }
 
 TEST_F(Desktop, AResizedWindowShowsTheLargestWholeFactorLetterboxed) {
   open(1);
-  uint32_t& orientation = the_machine().display.verticalOrientation;
+  uint32_t& orientation = run_machine().display.verticalOrientation;
   const uint32_t saved = orientation;
   orientation = 0;
   SDL_SetWindowSize(desktop_window(), 700, 500);
@@ -474,11 +474,11 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   char path[1024];
   ASSERT_TRUE(player_slot_path(8, path, sizeof path));
   ASSERT_TRUE(save_state_write(path));
-  save_state_set_cartridge(bytes.data(), static_cast<uint32_t>(bytes.size() / 2));
+  save_state_set_cartridge(run_machine(), bytes.data(), static_cast<uint32_t>(bytes.size() / 2));
   press(SDL_SCANCODE_8);
   platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "SLOT 8 NOT LOADED: saved from another cartridge");
-  save_state_set_cartridge(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  save_state_set_cartridge(run_machine(), bytes.data(), static_cast<uint32_t>(bytes.size()));
   press(SDL_SCANCODE_F12);
   platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "SCREENSHOT SAVED: demo-001.png");
@@ -493,7 +493,7 @@ TEST_F(Desktop, MessagesAndBadgesShowOverThePicture) {
   platform_read_buttons();
   EXPECT_STREQ(osd_current_message(), "VIEW LEVEL (LANDSCAPE)");
   // A save file that cannot be written: the internal EEPROM's, its folder gone.
-  internalEeprom[0x10] ^= 1;
+  run_machine().internalEeprom[0x10] ^= 1;
   std::snprintf(boot_path, sizeof boot_path, "%s", m.dir().file("gone/").c_str());
   machine_saves_flush(run_console());
   platform_read_buttons();

@@ -12,7 +12,6 @@
 #include "core/ws/frame_loop.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/common/files.h"
 #include "host/common/input_replay.h"
@@ -31,7 +30,7 @@ uint64_t fake_timer() { return first_ms_of_tick(fakeTick); }
 
 uint32_t recorded_buttons() {
   ++fakeTick;
-  return input_play_buttons(frames_rendered);
+  return input_play_buttons(run_machine().framesRendered);
 }
 
 void no_volume(int, int) {}
@@ -56,9 +55,9 @@ DemoMachine::DemoMachine(bool platformClock) {
   platform_start_run();
   machine_saves_load(run_console());
   run_console().reset();
-  rewind_clear();
-  frames_rendered = 0;
-  frames_displayed = 0;
+  run_console().rewindForget();
+  run_machine().framesRendered = 0;
+  run_machine().framesDisplayed = 0;
   tiempoAnterior = 0;
   fakeTick = 1;
   if (platformClock) {
@@ -77,19 +76,19 @@ DemoMachine::~DemoMachine() {
   run_console().powerOff();
   std::free(image_);
   input_replay_close();
-  rewind_clear();
+  run_console().rewindForget();
   pacing_clock = platform_clock_ms;
   button_source = platform_read_buttons;
   volume_sink = platform_set_volume;
-  frames_rendered = 0;
-  frames_displayed = 0;
+  run_machine().framesRendered = 0;
+  run_machine().framesDisplayed = 0;
   if (!oldCwd_.empty()) {
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
   }
 }
 
 void DemoMachine::run_to(int frame) {
-  while (frames_rendered < frame) SWAN_Loop();
+  while (run_machine().framesRendered < frame) SWAN_Loop();
 }
 
 std::vector<uint8_t> DemoMachine::picture() const {
@@ -101,7 +100,7 @@ std::vector<uint8_t> DemoMachine::picture() const {
 }
 
 std::vector<uint8_t> DemoMachine::state() const {
-  std::vector<uint8_t> out(machine_state_size());
-  machine_state_capture(out.data());
+  std::vector<uint8_t> out(machine_state_size(run_machine()));
+  machine_state_capture(run_machine(), out.data());
   return out;
 }

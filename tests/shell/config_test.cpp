@@ -3,9 +3,8 @@
 // and line and the rest still used, and the commented defaults written by
 // --write-config read back as the defaults.
 #include <SDL.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +14,10 @@
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "frontends/kest/options.h"
+#include "host/common/run_console.h"
 #include "host/config/settings.h"
 #include "host/platform/backend.h"
 #include "host/platform/buttons.h"
@@ -39,8 +38,8 @@ size_t count_of(const std::string& text, const std::string& what) {
 }
 
 uint8_t read_group(uint8_t group) {
-  cpu_writeport(port::KEYPAD, group);
-  return cpu_readport(port::KEYPAD);
+  cpu_writeport(run_machine(), port::KEYPAD, group);
+  return cpu_readport(run_machine(), port::KEYPAD);
 }
 
 // The machine on a NOP image with the desktop backend open, in a folder of
@@ -58,11 +57,11 @@ class ConfiguredDesktop : public ::testing::Test {
   void start() {
     platform_init();
     ASSERT_STREQ(platform_backend_name(), "desktop");
-    ASSERT_EQ(SWAN_Init(static_cast<uint32_t>(image_.size()), image_.data()), 1);
-    SWAN_Reset();
+    ASSERT_EQ(SWAN_Init(run_machine(), static_cast<uint32_t>(image_.size()), image_.data()), 1);
+    SWAN_Reset(run_machine());
   }
   void TearDown() override {
-    SWAN_Exit();
+    SWAN_Exit(run_machine());
     platform_shut_down();
     platform_options = PlatformOptions();
     settings_reset();
@@ -71,7 +70,7 @@ class ConfiguredDesktop : public ::testing::Test {
   }
   // Port 0xB5 for the group after the key word is read again.
   uint8_t keypad(uint8_t group) {
-    ws_key = check_keys();
+    run_machine().key = check_keys();
     return read_group(group);
   }
   TempDir dir_;
@@ -123,7 +122,7 @@ TEST_F(ConfiguredDesktop, RemappedHotkeysAndControllerButtons) {
                      "y_pad_stick = none\n");
   start();
   push_key(SDL_SCANCODE_ESCAPE, true);
-  EXPECT_EQ(ws_key = check_keys(), 0u) << "Escape no longer quits";
+  EXPECT_EQ(run_machine().key = check_keys(), 0u) << "Escape no longer quits";
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                               SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
@@ -179,7 +178,7 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
   EXPECT_EQ(platform_options.audioLatencyMs, 100);
   EXPECT_EQ(settings().volume, 54) << "the keys step by 2: an odd volume would step past 0";
   start();
-  ASSERT_EQ(the_machine().display.verticalOrientation, 0u) << "a horizontal cartridge";
+  ASSERT_EQ(run_machine().display.verticalOrientation, 0u) << "a horizontal cartridge";
   EXPECT_TRUE(player_view_turned()) << "rotation = vertical turns every view";
   platform_flip();
   // The turned picture, 144 x 224, twice.

@@ -2,9 +2,8 @@
 // become the button word, check_keys turns it into the key word, and the
 // program reads it group by group at port 0xB5.
 #include <SDL.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +12,9 @@
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
+#include "host/common/run_console.h"
 #include "host/platform/backend.h"
 #include "host/platform/buttons.h"
 #include "host/platform/platform.h"
@@ -26,8 +25,8 @@ namespace {
 
 
 uint8_t read_group(uint8_t group) {
-  cpu_writeport(port::KEYPAD, group);
-  return cpu_readport(port::KEYPAD);
+  cpu_writeport(run_machine(), port::KEYPAD, group);
+  return cpu_readport(run_machine(), port::KEYPAD);
 }
 
 }  // namespace
@@ -42,8 +41,8 @@ TEST(DesktopKeys, KeyEventsReachPort0xB5ThroughCheckKeys) {
   platform_init();
   ASSERT_STREQ(platform_backend_name(), "desktop");
   std::vector<uint8_t> image(0x10000, 0x90);
-  ASSERT_EQ(SWAN_Init(static_cast<uint32_t>(image.size()), image.data()), 1);
-  SWAN_Reset();
+  ASSERT_EQ(SWAN_Init(run_machine(), static_cast<uint32_t>(image.size()), image.data()), 1);
+  SWAN_Reset(run_machine());
 
   const struct {
     SDL_Scancode key;
@@ -64,22 +63,22 @@ TEST(DesktopKeys, KeyEventsReachPort0xB5ThroughCheckKeys) {
   };
   for (const auto& c : cases) {
     push_key(c.key, true);
-    ws_key = check_keys();
+    run_machine().key = check_keys();
     EXPECT_EQ(read_group(c.group), c.expected) << SDL_GetScancodeName(c.key);
     push_key(c.key, false);
-    ws_key = check_keys();
+    run_machine().key = check_keys();
     EXPECT_EQ(read_group(c.group), c.group) << SDL_GetScancodeName(c.key) << " released";
   }
   // Y pad and X pad held together stay in their own groups.
   push_key(SDL_SCANCODE_W, true);
   push_key(SDL_SCANCODE_LEFT, true);
-  ws_key = check_keys();
+  run_machine().key = check_keys();
   EXPECT_EQ(read_group(KEYPAD_SCAN_Y), 0x11);
   EXPECT_EQ(read_group(KEYPAD_SCAN_X), 0x28);
   EXPECT_EQ(read_group(KEYPAD_SCAN_BUTTONS), 0x40);
-  EXPECT_EQ(ws_key & KEY_QUIT, 0u);
+  EXPECT_EQ(run_machine().key & KEY_QUIT, 0u);
 
-  SWAN_Exit();
+  SWAN_Exit(run_machine());
   platform_shut_down();
   platform_options = PlatformOptions();
   ASSERT_EQ(chdir(cwd), 0);

@@ -1,11 +1,12 @@
 // The platform layer in this process: the desktop backend under SDL's dummy
 // video and audio drivers (window, flips, keyboard events, quit requests)
 // and the headless backend's virtual clock.
+#include "host/platform/platform.h"
+
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +15,12 @@
 
 #include "core/ws/frame_loop.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
 #include "host/common/input_replay.h"
 #include "host/common/run_console.h"
 #include "host/common/sound_ring.h"
 #include "host/platform/backend.h"
 #include "host/platform/frame_pacing.h"
-#include "host/platform/platform.h"
 #include "support/blank_cartridge.h"
 #include "support/files.h"
 #include "support/sdl_keys.h"
@@ -37,14 +36,14 @@ class Platform : public ::testing::Test {
     platform_options.headless = headless;
     platform_options.scale = scale;
     platform_options.fullscreen = fullscreen;
-    frames_rendered = 0;
+    run_machine().framesRendered = 0;
     platform_init();
   }
   void TearDown() override {
     platform_shut_down();
     input_replay_close();
     platform_options = PlatformOptions();
-    frames_rendered = 0;
+    run_machine().framesRendered = 0;
   }
 };
 
@@ -364,10 +363,10 @@ TEST_F(Platform, FrameLimitAsksToQuitOnceReached) {
   start(true);
   platform_options.frameLimit = 3;
   for (int frames = 0; frames < 3; ++frames) {
-    frames_rendered = frames;
+    run_machine().framesRendered = frames;
     EXPECT_EQ(platform_read_buttons(), 0u) << frames;
   }
-  frames_rendered = 3;
+  run_machine().framesRendered = 3;
   EXPECT_EQ(platform_read_buttons(), QUIT);
 }
 
@@ -394,7 +393,7 @@ TEST_F(Platform, ReplayedDiagonalsAlsoReadAsTheirNeighbours) {
                                BUTTON_DOWNLEFT | BUTTON_DOWN | BUTTON_LEFT, BUTTON_DOWNRIGHT | BUTTON_DOWN | BUTTON_RIGHT,
                                BUTTON_UPLEFT | BUTTON_UP | BUTTON_LEFT};
   for (int frame = 0; frame < 5; ++frame) {
-    frames_rendered = frame;
+    run_machine().framesRendered = frame;
     EXPECT_EQ(platform_read_buttons(), expected[frame]) << frame;
   }
 }
@@ -413,7 +412,7 @@ TEST_F(Platform, RecordingAndReplayGiveTheSameButtonsFrameByFrame) {
   std::vector<uint32_t> live;
   size_t next = 0;
   for (int frame = 0; frame < 15; ++frame) {
-    frames_rendered = frame;
+    run_machine().framesRendered = frame;
     while (next < std::size(script) && script[next].frame == frame) {
       push_key(script[next].key, script[next].down);
       ++next;
@@ -426,7 +425,7 @@ TEST_F(Platform, RecordingAndReplayGiveTheSameButtonsFrameByFrame) {
   start(true);
   ASSERT_TRUE(input_play_open(path.c_str()));
   for (int frame = 0; frame < 15; ++frame) {
-    frames_rendered = frame;
+    run_machine().framesRendered = frame;
     EXPECT_EQ(platform_read_buttons(), live[static_cast<size_t>(frame)]) << "frame " << frame;
   }
   EXPECT_EQ(live[6], BUTTON_A | BUTTON_Y1 | BUTTON_UP);

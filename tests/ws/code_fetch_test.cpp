@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/ws/machine_globals.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
+#include "host/common/run_console.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -34,8 +34,8 @@ class CodeFetch : public MachineTest {
   }
   uint8_t runAndRead() {
     bootImage(bytes);
-    ws_executeLine(0);
-    return pWS->ram[RESULT];
+    ws_runFrame(run_machine(), 0);
+    return run_machine().ws.ram[RESULT];
   }
   std::vector<uint8_t> bytes;
 };

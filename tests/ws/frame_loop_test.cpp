@@ -1,11 +1,11 @@
 // The desktop's frame-pacing loop against a fake millisecond clock, on the
 // run's console.
+#include "core/ws/frame_loop.h"
+
 #include <gtest/gtest.h>
 
-#include "core/ws/frame_loop.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/run_console.h"
@@ -28,14 +28,14 @@ class FrameLoop : public MachineTest {
     pacing_clock = [] { return fakeMilliseconds; };
     button_source = [] { return fakeButtons; };
     tiempoActual = tiempoAnterior = ticks = 0;
-    frames_rendered = frames_displayed = 0;
+    run_machine().framesRendered = run_machine().framesDisplayed = 0;
     image = make_image({});
     kest::PowerOnData power;
     power.image = image;
     ASSERT_EQ(run_console().powerOn(power), kest::PowerOnResult::Started);
     // The vertical-blank timer, one-shot from 0xFFFF, counts the frames run.
-    cpu_writeport2(port::VTMR_RELOAD_L, 0xFFFF);
-    cpu_writeport(port::TMR_CTRL, TMR_VTMR_ENABLE);
+    cpu_writeport2(run_machine(), port::VTMR_RELOAD_L, 0xFFFF);
+    cpu_writeport(run_machine(), port::TMR_CTRL, TMR_VTMR_ENABLE);
   }
   void TearDown() override {
     pacing_clock = platform_clock_ms;
@@ -60,12 +60,12 @@ TEST_F(FrameLoop, EmulatesTheTicksDueAndShowsOnlyTheLast) {
     SCOPED_TRACE(testing::Message() << c.fromTick << " -> " << c.toTick);
     tiempoAnterior = c.fromTick;
     fakeMilliseconds = msForTick(c.toTick);
-    const int rendered = frames_rendered, displayed = frames_displayed;
+    const int rendered = run_machine().framesRendered, displayed = run_machine().framesDisplayed;
     const uint32_t counted = emulatedFrames();
     EXPECT_EQ(SWAN_Loop(), 0u);
     EXPECT_EQ(ticks, c.frames);
-    EXPECT_EQ(frames_rendered - rendered, static_cast<int>(c.frames));
-    EXPECT_EQ(frames_displayed - displayed, 1);
+    EXPECT_EQ(run_machine().framesRendered - rendered, static_cast<int>(c.frames));
+    EXPECT_EQ(run_machine().framesDisplayed - displayed, 1);
     EXPECT_EQ(emulatedFrames() - counted, c.frames);
     EXPECT_EQ(tiempoAnterior, c.toTick);
   }
@@ -75,34 +75,34 @@ TEST_F(FrameLoop, EmulatesTheTicksDueAndShowsOnlyTheLast) {
 // "--frames N" must still end after exactly N, as a headless run does.
 TEST_F(FrameLoop, ACatchUpPassStopsAtTheFrameLimit) {
   platform_options.frameLimit = 150;
-  frames_rendered = 147;
+  run_machine().framesRendered = 147;
   const uint32_t counted = emulatedFrames();
   fakeMilliseconds = msForTick(8);
   SWAN_Loop();
-  EXPECT_EQ(frames_rendered, 150);
+  EXPECT_EQ(run_machine().framesRendered, 150);
   EXPECT_EQ(emulatedFrames() - counted, 3u);
-  EXPECT_EQ(frames_displayed, 1);
+  EXPECT_EQ(run_machine().framesDisplayed, 1);
   platform_options.frameLimit = -1;
 }
 
 TEST_F(FrameLoop, APassWithNothingDueOnlyReadsTheButtons) {
   fakeMilliseconds = msForTick(50);
   SWAN_Loop();
-  const int rendered = frames_rendered;
+  const int rendered = run_machine().framesRendered;
   fakeMilliseconds += 5;  // still the same tick
   fakeButtons = BUTTON_A;
   EXPECT_EQ(SWAN_Loop(), 0u);
   EXPECT_EQ(ticks, 0u);
-  EXPECT_EQ(frames_rendered, rendered);
+  EXPECT_EQ(run_machine().framesRendered, rendered);
   EXPECT_EQ(tiempoAnterior, 50u);
-  EXPECT_EQ(ws_key, KEY_A);
+  EXPECT_EQ(run_machine().key, KEY_A);
 }
 
 TEST_F(FrameLoop, FirstPassComparesAgainstTickZero) {
   fakeMilliseconds = 133;  // just past tick 10 (132.5 ms)
   SWAN_Loop();
-  EXPECT_EQ(frames_rendered, 10);
-  EXPECT_EQ(frames_displayed, 1);
+  EXPECT_EQ(run_machine().framesRendered, 10);
+  EXPECT_EQ(run_machine().framesDisplayed, 1);
 }
 
 // Far in (15.9 hours, and 2^40 frames), the tick count must go on one by one,
@@ -112,18 +112,18 @@ TEST_F(FrameLoop, TheClockGoesOnPastThirtyTwoBitsOfTicksTimesMilliseconds) {
     SCOPED_TRACE(tick);
     tiempoAnterior = tick - 1;
     fakeMilliseconds = msForTick(tick);
-    frames_rendered = 0;
+    run_machine().framesRendered = 0;
     SWAN_Loop();
     EXPECT_EQ(tiempoActual, tick);
-    EXPECT_EQ(frames_rendered, 1);
+    EXPECT_EQ(run_machine().framesRendered, 1);
   }
   // A count lower than the last (a clock that went back) is a huge unsigned
   // difference: 10 frames.
   tiempoAnterior = 1000;
   fakeMilliseconds = msForTick(5);
-  frames_rendered = 0;
+  run_machine().framesRendered = 0;
   SWAN_Loop();
-  EXPECT_EQ(frames_rendered, 10);
+  EXPECT_EQ(run_machine().framesRendered, 10);
   EXPECT_EQ(tiempoAnterior, 5u);
 }
 

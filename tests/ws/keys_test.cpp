@@ -1,14 +1,15 @@
 // Buttons to key word, the volume keys, the keypad port 0xB5 and the key cause.
+#include "core/ws/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/ws/io_ports.h"
-#include "core/ws/keys.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
+#include "host/common/run_console.h"
 #include "host/platform/buttons.h"
 #include "host/platform/platform.h"
 #include "machine_fixture.h"
@@ -103,28 +104,29 @@ TEST_F(Keys, KeypadPortReadsTheSelectedRows) {
       {0x0F6, 0xFF, 0x7F}, {KEY_QUIT, 0x40, 0x40},
   };
   for (const auto& c : cases) {
-    ws_key = c.key;
-    cpu_writeport(port::KEYPAD, c.written);
-    EXPECT_EQ(cpu_readport(port::KEYPAD), c.read) << std::hex << c.key << " " << int(c.written);
+    run_machine().key = c.key;
+    cpu_writeport(run_machine(), port::KEYPAD, c.written);
+    EXPECT_EQ(cpu_readport(run_machine(), port::KEYPAD), c.read)
+        << std::hex << c.key << " " << int(c.written);
   }
 }
 
 TEST_F(Keys, KeypadPortReadsTheKeysHeldAtTheRead) {
   boot();
-  ws_key = KEY_A | KEY_START;
-  cpu_writeport(port::KEYPAD, 0x40);
-  ws_key = 0;
-  EXPECT_EQ(cpu_readport(port::KEYPAD), 0x40);
-  ws_key = KEY_B;
-  EXPECT_EQ(cpu_readport(port::KEYPAD), 0x48);
+  run_machine().key = KEY_A | KEY_START;
+  cpu_writeport(run_machine(), port::KEYPAD, 0x40);
+  run_machine().key = 0;
+  EXPECT_EQ(cpu_readport(run_machine(), port::KEYPAD), 0x40);
+  run_machine().key = KEY_B;
+  EXPECT_EQ(cpu_readport(run_machine(), port::KEYPAD), 0x48);
 }
 
 // The key cause is sampled at the start of the vertical blank: a key of the
 // selected rows that was not held at the previous sample raises it.
 TEST_F(Keys, KeyInterruptOnAPressOfASelectedRow) {
   boot();
-  cpu_writeport(port::INT_ENABLE, INT_KEY);
-  cpu_writeport(port::KEYPAD, KEYPAD_SCAN_BUTTONS);
+  cpu_writeport(run_machine(), port::INT_ENABLE, INT_KEY);
+  cpu_writeport(run_machine(), port::KEYPAD, KEYPAD_SCAN_BUTTONS);
   const struct {
     uint32_t key;
     bool raised;
@@ -134,10 +136,10 @@ TEST_F(Keys, KeyInterruptOnAPressOfASelectedRow) {
       {KEY_START, true},
   };
   for (const auto& f : frames) {
-    ws_key = f.key;
-    ws_executeLine(0);
-    EXPECT_EQ(cpu_readport(port::INT_STATUS) == INT_KEY, f.raised) << std::hex << f.key;
-    cpu_writeport(port::INT_ACK, 0xFF);
+    run_machine().key = f.key;
+    ws_runFrame(run_machine(), 0);
+    EXPECT_EQ(cpu_readport(run_machine(), port::INT_STATUS) == INT_KEY, f.raised) << std::hex << f.key;
+    cpu_writeport(run_machine(), port::INT_ACK, 0xFF);
   }
 }
 

@@ -8,8 +8,8 @@
 #include "core/ws/eeprom.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/state.h"
+#include "host/common/run_console.h"
 #include "host/platform/platform.h"
 
 std::vector<uint8_t> make_image(const ImageSpec& spec) {
@@ -34,14 +34,14 @@ void MachineTest::SetUp() {
     platform_options.headless = true;
     platform_init();
   }
-  ws_key = 0;
+  run_machine().key = 0;
   // The internal EEPROM outlives machines; every test starts from a console
   // fresh from the factory.
-  std::memcpy(internalEeprom, internalEepromDefaults, sizeof internalEeprom);
+  std::memcpy(run_machine().internalEeprom, internalEepromDefaults, sizeof run_machine().internalEeprom);
 }
 
 void MachineTest::TearDown() {
-  if (the_machine().created) SWAN_Exit();
+  if (run_machine().created) SWAN_Exit(run_machine());
   EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
 }
 
@@ -49,8 +49,8 @@ void MachineTest::boot(const ImageSpec& spec) { bootImage(make_image(spec)); }
 
 void MachineTest::bootImage(std::vector<uint8_t> bytes) {
   image = std::move(bytes);
-  ASSERT_EQ(SWAN_Init(static_cast<uint32_t>(image.size()), image.data()), 1);
-  SWAN_Reset();
+  ASSERT_EQ(SWAN_Init(run_machine(), static_cast<uint32_t>(image.size()), image.data()), 1);
+  SWAN_Reset(run_machine());
 }
 
-uint8_t MachineTest::port(uint8_t p) const { return pWS->ioPorts[p]; }
+uint8_t MachineTest::port(uint8_t p) const { return run_machine().ws.ioPorts[p]; }

@@ -1,13 +1,13 @@
 // Creation and shut-down: the screen blanked, save files in and out (the
 // host's part of a run, around the machine).
+#include "core/ws/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "core/ws/eeprom.h"
 #include "core/ws/io_ports.h"
-#include "core/ws/machine.h"
-#include "core/ws/machine_globals.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/machine_saves.h"
@@ -48,15 +48,15 @@ TEST_F(Machine, CreationClearsTheScreenToTheBorderIndex) {
   boot();
   platform_blank_screens();
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(platform_frame[i], 0xFF) << i;
-  for (const auto& rgb : the_machine().display.paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
+  for (const auto& rgb : run_machine().display.paletteRgb) ASSERT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 }
 
 TEST_F(Machine, UnknownSaveTypeReadsAndWritesNoCartridgeFile) {
   const std::vector<uint8_t> old(8192, 0x55);
   write_file(dir.file("game.srm"), old);
   boot_with_saves({.saveType = 0x05});
-  for (uint8_t b : pWS->sram) ASSERT_EQ(b, 0);
-  cpu_writemem20(0x10000, 0x66);
+  for (uint8_t b : run_machine().ws.sram) ASSERT_EQ(b, 0);
+  cpu_writemem20(run_machine(), 0x10000, 0x66);
   shut_down();
   EXPECT_EQ(read_file(dir.file("game.srm")), old);
   EXPECT_EQ(read_file(dir.file("swan.eep")).size(), 1024u);
@@ -67,8 +67,8 @@ TEST_F(Machine, SaveFileOfAnotherSizeLoadsWhatFitsAndIsRewrittenAtTheFooterSize)
   for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i * 13);
   write_file(dir.file("game.srm"), old);
   boot_with_saves({.saveType = 0x01});  // 8 KiB
-  EXPECT_EQ(std::memcmp(pWS->sram, old.data(), 8192), 0);
-  EXPECT_EQ(pWS->sram[8192], 0);
+  EXPECT_EQ(std::memcmp(run_machine().ws.sram, old.data(), 8192), 0);
+  EXPECT_EQ(run_machine().ws.sram[8192], 0);
   shut_down();
   const std::vector<uint8_t> saved = read_file(dir.file("game.srm"));
   EXPECT_EQ(saved, std::vector<uint8_t>(old.begin(), old.begin() + 8192));
@@ -79,10 +79,10 @@ TEST_F(Machine, CartridgeEepromFileFillsTheEepromOfItsSize) {
   for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(255 - i);
   write_file(dir.file("game.srm"), old);
   boot_with_saves({.saveType = 0x50});
-  cpu_writeport2(port::CEEP_ADDR_L, 0x7F);  // the last word
-  EXPECT_EQ(cpu_readport(port::CEEP_DATA_L), 0x01);
-  EXPECT_EQ(cpu_readport(port::CEEP_DATA_H), 0x00);
-  cpu_writeport(port::CEEP_DATA_H, 0x99);
+  cpu_writeport2(run_machine(), port::CEEP_ADDR_L, 0x7F);  // the last word
+  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_DATA_L), 0x01);
+  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_DATA_H), 0x00);
+  cpu_writeport(run_machine(), port::CEEP_DATA_H, 0x99);
   shut_down();
   old[255] = 0x99;
   EXPECT_EQ(read_file(dir.file("game.srm")), old);
@@ -93,26 +93,26 @@ TEST_F(Machine, InternalEepromFromItsFileSurvivesReset) {
   for (size_t i = 0; i < owner.size(); ++i) owner[i] = static_cast<uint8_t>(i ^ 0x5A);
   write_file(dir.file("swan.eep"), owner);
   boot_with_saves();
-  EXPECT_EQ(std::memcmp(internalEeprom, owner.data(), 1024), 0);
-  cpu_writeport2(port::IEEP_ADDR_L, 0x01);
-  cpu_writeport(port::IEEP_DATA_L, 0xEE);
-  SWAN_Reset();
+  EXPECT_EQ(std::memcmp(run_machine().internalEeprom, owner.data(), 1024), 0);
+  cpu_writeport2(run_machine(), port::IEEP_ADDR_L, 0x01);
+  cpu_writeport(run_machine(), port::IEEP_DATA_L, 0xEE);
+  SWAN_Reset(run_machine());
   owner[2] = 0xEE;
-  EXPECT_EQ(std::memcmp(internalEeprom, owner.data(), 1024), 0);
+  EXPECT_EQ(std::memcmp(run_machine().internalEeprom, owner.data(), 1024), 0);
   shut_down();
   EXPECT_EQ(read_file(dir.file("swan.eep")), owner);
 }
 
 TEST_F(Machine, ResetKeepsSaveMemoryAndFooterFacts) {
   boot({.saveType = 0x02, .flags = 1});
-  pWS->sram[0x7FFF] = 0x31;
-  pWS->cartEeprom[3] = 0x32;
-  pWS->ioPorts[port::INT_STATUS] = INT_VBLANK;
-  SWAN_Reset();
-  EXPECT_EQ(pWS->sram[0x7FFF], 0x31);
-  EXPECT_EQ(pWS->cartEeprom[3], 0x32);
-  EXPECT_EQ(sramAddressMask, 0x7FFFu);
-  EXPECT_EQ(the_machine().display.verticalOrientation, 1u);
+  run_machine().ws.sram[0x7FFF] = 0x31;
+  run_machine().ws.cartEeprom[3] = 0x32;
+  run_machine().ws.ioPorts[port::INT_STATUS] = INT_VBLANK;
+  SWAN_Reset(run_machine());
+  EXPECT_EQ(run_machine().ws.sram[0x7FFF], 0x31);
+  EXPECT_EQ(run_machine().ws.cartEeprom[3], 0x32);
+  EXPECT_EQ(run_machine().sramAddressMask, 0x7FFFu);
+  EXPECT_EQ(run_machine().display.verticalOrientation, 1u);
   // No cause stays latched through a reset.
   EXPECT_EQ(port(port::INT_STATUS), 0);
 }
