@@ -68,7 +68,8 @@ bool Console::makeMachine() {
     ownMachine_.reset(new (std::nothrow) Machine());
     machine_ = ownMachine_.get();
   }
-  return machine_ != nullptr;
+  if (!xrgb_) xrgb_.reset(new (std::nothrow) XrgbTables);
+  return machine_ != nullptr && xrgb_ != nullptr;
 }
 
 PowerOnResult Console::powerOn(const PowerOnData& data) {
@@ -198,7 +199,12 @@ std::span<const int16_t> Console::samples() const {
 }
 
 void Console::pictureXrgb8888(uint32_t* out, size_t pitch) const {
-  static uint32_t xrgb[LINE_COLOUR_TABLES][256];
+  if (!xrgb_) {
+    // Never powered on: nothing drawn, the picture is black.
+    for (int y = 0; y < PICTURE_ROWS; ++y) std::memset(out + y * pitch, 0, PICTURE_COLUMNS * sizeof *out);
+    return;
+  }
+  uint32_t (*const xrgb)[256] = xrgb_->tables;
   const LineColours& frame = frameColours();
   const uint8_t* picture = pictureIndices();
   for (int t = 0; t < frame.tableCount; ++t)

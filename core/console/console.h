@@ -206,6 +206,11 @@ class Console {
   // next ones: each Console runs its own, side by side with any other.
   std::unique_ptr<Machine> ownMachine_;
   Machine* machine_ = nullptr;
+  // The frame's colour tables as 0x00RRGGBB, pictureXrgb8888's work space.
+  struct XrgbTables {
+    uint32_t tables[LINE_COLOUR_TABLES][256];
+  };
+  std::unique_ptr<XrgbTables> xrgb_;
   bool running_ = false;
   // The machine reads the image in place and patches the one cartridge that
   // needs it, so it runs on a copy of its own.
