@@ -25,7 +25,6 @@ constexpr uint8_t READ_COMMAND = 1;  // odd commands read the chip, even ones wr
 
 // The date-and-time bytes: year, month, day, weekday, then the time bytes.
 constexpr int DATE_BYTES = 4;
-constexpr int TIME_BYTES = 3;
 constexpr int WEEKDAYS = 7;
 constexpr int HOURS_HALF_DAY = 12;
 constexpr int CENTURY_WEEKDAY_STEP = CLOCK_CENTURY_DAYS % WEEKDAYS;

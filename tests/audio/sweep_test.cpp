@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int LINES_PER_UNIT = 32;  // 8192 cycles
 
 class SweepTest : public SoundTest {
  protected:
