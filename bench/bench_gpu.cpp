@@ -12,6 +12,7 @@
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
+#include "tests/gpu/display_driving.h"
 
 namespace {
 
@@ -56,14 +57,7 @@ void build_scene(uint8_t modePort, bool vertical) {
              static_cast<uint16_t>((tile ^ 0x55) | ((c * 3 + m) & 15) << 9 | (m & 7) << 13));
     }
   cpu_writeport(machine(), port::MAP_BASE, (MAP2 / 0x800) << 4 | MAP1 / 0x800);
-  cpu_writeport(machine(), port::SCR1_X, 3);
-  cpu_writeport(machine(), port::SCR1_Y, 17);
-  cpu_writeport(machine(), port::SCR2_X, 250);
-  cpu_writeport(machine(), port::SCR2_Y, 5);
-  cpu_writeport(machine(), port::SCR2_WIN_X0, 8);
-  cpu_writeport(machine(), port::SCR2_WIN_Y0, 8);
-  cpu_writeport(machine(), port::SCR2_WIN_X1, 215);
-  cpu_writeport(machine(), port::SCR2_WIN_Y1, 135);
+  place_screens(machine(), {3, 17, 250, 5, 8, 8, 215, 135});
   // 128 sprites spread over the picture, a few per line.
   machine().ws.spriteCount = WS_SPRITE_MAX;
   for (int i = 0; i < WS_SPRITE_MAX; ++i) {
@@ -81,19 +75,10 @@ void build_scene(uint8_t modePort, bool vertical) {
   cpu_writeport(machine(), port::LCD_CTRL, LCD_CTRL_DISPLAY_ON);
 }
 
-// The visible lines, and the start of line 144, which completes the
-// frame's colours.
-void draw_frame() {
-  for (int line = 0; line <= WS_VISIBLE_LINES; ++line) {
-    machine().scanline = line;
-    drawLine(machine(), 1);
-  }
-}
-
 void BM_BusyFrame(benchmark::State& state) {
   build_scene(static_cast<uint8_t>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
-    draw_frame();
+    draw_visible_frame(machine());
     benchmark::DoNotOptimize(machine().display.picture);
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -112,7 +97,7 @@ void BM_BusyFrameAfterModeWrite(benchmark::State& state) {
   build_scene(0xC0, false);
   for (auto _ : state) {
     cpu_writeport(machine(), port::DISP_MODE, 0xC0);
-    draw_frame();
+    draw_visible_frame(machine());
     benchmark::DoNotOptimize(machine().display.picture);
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),

@@ -13,6 +13,7 @@
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "host/platform/picture_frame.h"
+#include "display_driving.h"
 
 uint8_t DisplayTest::frameBuffer[320 * 240];
 
@@ -48,8 +49,8 @@ void DisplayTest::clear_machine() {
   out(port::PALMONO_POOL_0 + 3, 0xEC);
   // The LCD on, as a game turns it on first.
   out(port::LCD_CTRL, LCD_CTRL_DISPLAY_ON);
-  std::memset(d.picture, BORDER, sizeof d.picture);
-  std::memset(frameBuffer, BORDER, sizeof frameBuffer);
+  std::memset(d.picture, BORDER_INDEX, sizeof d.picture);
+  std::memset(frameBuffer, BORDER_INDEX, sizeof frameBuffer);
 }
 
 void DisplayTest::TearDown() {
@@ -139,10 +140,7 @@ void DisplayTest::draw(int line, int render) {
   drawLine(machine(), render);
 }
 
-void DisplayTest::draw_frame() {
-  // Line 144's start completes the colours of the frame.
-  for (int y = 0; y <= 144; ++y) draw(y);
-}
+void DisplayTest::draw_frame() { draw_visible_frame(machine()); }
 
 const uint8_t* DisplayTest::line_pixels(int y) { return machine().display.picture[y]; }
 
@@ -173,14 +171,16 @@ RgbImage read_png(const std::string& path) {
 void DisplayTest::expect_matches_reference(const std::string& name) {
   const bool vertical = machine().display.verticalOrientation != 0;
   // The frame holds the picture in its place and nothing outside it.
-  const int top = vertical ? 9 : 48, left = vertical ? 88 : 48;
-  const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
+  const int top = vertical ? FRAME_TURNED_TOP : FRAME_PICTURE_TOP;
+  const int left = vertical ? FRAME_TURNED_LEFT : FRAME_PICTURE_LEFT;
+  const int width = vertical ? TURNED_WIDTH : PICTURE_WIDTH;
+  const int height = vertical ? TURNED_HEIGHT : PICTURE_HEIGHT;
   const uint8_t* shown = frame();
   int borderWrites = 0;
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x) {
+  for (int y = 0; y < FRAME_HEIGHT; ++y)
+    for (int x = 0; x < FRAME_WIDTH; ++x) {
       const bool inside = y >= top && y < top + height && x >= left && x < left + width;
-      if (!inside && shown[y * 320 + x] != BORDER) ++borderWrites;
+      if (!inside && shown[y * FRAME_WIDTH + x] != BORDER_INDEX) ++borderWrites;
     }
   EXPECT_EQ(borderWrites, 0) << "pixels written outside the picture";
 

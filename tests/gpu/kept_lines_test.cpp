@@ -9,6 +9,7 @@
 #include "core/gpu/gpu.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
+#include "display_driving.h"
 #include "display_fixture.h"
 
 namespace {
@@ -33,14 +34,7 @@ class KeptLinesTest : public DisplayTest {
         put_map(MAP2, c, m, map_entry((c * 3 + m) & 7, (c + 5) & 15, m & 2, c & 2));
       }
     for (int i = 0; i < 256; ++i) put_colour(i, static_cast<uint16_t>(i * 0x0123));
-    out(port::SCR1_X, 40);
-    out(port::SCR1_Y, 250);
-    out(port::SCR2_X, 200);
-    out(port::SCR2_Y, 3);
-    out(port::SCR2_WIN_X0, 20);
-    out(port::SCR2_WIN_Y0, 10);
-    out(port::SCR2_WIN_X1, 180);
-    out(port::SCR2_WIN_Y1, 120);
+    place_screens(machine(), {40, 250, 200, 3, 20, 10, 180, 120});
     out(port::BACK_COLOR, 0x21);
     out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SCR2_WIN_ENABLE);
   }
