@@ -17,6 +17,10 @@ inline constexpr int TURNED_WIDTH = PICTURE_HEIGHT;
 inline constexpr int TURNED_HEIGHT = PICTURE_WIDTH;
 constexpr int turned_column(int /*x*/, int y) { return y; }
 constexpr int turned_row(int x, int /*y*/) { return PICTURE_WIDTH - 1 - x; }
+// The other way: the console pixel (x, line y) that the turned picture shows
+// at a column and row.
+constexpr int console_x_of_turned(int /*column*/, int row) { return PICTURE_WIDTH - 1 - row; }
+constexpr int console_y_of_turned(int column, int /*row*/) { return column; }
 
 // The colour index a host fills the area around the picture with when it
 // shows the picture inside a larger frame.

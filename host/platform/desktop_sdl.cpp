@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/gpu/line_colours.h"
+#include "core/gpu/picture.h"
 #include "host/common/home_folders.h"
 #include "host/common/printable.h"
 #include "host/common/save_files.h"
@@ -25,13 +26,13 @@
 
 namespace {
 
-// Where the renderer puts the picture in the 320 x 240 screen: centred when
-// horizontal, turned a quarter anticlockwise when the cartridge is vertical.
+// The size of the picture the window shows: level, or turned a quarter
+// anticlockwise while the view is turned.
 struct PictureArea {
-  int left, top, width, height;
+  int width, height;
 };
-constexpr PictureArea HORIZONTAL_AREA = {48, 48, 224, 144};
-constexpr PictureArea VERTICAL_AREA = {88, 9, 144, 224};
+constexpr PictureArea HORIZONTAL_AREA = {PICTURE_WIDTH, PICTURE_HEIGHT};
+constexpr PictureArea VERTICAL_AREA = {TURNED_WIDTH, TURNED_HEIGHT};
 
 constexpr int AUDIO_RATE = 44100;
 constexpr int AUDIO_BLOCK_FRAMES = 512;
@@ -43,9 +44,9 @@ SDL_Texture* texture = nullptr;
 SDL_AudioDeviceID audioDevice = 0;
 SDL_GameController* controllers[MAX_CONTROLLERS];
 bool vertical = false;
-uint32_t argbPixels[224 * 144];  // the composed picture, as player_compose made it
+uint32_t argbPixels[PICTURE_WIDTH * PICTURE_HEIGHT];  // the composed picture, as player_compose made it
 int composedWidth = 0, composedHeight = 0;
-uint32_t shownPixels[224 * 144];  // with the messages and the badge over it
+uint32_t shownPixels[PICTURE_WIDTH * PICTURE_HEIGHT];  // with the messages and the badge over it
 // What the window shows now, so that a pass without a new frame redraws it
 // only when a message or the badge has changed.
 OsdBadge presentedBadge = OsdBadge::None;
@@ -55,7 +56,7 @@ bool titleSet = false;  // the title shows titleBadge's state
 OsdBadge titleBadge = OsdBadge::None;
 char titleName[256];
 // The help overlay: the picture at twice its size with the key list drawn over it.
-uint32_t helpPixels[2 * 224 * 2 * 144];
+uint32_t helpPixels[2 * PICTURE_WIDTH * 2 * PICTURE_HEIGHT];
 SDL_Texture* helpTexture = nullptr;
 
 uint32_t heldKeys = 0;    // Hold bindings currently down

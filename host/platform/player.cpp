@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/gpu/picture.h"
 #include "host/common/printable.h"
 #include "host/common/run_console.h"
 #include "host/common/save_files.h"
@@ -22,17 +23,6 @@
 #include "host/platform/platform.h"
 
 namespace {
-
-constexpr int PICTURE_W = 224;
-constexpr int PICTURE_H = 144;
-// Where the renderer puts the picture in the 320 x 240 screen: centred when
-// horizontal; a vertical cartridge's turned, console pixel x of line y in
-// row TURNED_BOTTOM - x, column TURNED_LEFT + y.
-constexpr int LCD_LEFT = 48;
-constexpr int LCD_TOP = 48;
-constexpr int TURNED_LEFT = 88;
-constexpr int TURNED_TOP = 9;
-constexpr int TURNED_BOTTOM = TURNED_TOP + PICTURE_W - 1;
 
 bool paused = false;
 bool fastKey = false;
@@ -52,7 +42,7 @@ uint64_t lastRealMs = 0;
 uint64_t lastPassTick = 0;
 uint64_t lastRewindTick = 0;
 
-uint32_t previous[PICTURE_W * PICTURE_H];  // the last composed frame, before blending
+uint32_t previous[PICTURE_WIDTH * PICTURE_HEIGHT];  // the last composed frame, before blending
 int previousWidth = 0;
 
 uint64_t tick_of(uint64_t ms) { return tick_at_ms(ms); }
@@ -318,15 +308,18 @@ void player_compose(const uint8_t* frame, const uint32_t (*argb)[256], const uin
                     uint32_t* out, int* width, int* height) {
   const bool vertical = run_console().verticalCartridge();
   const bool turned = player_view_turned();
-  const int w = turned ? PICTURE_H : PICTURE_W;
-  const int h = turned ? PICTURE_W : PICTURE_H;
+  const int w = turned ? TURNED_WIDTH : PICTURE_WIDTH;
+  const int h = turned ? TURNED_HEIGHT : PICTURE_HEIGHT;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      // The console pixel (lx, ly) that this window pixel shows.
-      const int lx = turned ? PICTURE_W - 1 - y : x;
-      const int ly = turned ? x : y;
-      const int index = vertical ? (TURNED_BOTTOM - lx) * FRAME_WIDTH + TURNED_LEFT + ly
-                                 : (LCD_TOP + ly) * FRAME_WIDTH + LCD_LEFT + lx;
+      // The console pixel (lx, ly) that this window pixel shows, and where
+      // the frame holds it (turned there when the cartridge is vertical).
+      const int lx = turned ? console_x_of_turned(x, y) : x;
+      const int ly = turned ? console_y_of_turned(x, y) : y;
+      const int index =
+          vertical ? (FRAME_TURNED_TOP + turned_row(lx, ly)) * FRAME_WIDTH + FRAME_TURNED_LEFT +
+                         turned_column(lx, ly)
+                   : (FRAME_PICTURE_TOP + ly) * FRAME_WIDTH + FRAME_PICTURE_LEFT + lx;
       out[y * w + x] = argb[tableOfLine[ly]][frame[index]];
     }
   }

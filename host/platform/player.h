@@ -55,8 +55,8 @@ bool player_slot_path(int slot, char* out, int size);
 // The picture the window shows: the frame's picture area, console line y
 // through argb[tableOfLine[y]] (colour tables as 0xAARRGGBB), turned as the
 // view is, blended 50/50 with the previous frame while ghosting is on. Sets
-// width and height (224 x 144, or 144 x 224 turned); out must hold 224 * 144
-// pixels.
+// width and height (PICTURE_WIDTH x PICTURE_HEIGHT, or TURNED_WIDTH x
+// TURNED_HEIGHT turned); out must hold PICTURE_WIDTH * PICTURE_HEIGHT pixels.
 void player_compose(const uint8_t* frame, const uint32_t (*argb)[256], const uint8_t* tableOfLine,
                     uint32_t* out, int* width, int* height);
 // Draws the key list over a picture at twice the composed size (out holds

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gpu/picture.h"
 #include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -61,8 +62,8 @@ void expect_matches_reference(const std::string& path, const std::string& name) 
   Image got, want;
   ASSERT_TRUE(read_png(path, &got)) << "no readable screenshot " << path;
   ASSERT_TRUE(read_png(kReferenceDir + name, &want)) << "no reference picture " << name;
-  ASSERT_EQ(got.width, 224);
-  ASSERT_EQ(got.height, 144);
+  ASSERT_EQ(got.width, PICTURE_WIDTH);
+  ASSERT_EQ(got.height, PICTURE_HEIGHT);
   ASSERT_EQ(want.width, got.width);
   ASSERT_EQ(want.height, got.height);
   int differing = 0, first = -1;

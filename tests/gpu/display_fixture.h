@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "core/gpu/gpu.h"
+#include "core/gpu/picture.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
-
-inline constexpr uint8_t BORDER = 255;
 
 // Where the layer tests keep the two screen maps.
 inline constexpr uint32_t MAP1 = 0x1000;  // screen 1 map (port value 2)

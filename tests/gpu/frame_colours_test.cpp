@@ -7,6 +7,7 @@
 
 #include "core/ws/io_ports.h"
 #include "display_fixture.h"
+#include "host/platform/picture_frame.h"
 
 namespace {
 
@@ -143,8 +144,9 @@ TEST_F(FrameColoursTest, BlankLinesOfAVerticalPictureAreBlankTurnedAndUnturned) 
   draw_lines(30, 145);
   const Rgb blank = level(0);
   const uint8_t* shown = frame();
-  for (int x = 0; x < 224; ++x) {
-    const uint8_t turned = shown[(232 - x) * 320 + 88 + 30];
+  for (int x = 0; x < PICTURE_WIDTH; ++x) {
+    const uint8_t turned =
+        shown[(FRAME_TURNED_TOP + turned_row(x, 30)) * FRAME_WIDTH + FRAME_TURNED_LEFT + turned_column(x, 30)];
     ASSERT_EQ(turned, line_pixels(30)[x]) << x;
     const uint8_t* rgb = ws_gpu_frameColours(machine().display).line(30)[turned];
     ASSERT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), blank) << x;

@@ -5,6 +5,7 @@
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
 #include "display_fixture.h"
+#include "host/platform/picture_frame.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ class RendererTest : public DisplayTest {
     DisplayTest::SetUp();
     use_both_maps();
   }
-  static std::vector<uint8_t> line(int y) { return {line_pixels(y), line_pixels(y) + 224}; }
+  static std::vector<uint8_t> line(int y) { return {line_pixels(y), line_pixels(y) + PICTURE_WIDTH}; }
   // Columns of line y that hold index.
   static std::vector<int> columns_with(int y, uint8_t index) {
     std::vector<int> result;
-    for (int x = 0; x < 224; ++x)
+    for (int x = 0; x < PICTURE_WIDTH; ++x)
       if (line_pixels(y)[x] == index) result.push_back(x);
     return result;
   }
@@ -49,7 +50,7 @@ TEST_F(RendererTest, SkippedFramesAndBlankLinesWriteNothing) {
   EXPECT_EQ(machine().display.gputime, before);
   for (int y = 144; y < 159; ++y) draw(y);
   const uint8_t* shown = frame();
-  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(shown[i], BORDER) << "byte " << i;
+  for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(shown[i], BORDER_INDEX) << "byte " << i;
 }
 
 // Bit 3 of each map base exists only in colour mode, where RAM reaches 64 KiB.
@@ -75,7 +76,7 @@ TEST_F(RendererTest, WithoutScreenOneTheLineIsBackground) {
   out(port::DISP_MODE, 0xC0);
   draw(143);
   EXPECT_EQ(line(143), std::vector<uint8_t>(224, 0x35));
-  EXPECT_EQ(line_pixels(142)[223], BORDER) << "the line above, not drawn, keeps its pixels";
+  EXPECT_EQ(line_pixels(142)[223], BORDER_INDEX) << "the line above, not drawn, keeps its pixels";
 }
 
 TEST_F(RendererTest, ScreenOneScrollsByPixelsAndWraps) {
@@ -97,8 +98,8 @@ TEST_F(RendererTest, ScreenOneScrollsByPixelsAndWraps) {
     }
     EXPECT_EQ(line(3), want) << "scroll x " << scrollX;
     // The lines before and after, not drawn, keep their pixels.
-    EXPECT_EQ(line_pixels(2)[223], BORDER);
-    EXPECT_EQ(line_pixels(4)[0], BORDER);
+    EXPECT_EQ(line_pixels(2)[223], BORDER_INDEX);
+    EXPECT_EQ(line_pixels(4)[0], BORDER_INDEX);
   }
   // Scroll y 250 on line 10: the map wraps to row 0, tile row 4.
   out(port::SCR1_X, 0);
@@ -190,7 +191,7 @@ TEST_F(RendererTest, ScreenTwoTransparencyShowsScreenOne) {
     const int v = (x + 3) & 3;
     ASSERT_EQ(line(0)[x], v == 0 ? 16 : 96 + v) << "column " << x;
   }
-  EXPECT_EQ(line_pixels(1)[0], BORDER);
+  EXPECT_EQ(line_pixels(1)[0], BORDER_INDEX);
 }
 
 class SpriteTest : public RendererTest {
@@ -233,8 +234,8 @@ TEST_F(SpriteTest, HorizontalPositionsWrapAndClip) {
     draw(30);
     EXPECT_EQ(sprite_pixels(30), c.pixels) << "x " << c.x;
     // The lines before and after, not drawn, keep their pixels.
-    EXPECT_EQ(line_pixels(29)[223], BORDER) << "x " << c.x;
-    EXPECT_EQ(line_pixels(31)[0], BORDER) << "x " << c.x;
+    EXPECT_EQ(line_pixels(29)[223], BORDER_INDEX) << "x " << c.x;
+    EXPECT_EQ(line_pixels(31)[0], BORDER_INDEX) << "x " << c.x;
   }
 }
 
@@ -251,7 +252,7 @@ TEST_F(SpriteTest, VerticalPositionsWrap) {
       {151, {}},  // -105
   };
   for (const Case& c : cases) {
-    std::memset(machine().display.picture, BORDER, sizeof machine().display.picture);
+    std::memset(machine().display.picture, BORDER_INDEX, sizeof machine().display.picture);
     put_sprite(0, 2, 0, 100, c.y);
     draw_frame();
     std::vector<std::pair<int, int>> seen;
@@ -344,12 +345,15 @@ TEST_F(RendererTest, VerticalCartridgesAreTurnedAnticlockwise) {
   EXPECT_EQ(shown[225 * 320 + 88], 0x12);        // x 7, line 0
   EXPECT_EQ(shown[232 * 320 + 95], 0x13);        // x 0, line 7
   EXPECT_EQ(shown[9 * 320 + 231], 0x24);         // x 223, line 143
-  for (int y = 0; y < 144; ++y)
-    for (int x = 0; x < 224; ++x) ASSERT_EQ(shown[(232 - x) * 320 + 88 + y], line_pixels(y)[x]);
+  for (int y = 0; y < PICTURE_HEIGHT; ++y)
+    for (int x = 0; x < PICTURE_WIDTH; ++x)
+      ASSERT_EQ(shown[(FRAME_TURNED_TOP + turned_row(x, y)) * FRAME_WIDTH + FRAME_TURNED_LEFT +
+                      turned_column(x, y)],
+                line_pixels(y)[x]);
   for (int i = 0; i < 320 * 240; ++i) {
     const int row = i / 320, column = i % 320;
     if (row < 9 || row > 232 || column < 88 || column > 231) {
-      ASSERT_EQ(shown[i], BORDER) << i;
+      ASSERT_EQ(shown[i], BORDER_INDEX) << i;
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "host/common/screenshot.h"
 #include "display_fixture.h"
+#include "host/platform/picture_frame.h"
 #include "support/files.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Frame {
       colours.tables[1][i][1] = static_cast<uint8_t>(i);
       colours.tables[1][i][2] = static_cast<uint8_t>(255 - i);
     }
-    for (int y = 0; y < 144; ++y) colours.tableOfLine[y] = y >= SECOND_TABLE_FROM ? 1 : 0;
+    for (int y = 0; y < PICTURE_HEIGHT; ++y) colours.tableOfLine[y] = y >= SECOND_TABLE_FROM ? 1 : 0;
   }
 };
 
@@ -44,7 +45,8 @@ TEST(Screenshot, HoldsThePictureAreaEachLineInItsOwnColours) {
   const struct {
     bool vertical;
     int width, height, top, left;
-  } cases[] = {{false, 224, 144, 48, 48}, {true, 144, 224, 9, 88}};
+  } cases[] = {{false, PICTURE_WIDTH, PICTURE_HEIGHT, FRAME_PICTURE_TOP, FRAME_PICTURE_LEFT},
+               {true, TURNED_WIDTH, TURNED_HEIGHT, FRAME_TURNED_TOP, FRAME_TURNED_LEFT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vertical ? "vertical" : "horizontal");
     const std::string path = dir.file(c.vertical ? "v.png" : "h.png");
@@ -55,7 +57,7 @@ TEST(Screenshot, HoldsThePictureAreaEachLineInItsOwnColours) {
     int index255Seen = 0;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
-        const int index = f.screen[(c.top + y) * 320 + c.left + x];
+        const int index = f.screen[(c.top + y) * FRAME_WIDTH + c.left + x];
         // A turned picture's columns are the console's lines.
         const int line = c.vertical ? x : y;
         const uint8_t* want = f.colours.tables[line >= SECOND_TABLE_FROM ? 1 : 0][index];
@@ -77,7 +79,7 @@ TEST(Screenshot, ReplacesAnExistingFileWhole) {
   const std::string path = dir.file("shot.png");
   write_file(path, std::vector<uint8_t>(100000, 'x'));
   ASSERT_TRUE(write_screenshot_png(path.c_str(), f.screen, f.colours, false));
-  EXPECT_EQ(read_png(path).width, 224);
+  EXPECT_EQ(read_png(path).width, PICTURE_WIDTH);
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"shot.png"});
 }
 

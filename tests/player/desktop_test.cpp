@@ -264,8 +264,8 @@ TEST_F(Desktop, AResizedWindowShowsTheLargestWholeFactorLetterboxed) {
   // The viewport is given in picture pixels: 14 and 34 window pixels.
   EXPECT_EQ(viewport.x, 14 / 3);
   EXPECT_EQ(viewport.y, 34 / 3);
-  EXPECT_EQ(viewport.w, 224);
-  EXPECT_EQ(viewport.h, 144);
+  EXPECT_EQ(viewport.w, PICTURE_WIDTH);
+  EXPECT_EQ(viewport.h, PICTURE_HEIGHT);
   const std::vector<uint32_t> pixels = window_pixels(&w, &h);
   int white = 0;
   for (uint32_t p : pixels) white += (p & 0xFFFFFF) == 0xFFFFFF;
@@ -324,19 +324,21 @@ TEST_F(Desktop, RTurnsThePictureAndTheControlsTogether) {
       EXPECT_EQ(player_view_turned(), turned);
       int w = 0, h = 0;
       const std::vector<uint32_t> pixels = window_pixels(&w, &h);
-      ASSERT_EQ(w, turned ? 144 : 224);
-      ASSERT_EQ(h, turned ? 224 : 144);
+      ASSERT_EQ(w, turned ? TURNED_WIDTH : PICTURE_WIDTH);
+      ASSERT_EQ(h, turned ? TURNED_HEIGHT : PICTURE_HEIGHT);
       // Console pixel (x, y) of the picture: at (48 + x, 48 + y) in the
       // screen of a horizontal cartridge, at (88 + y, 232 - x) in that of a
       // vertical one; in the window at (x, y), or turned a quarter
       // anticlockwise at (y, 223 - x).
       int wrong = 0;
-      for (int y = 0; y < 144; ++y) {
-        for (int x = 0; x < 224; ++x) {
-          const int index = vertical ? (232 - x) * 320 + 88 + y : (48 + y) * 320 + 48 + x;
+      for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+        for (int x = 0; x < PICTURE_WIDTH; ++x) {
+          const int index = vertical ? (FRAME_TURNED_TOP + turned_row(x, y)) * FRAME_WIDTH +
+                                           FRAME_TURNED_LEFT + turned_column(x, y)
+                                     : (FRAME_PICTURE_TOP + y) * FRAME_WIDTH + FRAME_PICTURE_LEFT + x;
           const uint8_t c = screen[static_cast<size_t>(index)];
           const uint32_t want = 0xFF000000u | uint32_t(c) << 16 | uint32_t(255 - c) << 8 | c / 2;
-          const int at = turned ? (223 - x) * w + y : y * w + x;
+          const int at = turned ? turned_row(x, y) * w + turned_column(x, y) : y * w + x;
           if (pixels[static_cast<size_t>(at)] != want) ++wrong;
         }
       }

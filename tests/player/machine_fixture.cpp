@@ -95,7 +95,10 @@ std::vector<uint8_t> DemoMachine::picture() const {
   std::vector<uint8_t> out;
   const uint8_t* frame = platform_shown_frame();
   if (!frame) return out;
-  for (int y = 0; y < 144; ++y) out.insert(out.end(), frame + (48 + y) * 320 + 48, frame + (48 + y) * 320 + 48 + 224);
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    const uint8_t* line = frame + (FRAME_PICTURE_TOP + y) * FRAME_WIDTH + FRAME_PICTURE_LEFT;
+    out.insert(out.end(), line, line + PICTURE_WIDTH);
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/gpu/picture.h"
 #include "shell_util.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -55,8 +56,8 @@ TEST(ProbeCartridge, ColourOptionChoosesTheMonochromeScheme) {
     ASSERT_EQ(r.status, 0) << option << r.err;
     int w = 0, h = 0;
     colour[option] = png_first_pixel(dir.file("shot.png"), &w, &h);
-    EXPECT_EQ(w, 224);
-    EXPECT_EQ(h, 144);
+    EXPECT_EQ(w, PICTURE_WIDTH);
+    EXPECT_EQ(h, PICTURE_HEIGHT);
   }
   EXPECT_NE(colour["white"], -1);
   EXPECT_EQ(colour[""], colour["white"]) << "white is the default";

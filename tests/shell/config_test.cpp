@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gpu/picture.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
@@ -184,8 +185,8 @@ TEST_F(ConfiguredDesktop, KestSettingsBecomeTheStartingOptions) {
   // The turned picture, 144 x 224, twice.
   int w = 0, h = 0;
   SDL_GetWindowSize(desktop_window(), &w, &h);
-  EXPECT_EQ(w, 2 * 144);
-  EXPECT_EQ(h, 2 * 224);
+  EXPECT_EQ(w, 2 * TURNED_WIDTH);
+  EXPECT_EQ(h, 2 * TURNED_HEIGHT);
   EXPECT_TRUE(player_ghosting());
 }
 

@@ -110,8 +110,10 @@ TEST_F(Platform, WindowShowsThePictureThroughTheUploadedPalette) {
     platform_flip();
 
     // The picture area in the 320 x 240 screen, as the renderer places it.
-    const int left = vertical ? 88 : 48, top = vertical ? 9 : 48;
-    const int width = vertical ? 144 : 224, height = vertical ? 224 : 144;
+    const int left = vertical ? FRAME_TURNED_LEFT : FRAME_PICTURE_LEFT;
+    const int top = vertical ? FRAME_TURNED_TOP : FRAME_PICTURE_TOP;
+    const int width = vertical ? TURNED_WIDTH : PICTURE_WIDTH;
+    const int height = vertical ? TURNED_HEIGHT : PICTURE_HEIGHT;
     SDL_Renderer* renderer = SDL_GetRenderer(desktop_window());
     ASSERT_NE(renderer, nullptr);
     int w = 0, h = 0;
@@ -148,15 +150,15 @@ TEST_F(Platform, FullScreenScalesByAWholeFactorAndLetterboxes) {
   SDL_RenderGetScale(renderer, &sx, &sy);
   SDL_Rect view;
   SDL_RenderGetViewport(renderer, &view);
-  const int factor = std::min(w / 224, h / 144);
+  const int factor = std::min(w / PICTURE_WIDTH, h / PICTURE_HEIGHT);
   ASSERT_GE(factor, 1) << w << "x" << h;
   EXPECT_EQ(sx, static_cast<float>(factor));
   EXPECT_EQ(sy, static_cast<float>(factor));
   // The viewport is in picture pixels; centred, with black bars around it.
-  EXPECT_EQ(view.w, 224);
-  EXPECT_EQ(view.h, 144);
-  EXPECT_EQ(view.x * factor, (w - 224 * factor) / 2);
-  EXPECT_EQ(view.y * factor, (h - 144 * factor) / 2);
+  EXPECT_EQ(view.w, PICTURE_WIDTH);
+  EXPECT_EQ(view.h, PICTURE_HEIGHT);
+  EXPECT_EQ(view.x * factor, (w - PICTURE_WIDTH * factor) / 2);
+  EXPECT_EQ(view.y * factor, (h - PICTURE_HEIGHT * factor) / 2);
 }
 
 TEST_F(Platform, KeysMapOntoTheButtonWord) {
