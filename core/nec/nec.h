@@ -39,6 +39,7 @@ void nec_codeBanksChanged(Machine& m);
 
 // Instruction trace for people debugging cartridge code: one line per executed
 // instruction (CS:IP, the instruction's bytes, the registers and the flags)
-// while the number of completed frames (frames_rendered) lies in first..last,
-// written to out (the caller owns the stream); a null out turns it off.
+// while the number of completed frames (the machine's framesRendered) lies
+// in first..last, written to out (the caller owns the stream); a null out
+// turns it off.
 void nec_trace_to(Machine& m, std::FILE* out, int firstFrame, int lastFrame);
