@@ -13,7 +13,6 @@
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
 #include "core/ws/ports.h"
-#include "host/common/sound_ring.h"
 #include "sound_fixture.h"
 
 namespace {

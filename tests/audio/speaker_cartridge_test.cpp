@@ -11,7 +11,7 @@
 
 #include "support/files.h"
 #include "support/process.h"
-#include "wav_file.h"
+#include "support/wav_file.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/gpu/picture.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
+#include "support/png_file.h"
 
 // Where the layer tests keep the two screen maps.
 inline constexpr uint32_t MAP1 = 0x1000;  // screen 1 map (port value 2)
@@ -70,14 +71,6 @@ class DisplayTest : public ::testing::Test {
 
  private:
 };
-
-// An RGB picture decoded from a PNG file; empty on failure.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-RgbImage read_png(const std::string& path);
 
 // Compares the PNG at actual pixel for pixel with tests/gpu/reference/<name>.png;
 // with KEST_UPDATE_REFERENCES=1 in the environment it copies actual there

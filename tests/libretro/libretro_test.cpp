@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/wav_file.h"
+#include "support/wav_file.h"
 #include "retro_frontend.h"
 #include "support/cartridge_files.h"
 #include "support/files.h"

@@ -16,7 +16,6 @@
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/platform/platform.h"
 #include "cpu_fixture.h"
 #include "support/files.h"
 
@@ -29,10 +28,6 @@ class RandomProgram : public ::testing::TestWithParam<unsigned> {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);  // save files land here
-    if (!platform_frame) {
-      platform_options.headless = true;
-      platform_init();
-    }
     machine().key = 0;
     std::memcpy(machine().internalEeprom, internalEepromDefaults, sizeof machine().internalEeprom);
   }

@@ -1,12 +1,12 @@
 // The instruction trace, and the idle-loop shortcuts whose effect only the
 // trace shows (they change how many instructions run, never the outcome).
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/ws/frame_loop.h"
 #include "cpu_fixture.h"
-#include "frontends/kest/trace_file.h"
 #include "support/files.h"
 
 namespace {
@@ -15,18 +15,21 @@ class Trace : public CpuTest {
  protected:
   void TearDown() override {
     nec_trace_to(machine(), nullptr, 0, 0);
-    trace_file_close();
     machine().framesRendered = 0;
     CpuTest::TearDown();
   }
   // Runs one slice with the trace on and returns its lines.
   std::vector<std::string> traced_slice(int budget, int first = 0, int last = 0) {
     const std::string path = dir.file("trace.txt");
-    EXPECT_TRUE(trace_file_open(path.c_str()));
-    nec_trace_to(machine(), trace_file(), first, last);
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+      ADD_FAILURE() << "cannot write " << path;
+      return {};
+    }
+    nec_trace_to(machine(), file, first, last);
     run(budget);
     nec_trace_to(machine(), nullptr, 0, 0);
-    trace_file_close();
+    std::fclose(file);
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -58,12 +61,6 @@ TEST_F(Trace, WritesNothingOutsideItsFrames) {
   machine().framesRendered = 4;
   load({0xF4});
   EXPECT_EQ(traced_slice(256, 1, 4).size(), 1u);
-}
-
-TEST_F(Trace, UnwritableFileIsRefused) {
-  EXPECT_FALSE(trace_file_open((dir.path() + "/missing/trace.txt").c_str()));
-  load({0xF4});
-  EXPECT_EQ(run(256), 256);
 }
 
 // NOP; JMP back to the NOP: after the first NOP the slice is cut to what the

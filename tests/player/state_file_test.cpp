@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/wav_file.h"
+#include "support/wav_file.h"
 #include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"

@@ -11,7 +11,6 @@
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/common/run_console.h"
 #include "machine_fixture.h"
 #include "support/cartridge_files.h"
 #include "support/process.h"
@@ -35,17 +34,17 @@ class Interrupts : public MachineTest {
   }
   std::vector<Delivery> log() const {
     std::vector<Delivery> out;
-    const int end = run_machine().ws.ram[LOG_PTR] | run_machine().ws.ram[LOG_PTR + 1] << 8;
-    for (int a = LOG; a < end; a += 2) out.emplace_back(run_machine().ws.ram[a], run_machine().ws.ram[a + 1]);
+    const int end = machine().ws.ram[LOG_PTR] | machine().ws.ram[LOG_PTR + 1] << 8;
+    for (int a = LOG; a < end; a += 2) out.emplace_back(machine().ws.ram[a], machine().ws.ram[a + 1]);
     return out;
   }
 };
 
 TEST_F(Interrupts, LineTimerOfThreeFiresOnEveryThirdLine) {
-  cpu_writeport2(run_machine(), port::HTMR_RELOAD_L, 3);
-  cpu_writeport(run_machine(), port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_HTMR_REPEAT);
-  cpu_writeport(run_machine(), port::INT_ENABLE, INT_HTIMER);
-  ws_runFrame(run_machine(), 1);
+  cpu_writeport2(machine(), port::HTMR_RELOAD_L, 3);
+  cpu_writeport(machine(), port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_HTMR_REPEAT);
+  cpu_writeport(machine(), port::INT_ENABLE, INT_HTIMER);
+  ws_runFrame(machine(), 1);
   std::vector<Delivery> expected;
   for (int line = 2; line < 159; line += 3) expected.emplace_back(INT_VECTOR_HTIMER, line);
   EXPECT_EQ(log(), expected);
@@ -54,19 +53,19 @@ TEST_F(Interrupts, LineTimerOfThreeFiresOnEveryThirdLine) {
 // The console computes the tick of a disabled timer too and only keeps the
 // result while enabled: a counter left at 1 signals on every line.
 TEST_F(Interrupts, DisabledLineTimerAtOneFiresOnEveryLine) {
-  cpu_writeport2(run_machine(), port::HTMR_RELOAD_L, 1);
-  cpu_writeport(run_machine(), port::TMR_CTRL, 0);
-  cpu_writeport(run_machine(), port::INT_ENABLE, INT_HTIMER);
-  ws_runFrame(run_machine(), 1);
+  cpu_writeport2(machine(), port::HTMR_RELOAD_L, 1);
+  cpu_writeport(machine(), port::TMR_CTRL, 0);
+  cpu_writeport(machine(), port::INT_ENABLE, INT_HTIMER);
+  ws_runFrame(machine(), 1);
   std::vector<Delivery> expected;
   for (int line = 0; line < 159; ++line) expected.emplace_back(INT_VECTOR_HTIMER, line);
   EXPECT_EQ(log(), expected);
 }
 
 TEST_F(Interrupts, LineCompareInTheVerticalBlankEveryFrame) {
-  cpu_writeport(run_machine(), port::LINE_CMP, 150);
-  cpu_writeport(run_machine(), port::INT_ENABLE, INT_LINE_MATCH);
-  for (int f = 0; f < 3; ++f) ws_runFrame(run_machine(), 0);
+  cpu_writeport(machine(), port::LINE_CMP, 150);
+  cpu_writeport(machine(), port::INT_ENABLE, INT_LINE_MATCH);
+  for (int f = 0; f < 3; ++f) ws_runFrame(machine(), 0);
   const std::vector<Delivery> expected(3, {INT_VECTOR_LINE_MATCH, 150});
   EXPECT_EQ(log(), expected);
 }
@@ -74,17 +73,17 @@ TEST_F(Interrupts, LineCompareInTheVerticalBlankEveryFrame) {
 TEST_F(Interrupts, PendingCausesWaitForTheFlagAndComeHighestBitFirst) {
   // All four causes latched by line 158, the program enabling interrupts only
   // then: line timer (bit 7), vertical blank, vertical-blank timer, line compare.
-  run_machine().ws.ram[CFG_STI_LINE] = 158;
-  cpu_writeport(run_machine(), port::LINE_CMP, 10);
-  cpu_writeport2(run_machine(), port::HTMR_RELOAD_L, 20);
-  cpu_writeport2(run_machine(), port::VTMR_RELOAD_L, 1);
-  cpu_writeport(run_machine(), port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);
-  cpu_writeport(run_machine(), port::INT_ENABLE, INT_LINE_MATCH | INT_VTIMER | INT_VBLANK | INT_HTIMER);
+  machine().ws.ram[CFG_STI_LINE] = 158;
+  cpu_writeport(machine(), port::LINE_CMP, 10);
+  cpu_writeport2(machine(), port::HTMR_RELOAD_L, 20);
+  cpu_writeport2(machine(), port::VTMR_RELOAD_L, 1);
+  cpu_writeport(machine(), port::TMR_CTRL, TMR_HTMR_ENABLE | TMR_VTMR_ENABLE);
+  cpu_writeport(machine(), port::INT_ENABLE, INT_LINE_MATCH | INT_VTIMER | INT_VBLANK | INT_HTIMER);
   // A handler takes about 80 cycles with the interrupt entry's 40: three
   // start in what is left of line 158, the last at the start of the next
   // frame.
-  ws_runFrame(run_machine(), 0);
-  ws_runFrame(run_machine(), 0);
+  ws_runFrame(machine(), 0);
+  ws_runFrame(machine(), 0);
   const std::vector<Delivery> expected = {{INT_VECTOR_HTIMER, 158},
                                           {INT_VECTOR_VBLANK, 158},
                                           {INT_VECTOR_VTIMER, 158},
@@ -92,21 +91,21 @@ TEST_F(Interrupts, PendingCausesWaitForTheFlagAndComeHighestBitFirst) {
   std::vector<Delivery> first = log();
   first.resize(4);
   EXPECT_EQ(first, expected);
-  EXPECT_EQ(cpu_readport(run_machine(), port::INT_STATUS), 0);
+  EXPECT_EQ(cpu_readport(machine(), port::INT_STATUS), 0);
 }
 
 TEST_F(Interrupts, VerticalBlankBeforeLineCompareOnTheSameLine) {
-  cpu_writeport(run_machine(), port::LINE_CMP, 144);
-  cpu_writeport(run_machine(), port::INT_ENABLE, INT_LINE_MATCH | INT_VBLANK);
-  ws_runFrame(run_machine(), 0);
+  cpu_writeport(machine(), port::LINE_CMP, 144);
+  cpu_writeport(machine(), port::INT_ENABLE, INT_LINE_MATCH | INT_VBLANK);
+  ws_runFrame(machine(), 0);
   const std::vector<Delivery> expected = {{INT_VECTOR_VBLANK, 144}, {INT_VECTOR_LINE_MATCH, 144}};
   EXPECT_EQ(log(), expected);
 }
 
 TEST_F(Interrupts, CauseRaisedWhileTheFlagIsClearIsDeliveredWhenItIsSet) {
-  run_machine().ws.ram[CFG_STI_LINE] = 150;
-  cpu_writeport(run_machine(), port::INT_ENABLE, INT_VBLANK);
-  ws_runFrame(run_machine(), 0);
+  machine().ws.ram[CFG_STI_LINE] = 150;
+  cpu_writeport(machine(), port::INT_ENABLE, INT_VBLANK);
+  ws_runFrame(machine(), 0);
   const std::vector<Delivery> expected = {{INT_VECTOR_VBLANK, 150}};
   EXPECT_EQ(log(), expected);
 }

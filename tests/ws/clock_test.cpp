@@ -14,7 +14,6 @@
 #include "core/ws/ports.h"
 #include "core/ws/rtc.h"
 #include "core/ws/scanline.h"
-#include "host/common/run_console.h"
 #include "machine_fixture.h"
 #include "support/cartridge_files.h"
 #include "support/process.h"
@@ -126,14 +125,14 @@ TEST(CartridgeClock, BadHostTimeIsRefused) {
 class Clock : public MachineTest {
  protected:
   void send(uint8_t command, const Bytes& bytes) {
-    cpu_writeport(run_machine(), port::RTC_DATA, bytes.empty() ? 0 : bytes[0]);
-    cpu_writeport(run_machine(), port::RTC_CMD, command);
-    for (size_t i = 1; i < bytes.size(); ++i) cpu_writeport(run_machine(), port::RTC_DATA, bytes[i]);
+    cpu_writeport(machine(), port::RTC_DATA, bytes.empty() ? 0 : bytes[0]);
+    cpu_writeport(machine(), port::RTC_CMD, command);
+    for (size_t i = 1; i < bytes.size(); ++i) cpu_writeport(machine(), port::RTC_DATA, bytes[i]);
   }
   Bytes read(uint8_t command, int count) {
-    cpu_writeport(run_machine(), port::RTC_CMD, command);
+    cpu_writeport(machine(), port::RTC_CMD, command);
     Bytes out;
-    for (int i = 0; i < count; ++i) out.push_back(cpu_readport(run_machine(), port::RTC_DATA));
+    for (int i = 0; i < count; ++i) out.push_back(cpu_readport(machine(), port::RTC_DATA));
     return out;
   }
 };
@@ -142,7 +141,7 @@ class Clock : public MachineTest {
 TEST_F(Clock, NoChipReadsAllOnes) {
   boot({.mapper = 0x00});
   send(RTC_CMD_WRITE_DATE_TIME, {0x24, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00});
-  EXPECT_EQ(cpu_readport(run_machine(), port::RTC_CMD), 0xFF);
+  EXPECT_EQ(cpu_readport(machine(), port::RTC_CMD), 0xFF);
   EXPECT_EQ(read(RTC_CMD_READ_DATE_TIME, 7), Bytes(7, 0xFF));
 }
 
@@ -152,13 +151,13 @@ TEST_F(Clock, StateAndResetKeepTheTime) {
   boot({.mapper = 0x01});
   const Bytes set = {0x27, 0x11, 0x30, 0x02, 0x21, 0x45, 0x00};
   send(RTC_CMD_WRITE_DATE_TIME, set);
-  std::vector<uint8_t> state(machine_state_size(run_machine()));
-  machine_state_capture(run_machine(), state.data());
+  std::vector<uint8_t> state(machine_state_size(machine()));
+  machine_state_capture(machine(), state.data());
   send(RTC_CMD_RESET, {});
-  machine_state_restore(run_machine(), state.data());
+  machine_state_restore(machine(), state.data());
   EXPECT_EQ(read(RTC_CMD_READ_DATE_TIME, 7), set);
-  SWAN_Reset(run_machine());
-  for (int frame = 0; frame < 76; ++frame) ws_runFrame(run_machine(), 0);  // 1.007 s
+  SWAN_Reset(machine());
+  for (int frame = 0; frame < 76; ++frame) ws_runFrame(machine(), 0);  // 1.007 s
   EXPECT_EQ(read(RTC_CMD_READ_DATE_TIME, 7), (Bytes{0x27, 0x11, 0x30, 0x02, 0x21, 0x45, 0x01}));
 }
 
@@ -184,17 +183,17 @@ TEST_F(Clock, PerMinuteInterruptModes) {
     SCOPED_TRACE(c.what);
     send(RTC_CMD_WRITE_STATUS, {c.status});
     send(RTC_CMD_WRITE_TIME, {0x10, 0x00, 0x59});
-    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line(run_machine());
+    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line(machine());
     if (c.readStatus) read(RTC_CMD_READ_STATUS, 1);
-    EXPECT_EQ(ws_rtc_interruptAsserted(run_machine()), c.atSecond0);
-    for (int line = 0; line < 119; ++line) ws_rtc_line(run_machine());
-    EXPECT_EQ(ws_rtc_interruptAsserted(run_machine()), c.atLine119);
-    ws_rtc_line(run_machine());
-    EXPECT_EQ(ws_rtc_interruptAsserted(run_machine()), c.atLine120);
-    for (int64_t line = 120; line < 29 * RTC_LINES_PER_SECOND; ++line) ws_rtc_line(run_machine());
-    EXPECT_EQ(ws_rtc_interruptAsserted(run_machine()), c.atSecond29);
-    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line(run_machine());
-    EXPECT_EQ(ws_rtc_interruptAsserted(run_machine()), c.atSecond30);
+    EXPECT_EQ(ws_rtc_interruptAsserted(machine()), c.atSecond0);
+    for (int line = 0; line < 119; ++line) ws_rtc_line(machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(machine()), c.atLine119);
+    ws_rtc_line(machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(machine()), c.atLine120);
+    for (int64_t line = 120; line < 29 * RTC_LINES_PER_SECOND; ++line) ws_rtc_line(machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(machine()), c.atSecond29);
+    for (int64_t line = 0; line < RTC_LINES_PER_SECOND; ++line) ws_rtc_line(machine());
+    EXPECT_EQ(ws_rtc_interruptAsserted(machine()), c.atSecond30);
     EXPECT_EQ(read(RTC_CMD_READ_TIME, 3), (Bytes{0x10, 0x01, 0x30}));
   }
 }

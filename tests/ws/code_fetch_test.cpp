@@ -9,7 +9,6 @@
 
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "host/common/run_console.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -34,8 +33,8 @@ class CodeFetch : public MachineTest {
   }
   uint8_t runAndRead() {
     bootImage(bytes);
-    ws_runFrame(run_machine(), 0);
-    return run_machine().ws.ram[RESULT];
+    ws_runFrame(machine(), 0);
+    return machine().ws.ram[RESULT];
   }
   std::vector<uint8_t> bytes;
 };

@@ -8,15 +8,15 @@
 #include "core/ws/io_ports.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
-#include "host/common/run_console.h"
 #include "machine_fixture.h"
 
 namespace {
 
-class Eeprom : public MachineTest {};
-
-void internalAddress(uint16_t word) { cpu_writeport2(run_machine(), port::IEEP_ADDR_L, word); }
-void cartAddress(uint16_t word) { cpu_writeport2(run_machine(), port::CEEP_ADDR_L, word); }
+class Eeprom : public MachineTest {
+ protected:
+  void internalAddress(uint16_t word) { cpu_writeport2(machine(), port::IEEP_ADDR_L, word); }
+  void cartAddress(uint16_t word) { cpu_writeport2(machine(), port::CEEP_ADDR_L, word); }
+};
 
 TEST_F(Eeprom, BuiltInDefaultsAnswerAFreshConsole) {
   boot();
@@ -34,19 +34,19 @@ TEST_F(Eeprom, BuiltInDefaultsAnswerAFreshConsole) {
   };
   for (const Case& c : cases) {
     internalAddress(c.word);
-    EXPECT_EQ(cpu_readport(run_machine(), port::IEEP_DATA_L), c.low) << std::hex << c.word;
-    EXPECT_EQ(cpu_readport(run_machine(), port::IEEP_DATA_H), c.high) << std::hex << c.word;
+    EXPECT_EQ(cpu_readport(machine(), port::IEEP_DATA_L), c.low) << std::hex << c.word;
+    EXPECT_EQ(cpu_readport(machine(), port::IEEP_DATA_H), c.high) << std::hex << c.word;
   }
 }
 
 TEST_F(Eeprom, DataPortsWriteAtOnceWhateverTheCommand) {
   boot();
   internalAddress(0x0123);  // bytes 0x246, 0x247
-  cpu_writeport(run_machine(), port::IEEP_DATA_L, 0xA1);
-  cpu_writeport(run_machine(), port::IEEP_DATA_H, 0xB2);
-  EXPECT_EQ(run_machine().internalEeprom[0x246], 0xA1);
-  EXPECT_EQ(run_machine().internalEeprom[0x247], 0xB2);
-  EXPECT_EQ(cpu_readport(run_machine(), port::IEEP_DATA_L), 0xA1);
+  cpu_writeport(machine(), port::IEEP_DATA_L, 0xA1);
+  cpu_writeport(machine(), port::IEEP_DATA_H, 0xB2);
+  EXPECT_EQ(machine().internalEeprom[0x246], 0xA1);
+  EXPECT_EQ(machine().internalEeprom[0x247], 0xB2);
+  EXPECT_EQ(cpu_readport(machine(), port::IEEP_DATA_L), 0xA1);
 }
 
 TEST_F(Eeprom, CommandPortsReadBackWithTheirCompletionBits) {
@@ -55,48 +55,48 @@ TEST_F(Eeprom, CommandPortsReadBackWithTheirCompletionBits) {
     uint8_t written, read;
   } cases[] = {{0x10, 0x11}, {0x20, 0x22}, {0x40, 0x43}, {0x30, 0x32}, {0x00, 0x03}};
   for (const auto& c : cases) {
-    cpu_writeport(run_machine(), port::IEEP_CMD, c.written);
-    EXPECT_EQ(cpu_readport(run_machine(), port::IEEP_CMD), c.read) << int(c.written);
-    cpu_writeport(run_machine(), port::CEEP_CMD, c.written);
-    EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_CMD), c.read) << int(c.written);
+    cpu_writeport(machine(), port::IEEP_CMD, c.written);
+    EXPECT_EQ(cpu_readport(machine(), port::IEEP_CMD), c.read) << int(c.written);
+    cpu_writeport(machine(), port::CEEP_CMD, c.written);
+    EXPECT_EQ(cpu_readport(machine(), port::CEEP_CMD), c.read) << int(c.written);
   }
 }
 
 TEST_F(Eeprom, CartridgeEepromWrapsToItsSize) {
   boot({.saveType = 0x10});  // 128 bytes
   cartAddress(0x41);
-  cpu_writeport(run_machine(), port::CEEP_DATA_L, 0x5A);
-  cpu_writeport(run_machine(), port::CEEP_DATA_H, 0xA5);
-  EXPECT_EQ(run_machine().ws.cartEeprom[0x02], 0x5A);
-  EXPECT_EQ(run_machine().ws.cartEeprom[0x03], 0xA5);
+  cpu_writeport(machine(), port::CEEP_DATA_L, 0x5A);
+  cpu_writeport(machine(), port::CEEP_DATA_H, 0xA5);
+  EXPECT_EQ(machine().ws.cartEeprom[0x02], 0x5A);
+  EXPECT_EQ(machine().ws.cartEeprom[0x03], 0xA5);
   cartAddress(0x01);
-  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_DATA_L), 0x5A);
-  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_DATA_H), 0xA5);
-  SWAN_Exit(run_machine());
+  EXPECT_EQ(cpu_readport(machine(), port::CEEP_DATA_L), 0x5A);
+  EXPECT_EQ(cpu_readport(machine(), port::CEEP_DATA_H), 0xA5);
+  SWAN_Exit(machine());
 
   boot({.saveType = 0x20});  // 2 KiB: the last word
   cartAddress(0x3FF);
-  cpu_writeport(run_machine(), port::CEEP_DATA_H, 0x77);
-  EXPECT_EQ(run_machine().ws.cartEeprom[0x7FF], 0x77);
+  cpu_writeport(machine(), port::CEEP_DATA_H, 0x77);
+  EXPECT_EQ(machine().ws.cartEeprom[0x7FF], 0x77);
 }
 
 TEST_F(Eeprom, WithoutCartridgeEepromThePortsAnswerPlainly) {
   boot();
   cartAddress(0x10);
-  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_DATA_L), 0xFF);
-  cpu_writeport(run_machine(), port::CEEP_DATA_H, 0x3C);
-  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_DATA_H), 0x3C);
-  cpu_writeport(run_machine(), port::CEEP_CMD, 0x10);
-  EXPECT_EQ(cpu_readport(run_machine(), port::CEEP_CMD), 0x10);
+  EXPECT_EQ(cpu_readport(machine(), port::CEEP_DATA_L), 0xFF);
+  cpu_writeport(machine(), port::CEEP_DATA_H, 0x3C);
+  EXPECT_EQ(cpu_readport(machine(), port::CEEP_DATA_H), 0x3C);
+  cpu_writeport(machine(), port::CEEP_CMD, 0x10);
+  EXPECT_EQ(cpu_readport(machine(), port::CEEP_CMD), 0x10);
 }
 
 TEST_F(Eeprom, ResetWritesTheDataPortsWithoutTouchingStorage) {
   boot({.saveType = 0x50});
-  std::memset(run_machine().internalEeprom, 0x6B, sizeof run_machine().internalEeprom);
-  std::memset(run_machine().ws.cartEeprom, 0x6C, sizeof run_machine().ws.cartEeprom);
-  SWAN_Reset(run_machine());
-  for (uint8_t b : run_machine().internalEeprom) ASSERT_EQ(b, 0x6B);
-  for (uint8_t b : run_machine().ws.cartEeprom) ASSERT_EQ(b, 0x6C);
+  std::memset(machine().internalEeprom, 0x6B, sizeof machine().internalEeprom);
+  std::memset(machine().ws.cartEeprom, 0x6C, sizeof machine().ws.cartEeprom);
+  SWAN_Reset(machine());
+  for (uint8_t b : machine().internalEeprom) ASSERT_EQ(b, 0x6B);
+  for (uint8_t b : machine().ws.cartEeprom) ASSERT_EQ(b, 0x6C);
   EXPECT_EQ(port(port::IEEP_DATA_L), 0x01);
   EXPECT_EQ(port(port::IEEP_ADDR_L), 0x42);
   EXPECT_EQ(port(port::CEEP_CMD), 0xD1);

@@ -4,13 +4,12 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "core/ws/eeprom.h"
 #include "core/ws/keys.h"
 #include "core/ws/machine.h"
 #include "core/ws/state.h"
-#include "host/common/run_console.h"
-#include "host/platform/platform.h"
 
 std::vector<uint8_t> make_image(const ImageSpec& spec) {
   std::vector<uint8_t> bytes(spec.banks * 0x10000u + spec.extraBytes, 0x90);
@@ -25,23 +24,24 @@ std::vector<uint8_t> make_image(const ImageSpec& spec) {
   return bytes;
 }
 
+Machine& MachineTest::own_machine() {
+  static const std::unique_ptr<Machine> m(new Machine());
+  return *m;
+}
+
 void MachineTest::SetUp() {
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   oldCwd_ = cwd;
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  if (!platform_frame) {
-    platform_options.headless = true;
-    platform_init();
-  }
-  run_machine().key = 0;
+  machine().key = 0;
   // The internal EEPROM outlives machines; every test starts from a console
   // fresh from the factory.
-  std::memcpy(run_machine().internalEeprom, internalEepromDefaults, sizeof run_machine().internalEeprom);
+  std::memcpy(machine().internalEeprom, internalEepromDefaults, sizeof machine().internalEeprom);
 }
 
 void MachineTest::TearDown() {
-  if (run_machine().created) SWAN_Exit(run_machine());
+  if (machine().created) SWAN_Exit(machine());
   EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
 }
 
@@ -49,8 +49,8 @@ void MachineTest::boot(const ImageSpec& spec) { bootImage(make_image(spec)); }
 
 void MachineTest::bootImage(std::vector<uint8_t> bytes) {
   image = std::move(bytes);
-  ASSERT_EQ(SWAN_Init(run_machine(), static_cast<uint32_t>(image.size()), image.data()), 1);
-  SWAN_Reset(run_machine());
+  ASSERT_EQ(SWAN_Init(machine(), static_cast<uint32_t>(image.size()), image.data()), 1);
+  SWAN_Reset(machine());
 }
 
-uint8_t MachineTest::port(uint8_t p) const { return run_machine().ws.ioPorts[p]; }
+uint8_t MachineTest::port(uint8_t p) const { return machine().ws.ioPorts[p]; }

@@ -26,16 +26,26 @@ std::vector<uint8_t> make_image(const ImageSpec& spec);
 
 class MachineTest : public ::testing::Test {
  protected:
+  // On the tests' own machine, or on the one given (the host layer's tests
+  // give the run console's, which the host's code around it works on).
+  MachineTest() : MachineTest(own_machine()) {}
+  explicit MachineTest(Machine& m) : machine_(m) {}
+
   void SetUp() override;
   void TearDown() override;
   // Creates and resets the machine from image (kept alive by the fixture).
   void boot(const ImageSpec& spec = {});
   void bootImage(std::vector<uint8_t> bytes);
   uint8_t port(uint8_t p) const;  // the stored byte, not a read through cpu_readport
+  Machine& machine() const { return machine_; }
 
   TempDir dir;
   std::vector<uint8_t> image;
 
  private:
+  // Made once (it is large); each test creates it afresh from its image.
+  static Machine& own_machine();
+
+  Machine& machine_;
   std::string oldCwd_;
 };

@@ -7,22 +7,22 @@
 #include "core/ws/machine.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
-#include "host/common/run_console.h"
 #include "machine_fixture.h"
 
 namespace {
 
-class Memory : public MachineTest {};
+class Memory : public MachineTest {
+ protected:
+  void clearTileDirty() {
+    std::memset(machine().display.tileDirty, 0, sizeof machine().display.tileDirty);
+  }
 
-void clearTileDirty() {
-  std::memset(run_machine().display.tileDirty, 0, sizeof run_machine().display.tileDirty);
-}
-
-int dirtySlots() {
-  int n = 0;
-  for (uint8_t d : run_machine().display.tileDirty) n += d != 0;
-  return n;
-}
+  int dirtySlots() {
+    int n = 0;
+    for (uint8_t d : machine().display.tileDirty) n += d != 0;
+    return n;
+  }
+};
 
 TEST_F(Memory, ChangedTileBytesMarkTheirSlotAndUnchangedOnesNothing) {
   boot();
@@ -37,12 +37,12 @@ TEST_F(Memory, ChangedTileBytesMarkTheirSlotAndUnchangedOnesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     clearTileDirty();
-    cpu_writemem20(run_machine(), c.address, 0x00);  // RAM is zero after reset: unchanged
+    cpu_writemem20(machine(), c.address, 0x00);  // RAM is zero after reset: unchanged
     EXPECT_EQ(dirtySlots(), 0);
-    cpu_writemem20(run_machine(), c.address, 0x5A);
-    EXPECT_EQ(run_machine().ws.ram[c.address], 0x5A);
+    cpu_writemem20(machine(), c.address, 0x5A);
+    EXPECT_EQ(machine().ws.ram[c.address], 0x5A);
     if (c.slot >= 0) {
-      EXPECT_NE(run_machine().display.tileDirty[c.slot], 0);
+      EXPECT_NE(machine().display.tileDirty[c.slot], 0);
     } else {
       EXPECT_EQ(dirtySlots(), 0);
     }
@@ -51,44 +51,44 @@ TEST_F(Memory, ChangedTileBytesMarkTheirSlotAndUnchangedOnesNothing) {
 
 TEST_F(Memory, EitherByteOfAPaletteWordRebuildsTheEntry) {
   boot();
-  cpu_writemem20(run_machine(), 0xFE02, 0x5A);  // green 5, blue 10
-  cpu_writemem20(run_machine(), 0xFE03, 0x03);  // red 3
-  EXPECT_EQ(run_machine().display.paletteRgb[1][0], 0x30);
-  EXPECT_EQ(run_machine().display.paletteRgb[1][1], 0x50);
-  EXPECT_EQ(run_machine().display.paletteRgb[1][2], 0xA0);
-  cpu_writemem20(run_machine(), 0xFFFE, 0x0F);
-  EXPECT_EQ(run_machine().display.paletteRgb[255][2], 0xF0);
+  cpu_writemem20(machine(), 0xFE02, 0x5A);  // green 5, blue 10
+  cpu_writemem20(machine(), 0xFE03, 0x03);  // red 3
+  EXPECT_EQ(machine().display.paletteRgb[1][0], 0x30);
+  EXPECT_EQ(machine().display.paletteRgb[1][1], 0x50);
+  EXPECT_EQ(machine().display.paletteRgb[1][2], 0xA0);
+  cpu_writemem20(machine(), 0xFFFE, 0x0F);
+  EXPECT_EQ(machine().display.paletteRgb[255][2], 0xF0);
 }
 
 TEST_F(Memory, SramWindowIsWritableBeyondTheSavedSize) {
   boot({.saveType = 0x01});  // 8 KiB of SRAM
-  cpu_writemem20(run_machine(), 0x12000, 0xAB);
-  EXPECT_EQ(run_machine().ws.sram[0x2000], 0xAB);
-  EXPECT_EQ(cpu_readmem20(run_machine(), 0x12000), 0xAB);
-  EXPECT_EQ(run_machine().sramAddressMask, 0x1FFFu);
+  cpu_writemem20(machine(), 0x12000, 0xAB);
+  EXPECT_EQ(machine().ws.sram[0x2000], 0xAB);
+  EXPECT_EQ(cpu_readmem20(machine(), 0x12000), 0xAB);
+  EXPECT_EQ(machine().sramAddressMask, 0x1FFFu);
 }
 
 TEST_F(Memory, ImageBanksAndAddressesPastOneMegabyteIgnoreWrites) {
   boot();
   const std::vector<uint8_t> before = image;
-  for (uint32_t a : {0x20000u, 0x3FFFFu, 0x40000u, 0xFFFF0u}) cpu_writemem20(run_machine(), a, 0x11);
-  cpu_writemem20(run_machine(), 0x100010, 0x22);  // would wrap to RAM offset 0x0010 if masked
+  for (uint32_t a : {0x20000u, 0x3FFFFu, 0x40000u, 0xFFFF0u}) cpu_writemem20(machine(), a, 0x11);
+  cpu_writemem20(machine(), 0x100010, 0x22);  // would wrap to RAM offset 0x0010 if masked
   EXPECT_EQ(image, before);
-  EXPECT_EQ(run_machine().ws.ram[0x0010], 0);
+  EXPECT_EQ(machine().ws.ram[0x0010], 0);
 }
 
 TEST_F(Memory, LinearBankPortOnAOneMegabyteImage) {
   boot({.banks = 16});
-  cpu_writeport(run_machine(), port::BANK_ROM_LINEAR, 0x0F);
-  for (int b = 4; b < 16; ++b) EXPECT_EQ(run_machine().romMap[b] - run_machine().romAddr, b * 0x10000) << b;
+  cpu_writeport(machine(), port::BANK_ROM_LINEAR, 0x0F);
+  for (int b = 4; b < 16; ++b) EXPECT_EQ(machine().romMap[b] - machine().romAddr, b * 0x10000) << b;
 }
 
 TEST_F(Memory, LinearBankPortSelectsPagesCountedFromTheEnd) {
   boot({.banks = 256});  // 16 MiB: every linear bank exists
-  cpu_writeport(run_machine(), port::BANK_ROM_LINEAR, 0x05);
-  EXPECT_EQ(cpu_readport(run_machine(), port::BANK_ROM_LINEAR), 0x25);
+  cpu_writeport(machine(), port::BANK_ROM_LINEAR, 0x05);
+  EXPECT_EQ(cpu_readport(machine(), port::BANK_ROM_LINEAR), 0x25);
   for (int b = 4; b < 16; ++b)
-    EXPECT_EQ(run_machine().romMap[b] - run_machine().romAddr, (0x50 + b) * 0x10000) << b;
+    EXPECT_EQ(machine().romMap[b] - machine().romAddr, (0x50 + b) * 0x10000) << b;
 }
 
 // Every bank pointer addresses a whole 64 KiB inside the image, whatever the
@@ -98,18 +98,18 @@ TEST_F(Memory, EveryBankStaysInsideSmallAndOddImages) {
     for (uint32_t extra : {0u, 0x1234u}) {
       SCOPED_TRACE(testing::Message() << banks << " banks + " << extra);
       boot({.banks = banks, .extraBytes = extra});
-      const uint8_t* first = run_machine().romAddr;
-      const uint8_t* last = run_machine().romAddr + run_machine().romSize - 0x10000;
+      const uint8_t* first = machine().romAddr;
+      const uint8_t* last = machine().romAddr + machine().romSize - 0x10000;
       for (int v = 0; v < 256; ++v) {
-        cpu_writeport(run_machine(), port::BANK_ROM_LINEAR, static_cast<uint8_t>(v));
-        cpu_writeport(run_machine(), port::BANK_ROM0, static_cast<uint8_t>(v));
-        cpu_writeport(run_machine(), port::BANK_ROM1, static_cast<uint8_t>(v));
+        cpu_writeport(machine(), port::BANK_ROM_LINEAR, static_cast<uint8_t>(v));
+        cpu_writeport(machine(), port::BANK_ROM0, static_cast<uint8_t>(v));
+        cpu_writeport(machine(), port::BANK_ROM1, static_cast<uint8_t>(v));
         for (int b = 2; b < 16; ++b) {
-          ASSERT_GE(run_machine().romMap[b], first) << "bank " << b << " value " << v;
-          ASSERT_LE(run_machine().romMap[b], last) << "bank " << b << " value " << v;
+          ASSERT_GE(machine().romMap[b], first) << "bank " << b << " value " << v;
+          ASSERT_LE(machine().romMap[b], last) << "bank " << b << " value " << v;
         }
       }
-      SWAN_Exit(run_machine());
+      SWAN_Exit(machine());
     }
   }
 }
@@ -119,22 +119,22 @@ TEST_F(Memory, SmallImagesAreMirroredFromTheirEnd) {
   // 4-7 repeat its upper half.
   boot({.banks = 8});
   for (int b = 8; b < 16; ++b)
-    EXPECT_EQ(run_machine().romMap[b] - run_machine().romAddr, (b - 8) * 0x10000) << b;
-  for (int b = 4; b < 8; ++b) EXPECT_EQ(run_machine().romMap[b], run_machine().romMap[b + 8]) << b;
-  SWAN_Exit(run_machine());
+    EXPECT_EQ(machine().romMap[b] - machine().romAddr, (b - 8) * 0x10000) << b;
+  for (int b = 4; b < 8; ++b) EXPECT_EQ(machine().romMap[b], machine().romMap[b + 8]) << b;
+  SWAN_Exit(machine());
   // 64 KiB: every linear bank is the one bank; the processor's entry point
   // at 0xFFFF0 reads the image's last 16 bytes.
   boot({.banks = 1});
-  for (int b = 2; b < 16; ++b) EXPECT_EQ(run_machine().romMap[b], run_machine().romAddr) << b;
-  EXPECT_EQ(cpu_readmem20(run_machine(), 0xFFFF0), 0xEB);
+  for (int b = 2; b < 16; ++b) EXPECT_EQ(machine().romMap[b], machine().romAddr) << b;
+  EXPECT_EQ(cpu_readmem20(machine(), 0xFFFF0), 0xEB);
 }
 
 TEST_F(Memory, RomBankPortsCountFromTheStartWrappedToTheSize) {
   boot({.banks = 8});
-  cpu_writeport(run_machine(), port::BANK_ROM0, 0x0B);
-  cpu_writeport(run_machine(), port::BANK_ROM1, 0x02);
-  EXPECT_EQ(run_machine().romMap[2] - run_machine().romAddr, 3 * 0x10000);
-  EXPECT_EQ(run_machine().romMap[3] - run_machine().romAddr, 2 * 0x10000);
+  cpu_writeport(machine(), port::BANK_ROM0, 0x0B);
+  cpu_writeport(machine(), port::BANK_ROM1, 0x02);
+  EXPECT_EQ(machine().romMap[2] - machine().romAddr, 3 * 0x10000);
+  EXPECT_EQ(machine().romMap[3] - machine().romAddr, 2 * 0x10000);
   EXPECT_EQ(port(port::BANK_ROM0), 0x0B);
 }
 
@@ -151,9 +151,9 @@ TEST_F(Memory, SramBankPortFollowsTheSramSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "save type " << int(c.saveType) << " value " << int(c.value));
     boot({.saveType = c.saveType});
-    cpu_writeport(run_machine(), port::BANK_SRAM, c.value);
-    EXPECT_EQ(run_machine().romMap[1] - run_machine().ws.sram, static_cast<ptrdiff_t>(c.offset));
-    SWAN_Exit(run_machine());
+    cpu_writeport(machine(), port::BANK_SRAM, c.value);
+    EXPECT_EQ(machine().romMap[1] - machine().ws.sram, static_cast<ptrdiff_t>(c.offset));
+    SWAN_Exit(machine());
   }
 }
 
@@ -171,10 +171,10 @@ TEST_F(Memory, FooterSelectsSaveMemoryAndOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.saveType));
     boot({.saveType = c.saveType, .flags = static_cast<uint8_t>(c.saveType & 1)});
-    EXPECT_EQ(run_machine().sramAddressMask, c.sram);
-    EXPECT_EQ(run_machine().eEepromAddressMask, c.eeprom);
-    EXPECT_EQ(run_machine().display.verticalOrientation, c.saveType & 1u);
-    SWAN_Exit(run_machine());
+    EXPECT_EQ(machine().sramAddressMask, c.sram);
+    EXPECT_EQ(machine().eEepromAddressMask, c.eeprom);
+    EXPECT_EQ(machine().display.verticalOrientation, c.saveType & 1u);
+    SWAN_Exit(machine());
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(Memory, OneCartridgeIsPatchedWithAFarJump) {
     } else {
       EXPECT_EQ(image, original);
     }
-    SWAN_Exit(run_machine());
+    SWAN_Exit(machine());
   }
 }
 

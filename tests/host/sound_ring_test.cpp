@@ -1,5 +1,5 @@
-// The frame output's clamping; the sample ring: the producer's drop limit, the consumer's
-// whole-block rule, its statistics, and the two threads meeting in it.
+// The sample ring: the producer's drop limit, the consumer's whole-block
+// rule, its statistics, and the two threads meeting in it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,32 +35,6 @@ class RingTest : public ::testing::Test {
 
   static inline int16_t frames[FRAME_SAMPLES][2];
 };
-
-struct ClampCase {
-  int32_t sum;
-  int16_t queued;
-};
-
-class ClampTest : public RingTest, public ::testing::WithParamInterface<ClampCase> {};
-
-TEST_P(ClampTest, SumsAreClampedToPlusMinus32766AndTheMixIsCleared) {
-  const ClampCase& k = GetParam();
-  const auto owned = std::make_unique<Sound>();  // zeroed
-  Sound& sound = *owned;
-  sound.halSnd.mixLeft[0] = k.sum;
-  sound.halSnd.mixRight[0] = -k.sum;
-  sound_take_frame_output(sound, 1);
-  EXPECT_EQ(sound.frameOutputPairs, 1);
-  EXPECT_EQ(sound.frameOutput[0][0], k.queued);
-  EXPECT_EQ(sound.frameOutput[0][1], -k.queued);
-  EXPECT_EQ(sound.halSnd.mixLeft[0], 0);
-  EXPECT_EQ(sound.halSnd.mixRight[0], 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sums, ClampTest,
-                         ::testing::Values(ClampCase{-40000, -32766}, ClampCase{40000, 32766},
-                                           ClampCase{-32767, -32766}, ClampCase{32766, 32766},
-                                           ClampCase{-32766, -32766}, ClampCase{1234, 1234}));
 
 struct LimitCase {
   int32_t rd;

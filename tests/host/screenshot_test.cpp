@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/gpu/line_colours.h"
+#include "core/gpu/picture.h"
 #include "host/common/screenshot.h"
-#include "display_fixture.h"
 #include "host/platform/picture_frame.h"
 #include "support/files.h"
+#include "support/png_file.h"
 
 namespace {
 

@@ -1,28 +1,28 @@
 // The desktop's frame-pacing loop against a fake millisecond clock, on the
 // run's console.
-#include "core/ws/frame_loop.h"
+#include "host/platform/frame_pacing.h"
 
 #include <gtest/gtest.h>
 
+#include "core/ws/frame_loop.h"
 #include "core/ws/io_ports.h"
 #include "core/ws/keys.h"
 #include "core/ws/ports.h"
 #include "core/ws/state.h"
 #include "host/common/run_console.h"
 #include "host/platform/buttons.h"
-#include "host/platform/frame_pacing.h"
 #include "host/platform/platform.h"
-#include "machine_fixture.h"
+#include "run_console_fixture.h"
 
 namespace {
 
 uint64_t fakeMilliseconds = 0;
 uint32_t fakeButtons = 0;
 
-class FrameLoop : public MachineTest {
+class FrameLoop : public RunConsoleTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    RunConsoleTest::SetUp();
     fakeMilliseconds = 0;
     fakeButtons = 0;
     pacing_clock = [] { return fakeMilliseconds; };
@@ -41,7 +41,7 @@ class FrameLoop : public MachineTest {
     pacing_clock = platform_clock_ms;
     button_source = platform_read_buttons;
     run_console().powerOff();
-    MachineTest::TearDown();
+    RunConsoleTest::TearDown();
   }
   uint32_t emulatedFrames() const {
     return 0xFFFFu - (port(port::VTMR_COUNTER_L) | port(port::VTMR_COUNTER_H) << 8);

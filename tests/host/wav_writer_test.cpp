@@ -7,7 +7,7 @@
 
 #include "host/common/wav_writer.h"
 #include "support/files.h"
-#include "wav_file.h"
+#include "support/wav_file.h"
 
 namespace {
 

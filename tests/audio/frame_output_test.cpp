@@ -1,0 +1,36 @@
+// The frame output's clamping: the mix sums taken into the frame's samples.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/audio/sound.h"
+
+namespace {
+
+struct ClampCase {
+  int32_t sum;
+  int16_t queued;
+};
+
+class ClampTest : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(ClampTest, SumsAreClampedToPlusMinus32766AndTheMixIsCleared) {
+  const ClampCase& k = GetParam();
+  const auto owned = std::make_unique<Sound>();  // zeroed
+  Sound& sound = *owned;
+  sound.halSnd.mixLeft[0] = k.sum;
+  sound.halSnd.mixRight[0] = -k.sum;
+  sound_take_frame_output(sound, 1);
+  EXPECT_EQ(sound.frameOutputPairs, 1);
+  EXPECT_EQ(sound.frameOutput[0][0], k.queued);
+  EXPECT_EQ(sound.frameOutput[0][1], -k.queued);
+  EXPECT_EQ(sound.halSnd.mixLeft[0], 0);
+  EXPECT_EQ(sound.halSnd.mixRight[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, ClampTest,
+                         ::testing::Values(ClampCase{-40000, -32766}, ClampCase{40000, 32766},
+                                           ClampCase{-32767, -32766}, ClampCase{32766, 32766},
+                                           ClampCase{-32766, -32766}, ClampCase{1234, 1234}));
+
+}  // namespace
