@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "core/ws/scanline.h"
-#include "fuzz/fuzz_support.h"
-#include "host/common/run_console.h"
+#include "fuzz/fuzz_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_setup();
   if (size == 0 || size > 0x10000) return 0;
   std::vector<uint8_t> image(0x10000);
   for (size_t i = 0; i < image.size(); ++i) image[image.size() - 1 - i] = data[size - 1 - (i % size)];
-  fuzz_forget_saves();
-  if (!fuzz_start_machine(image)) return 0;
-  for (int frame = 0; frame < 4; ++frame) ws_runFrame(run_machine(), frame & 1);
-  fuzz_stop_machine();
+  if (!fuzz_power_on(image)) return 0;
+  for (int frame = 0; frame < 4; ++frame) ws_runFrame(fuzz_machine(), frame & 1);
+  fuzz_power_off();
   return 0;
 }

@@ -4,26 +4,23 @@
 
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
-#include "fuzz/fuzz_support.h"
-#include "host/common/run_console.h"
+#include "fuzz/fuzz_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_setup();
   static const std::vector<uint8_t> image = fuzz_idle_image(0x20000);
-  fuzz_forget_saves();
-  if (!fuzz_start_machine(image)) return 0;
+  if (!fuzz_power_on(image)) return 0;
   for (size_t i = 0; i + 1 < size; i += 2) {
     uint8_t port = data[i];
     uint8_t value = data[i + 1];
     if (port == 0xFF && value == 0xFF) {
-      ws_runFrame(run_machine(), 1);
+      ws_runFrame(fuzz_machine(), 1);
     } else if ((value & 0x0F) == 0x0F && (port & 1)) {
-      (void)cpu_readport(run_machine(), port);
+      (void)cpu_readport(fuzz_machine(), port);
     } else {
-      cpu_writeport(run_machine(), port | (static_cast<uint32_t>(value & 0x80) << 1), value);
+      cpu_writeport(fuzz_machine(), port | (static_cast<uint32_t>(value & 0x80) << 1), value);
     }
   }
-  ws_runFrame(run_machine(), 1);
-  fuzz_stop_machine();
+  ws_runFrame(fuzz_machine(), 1);
+  fuzz_power_off();
   return 0;
 }

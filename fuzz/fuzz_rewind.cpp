@@ -25,8 +25,7 @@
 #include "core/ws/machine.h"
 #include "core/ws/scanline.h"
 #include "core/ws/state.h"
-#include "fuzz/fuzz_support.h"
-#include "host/common/run_console.h"
+#include "fuzz/fuzz_console.h"
 
 namespace {
 
@@ -53,8 +52,8 @@ const std::vector<uint8_t>& image() {
 }
 
 std::vector<uint8_t> capture() {
-  std::vector<uint8_t> state(machine_state_size(run_machine()));
-  machine_state_capture(run_machine(), state.data());
+  std::vector<uint8_t> state(machine_state_size(fuzz_machine()));
+  machine_state_capture(fuzz_machine(), state.data());
   return state;
 }
 
@@ -70,25 +69,23 @@ void forget_after(int frame) { model.erase(model.upper_bound(frame), model.end()
 void offer_capture() {
   const int count = rewind_snapshot_count(rewindBuffer());
   const int oldest = rewind_oldest_frame(rewindBuffer());
-  rewind_capture(rewindBuffer(), run_machine());
+  rewind_capture(rewindBuffer(), fuzz_machine());
   if (rewind_snapshot_count(rewindBuffer()) != count || rewind_oldest_frame(rewindBuffer()) != oldest)
-    model[run_machine().framesRendered] = capture();
+    model[fuzz_machine().framesRendered] = capture();
 }
 
 int finish() {
   rewind_clear(rewindBuffer());
   model.clear();
-  fuzz_stop_machine();
+  fuzz_power_off();
   return 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_setup();
-  fuzz_forget_saves();
-  if (!fuzz_start_machine(image())) return 0;
-  run_machine().framesRendered = 0;
+  if (!fuzz_power_on(image())) return 0;
+  fuzz_machine().framesRendered = 0;
   rewind_clear(rewindBuffer());
   model.clear();
   offer_capture();
@@ -102,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (framesRun >= MAX_FRAMES) break;
         const uint32_t keys = i + 1 < size ? data[++i] * 0x11u & KEY_MASK : 0;
         for (int f = 0; f < count; ++f) {
-          run_machine().key = keys;
-          ws_runFrame(run_machine(), f + 1 == count);
-          ++run_machine().framesRendered;
+          fuzz_machine().key = keys;
+          ws_runFrame(fuzz_machine(), f + 1 == count);
+          ++fuzz_machine().framesRendered;
           ++framesRun;
           offer_capture();
         }
@@ -117,33 +114,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t value = data[i + 4];
         i += 4;
         if (where & 0x80)
-          run_machine().ws.sram[offset % SRAM_IN_USE] = value;
+          fuzz_machine().ws.sram[offset % SRAM_IN_USE] = value;
         else
-          run_machine().ws.ram[offset] = value;
+          fuzz_machine().ws.ram[offset] = value;
         break;
       }
       case 2:
         for (int s = 0; s < count; ++s) {
-          const int before = run_machine().framesRendered;
-          const bool stepped = rewind_step_back(rewindBuffer(), run_machine());
+          const int before = fuzz_machine().framesRendered;
+          const bool stepped = rewind_step_back(rewindBuffer(), fuzz_machine());
           if (!stepped) {
             // Nothing to go back to: the machine has not moved.
-            if (run_machine().framesRendered != before) std::abort();
+            if (fuzz_machine().framesRendered != before) std::abort();
             break;
           }
-          const auto held = model.find(run_machine().framesRendered);
-          if (run_machine().framesRendered >= before || held == model.end() || capture() != held->second)
+          const auto held = model.find(fuzz_machine().framesRendered);
+          if (fuzz_machine().framesRendered >= before || held == model.end() || capture() != held->second)
             std::abort();
-          forget_after(run_machine().framesRendered);
+          forget_after(fuzz_machine().framesRendered);
         }
         break;
       default:
         if (op & 4) {
           // Back to an earlier frame of the model, as a loaded slot would.
-          const int target = run_machine().framesRendered - count * 3;
+          const int target = fuzz_machine().framesRendered - count * 3;
           const auto at = model.lower_bound(target < 0 ? 0 : target);
           if (at != model.end()) {
-            machine_state_restore(run_machine(), at->second.data());
+            machine_state_restore(fuzz_machine(), at->second.data());
             if (capture() != at->second) std::abort();
           }
         }

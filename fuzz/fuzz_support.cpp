@@ -42,19 +42,6 @@ void fuzz_stop_machine() {
   run_console().powerOff();
 }
 
-std::vector<uint8_t> fuzz_idle_image(size_t size) {
-  constexpr uint8_t HLT = 0xF4;
-  constexpr uint8_t JMP_SHORT = 0xEB;
-  constexpr uint8_t BACK_TO_HLT = 0xFD;  // -3: to the HLT before the jump
-  std::vector<uint8_t> image(size);
-  for (size_t i = 0; i + 3 <= image.size(); i += 3) {
-    image[i] = HLT;
-    image[i + 1] = JMP_SHORT;
-    image[i + 2] = BACK_TO_HLT;
-  }
-  return image;
-}
-
 void fuzz_forget_saves() {
   unlink("swan.eep");
   // The cartridge save's path, as the last machine with save memory made it.

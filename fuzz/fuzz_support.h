@@ -1,5 +1,6 @@
-// Shared set-up of the fuzz targets: a headless platform, a private working
-// directory for the save files, and a machine made from an image in memory.
+// Shared set-up of the fuzz targets that test the host layer around a
+// machine: a headless platform, a private working directory for the save
+// files, and the run's console powered on from an image in memory.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,6 @@ void fuzz_setup();
 // resets the machine on it; the image stays valid until fuzz_stop_machine.
 bool fuzz_start_machine(const std::vector<uint8_t>& image);
 void fuzz_stop_machine();
-// An image of size bytes of idle code everywhere: HLT, then a short jump back
-// to it, so the machine only wakes for interrupts whatever address it runs.
-std::vector<uint8_t> fuzz_idle_image(size_t size);
 // Removes the save files that the last run's shut-down wrote, so that each
 // input starts from the same machine and a failure replays on its own.
 void fuzz_forget_saves();
