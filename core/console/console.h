@@ -29,7 +29,9 @@ namespace kest {
 inline constexpr int PICTURE_COLUMNS = PICTURE_WIDTH;
 inline constexpr int PICTURE_ROWS = PICTURE_HEIGHT;
 // A frame is 159 lines of 256 cycles of the 3.072 MHz clock.
-inline constexpr double FRAMES_PER_SECOND = 3072000.0 / (159.0 * 256.0);
+inline constexpr uint64_t CLOCK_HZ = 3072000;
+inline constexpr uint64_t CYCLES_PER_FRAME = 159 * 256;
+inline constexpr double FRAMES_PER_SECOND = double(CLOCK_HZ) / double(CYCLES_PER_FRAME);
 // Stereo samples (left, right) at exactly 44100 a second on the console's
 // clock: 584.325 a frame, so each frame gives 584 or 585 of them (23373
 // every 40 frames), never more than MAX_SAMPLE_PAIRS_PER_FRAME.
@@ -61,6 +63,16 @@ inline constexpr size_t INTERNAL_EEPROM_SIZE = 1024;
 
 // Monochrome colour schemes: the 16 shades drawn as steps of one tint.
 enum class MonoScheme : int { White = 0, Amber = 1, Green = 2, Blue = 3 };
+
+// The images the console runs: from one 64 KiB bank up to the 16 MiB its
+// bank registers reach.
+inline constexpr size_t IMAGE_MIN_SIZE = 0x10000;
+inline constexpr size_t IMAGE_MAX_SIZE = 0x1000000;
+
+// The boot ROMs the console can start through: the WonderSwan's and the
+// Color's.
+inline constexpr size_t MONO_BOOT_ROM_SIZE = 0x1000;    // 4 KiB
+inline constexpr size_t COLOUR_BOOT_ROM_SIZE = 0x2000;  // 8 KiB
 
 struct PowerOnData {
   // The cartridge image as loaded (a plain file's bytes, or a zip member's).

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/ws/machine.h"
+struct Machine;
 
 inline constexpr int OWNER_NAME_LENGTH = 16;
 inline constexpr uint32_t OWNER_NAME_OFFSET = 0x360;      // 16 characters, space-padded

@@ -11,7 +11,6 @@
 #include <span>
 #include <vector>
 
-#include "core/ws/boot_rom.h"
 #include "core/ws/owner_data.h"
 #include "frontends/kest/mmu_hack.h"
 #include "frontends/kest/options.h"
@@ -104,10 +103,10 @@ std::vector<uint8_t> read_boot_rom(const char* path) {
     if (f) std::fclose(f);
     return {};
   }
-  std::vector<uint8_t> image(BOOT_ROM_COLOUR_SIZE + 1);
+  std::vector<uint8_t> image(kest::COLOUR_BOOT_ROM_SIZE + 1);
   image.resize(std::fread(image.data(), 1, image.size(), f));
   std::fclose(f);
-  if (image.size() != BOOT_ROM_MONO_SIZE && image.size() != BOOT_ROM_COLOUR_SIZE) {
+  if (image.size() != kest::MONO_BOOT_ROM_SIZE && image.size() != kest::COLOUR_BOOT_ROM_SIZE) {
     std::fprintf(stderr, "kest: boot ROM %s is not 4 KiB or 8 KiB (%lld bytes); starting without it\n",
                  printable(path).c_str(), static_cast<long long>(st.st_size));
     return {};

@@ -52,7 +52,7 @@ int fail_to_open(int err) {
 
 // The size part of a refusal: too small or too large for a cartridge.
 int fail_on_size(const char* what, uint64_t size) {
-  if (size < ROM_MIN_SIZE)
+  if (size < kest::IMAGE_MIN_SIZE)
     return fail("%s is smaller than 64 KiB (%llu bytes)", what, static_cast<unsigned long long>(size));
   return fail("%s is larger than 16 MiB (%llu bytes)", what, static_cast<unsigned long long>(size));
 }
@@ -69,7 +69,7 @@ ZipKind zip_signature_of(std::FILE* f) {
   return ZipKind::None;
 }
 
-bool size_acceptable(uint64_t size) { return size >= ROM_MIN_SIZE && size <= ROM_MAX_SIZE; }
+bool size_acceptable(uint64_t size) { return size >= kest::IMAGE_MIN_SIZE && size <= kest::IMAGE_MAX_SIZE; }
 
 // The archive as minizip sees it: the open file, ending after the end
 // record's fixed fields. minizip looks for that record only in the last

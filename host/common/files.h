@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/ws/machine.h"  // ROM_MIN_SIZE, ROM_MAX_SIZE
+#include "core/console/console.h"  // IMAGE_MIN_SIZE, IMAGE_MAX_SIZE
 
 int load_rom(const char* path, uint8_t** buffer, uint32_t* size);
 

@@ -4,7 +4,6 @@
 // picture for the window and screenshots, its orientation for the view).
 #pragma once
 #include "core/console/console.h"
-#include "core/ws/machine.h"
 
 kest::Console& run_console();
 

@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <numeric>
 
-#include "core/ws/frame_loop.h"
+#include "core/console/console.h"
 
 inline constexpr uint64_t MS_PER_SECOND = 1000;
 
 // Ticks per millisecond as a reduced fraction (4 / 53), so that the
 // products stay far from overflowing.
-inline constexpr uint64_t TICKS_PER_MS_NUM = WS_CLOCK_HZ / std::gcd(WS_CLOCK_HZ, WS_CYCLES_PER_FRAME * MS_PER_SECOND);
+inline constexpr uint64_t TICKS_PER_MS_NUM =
+    kest::CLOCK_HZ / std::gcd(kest::CLOCK_HZ, kest::CYCLES_PER_FRAME * MS_PER_SECOND);
 inline constexpr uint64_t TICKS_PER_MS_DEN =
-    WS_CYCLES_PER_FRAME * MS_PER_SECOND / std::gcd(WS_CLOCK_HZ, WS_CYCLES_PER_FRAME * MS_PER_SECOND);
+    kest::CYCLES_PER_FRAME * MS_PER_SECOND / std::gcd(kest::CLOCK_HZ, kest::CYCLES_PER_FRAME * MS_PER_SECOND);
 
 // The frame tick a millisecond clock has reached (tick 0 at 0 ms).
 inline constexpr uint64_t tick_at_ms(uint64_t ms) { return ms * TICKS_PER_MS_NUM / TICKS_PER_MS_DEN; }

@@ -33,9 +33,9 @@ void make_sparse(const std::string& path, off_t size) {
 const std::vector<BadImage>& bad_images() {
   static const std::vector<BadImage> cases = {
       {"missing", [](const std::string&) {}, "no such file"},
-      {"one byte under a bank", [](const std::string& p) { write_file(p, nop_image(ROM_MIN_SIZE - 1)); }, "the file is smaller than 64 KiB (65535 bytes)"},
+      {"one byte under a bank", [](const std::string& p) { write_file(p, nop_image(kest::IMAGE_MIN_SIZE - 1)); }, "the file is smaller than 64 KiB (65535 bytes)"},
       {"empty", [](const std::string& p) { write_file(p, {}); }, "the file is smaller than 64 KiB (0 bytes)"},
-      {"over 16 MiB (sparse)", [](const std::string& p) { make_sparse(p, ROM_MAX_SIZE + 1); }, "the file is larger than 16 MiB (16777217 bytes)"},
+      {"over 16 MiB (sparse)", [](const std::string& p) { make_sparse(p, kest::IMAGE_MAX_SIZE + 1); }, "the file is larger than 16 MiB (16777217 bytes)"},
       {"plain file starting with the zip signature",
        [](const std::string& p) {
          auto image = nop_image(128 * KIB);
@@ -53,10 +53,10 @@ const std::vector<BadImage>& bad_images() {
          ASSERT_TRUE(write_zip(p, {{"roms/", {}}, {"roms/game.ws", nop_image(128 * KIB)}}));
        }, "zip archive without a usable member: its first member, roms/, is a folder"},
       {"zip: member of one byte under a bank",
-       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(ROM_MIN_SIZE - 1)}})); }, "zip archive without a usable member: its first member, game.ws, is smaller than 64 KiB (65535 bytes)"},
+       [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(kest::IMAGE_MIN_SIZE - 1)}})); }, "zip archive without a usable member: its first member, game.ws, is smaller than 64 KiB (65535 bytes)"},
       {"zip: member over 16 MiB",
        [](const std::string& p) {
-         ASSERT_TRUE(write_zip(p, {{"game.ws", std::vector<uint8_t>(ROM_MAX_SIZE + 1, 0)}}));
+         ASSERT_TRUE(write_zip(p, {{"game.ws", std::vector<uint8_t>(kest::IMAGE_MAX_SIZE + 1, 0)}}));
        }, "zip archive without a usable member: its first member, game.ws, is larger than 16 MiB (16777217 bytes)"},
       {"zip: truncated member (deflate stream cut short)",
        [](const std::string& p) {
@@ -131,8 +131,8 @@ struct GoodImage {
 
 TEST(ImageLoading, SmallestAndZippedImagesRun) {
   const GoodImage cases[] = {
-      {"plain, one bank", [](const std::string& p) { write_file(p, nop_image(ROM_MIN_SIZE)); }, ""},
-      {"plain, 16 MiB", [](const std::string& p) { write_file(p, nop_image(ROM_MAX_SIZE)); }, ""},
+      {"plain, one bank", [](const std::string& p) { write_file(p, nop_image(kest::IMAGE_MIN_SIZE)); }, ""},
+      {"plain, 16 MiB", [](const std::string& p) { write_file(p, nop_image(kest::IMAGE_MAX_SIZE)); }, ""},
       {"zip, deflated",
        [](const std::string& p) { ASSERT_TRUE(write_zip(p, {{"Game Name.wsc", nop_image(256 * KIB)}})); },
        "size=262144 Game Name.wsc\n"},
@@ -141,7 +141,7 @@ TEST(ImageLoading, SmallestAndZippedImagesRun) {
        "size=65536 " + std::string(255, 'n') + "\n"},
       {"zip, stored, one bank, other members after it",
        [](const std::string& p) {
-         ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(ROM_MIN_SIZE), false}, {"notes.txt", {'x'}}}));
+         ASSERT_TRUE(write_zip(p, {{"game.ws", nop_image(kest::IMAGE_MIN_SIZE), false}, {"notes.txt", {'x'}}}));
        },
        "size=65536 game.ws\n"},
   };
