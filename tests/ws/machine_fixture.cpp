@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include "core/ws/eeprom.h"
 #include "core/ws/keys.h"
@@ -22,11 +21,6 @@ std::vector<uint8_t> make_image(const ImageSpec& spec) {
   bytes[end - 4] = spec.flags;
   bytes[end - 3] = spec.mapper;
   return bytes;
-}
-
-Machine& MachineTest::own_machine() {
-  static const std::unique_ptr<Machine> m(new Machine());
-  return *m;
 }
 
 void MachineTest::SetUp() {

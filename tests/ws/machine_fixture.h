@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,10 @@ std::vector<uint8_t> make_image(const ImageSpec& spec);
 
 class MachineTest : public ::testing::Test {
  protected:
-  // On the tests' own machine, or on the one given (the host layer's tests
-  // give the run console's, which the host's code around it works on).
-  MachineTest() : MachineTest(own_machine()) {}
+  // On a machine of the test's own, made for it (zeroed, as a new machine
+  // is) and gone with it, or on the one given (the host layer's tests give
+  // the run console's, which the host's code around it works on).
+  MachineTest() : ownMachine_(std::make_unique<Machine>()), machine_(*ownMachine_) {}
   explicit MachineTest(Machine& m) : machine_(m) {}
 
   void SetUp() override;
@@ -43,9 +45,7 @@ class MachineTest : public ::testing::Test {
   std::vector<uint8_t> image;
 
  private:
-  // Made once (it is large); each test creates it afresh from its image.
-  static Machine& own_machine();
-
+  std::unique_ptr<Machine> ownMachine_;
   Machine& machine_;
   std::string oldCwd_;
 };
