@@ -145,6 +145,7 @@ bool wrote(Machine& m, uint32_t at, int reg) {
 }  // namespace
 
 bool previous_instruction_wrote(Machine& m, int reg) {
-  if (m.cpu.decode.previous == NO_INSTRUCTION) return false;
-  return wrote(m, m.cpu.decode.previous, reg);
+  const uint32_t previous = previous_instruction_ip(m);
+  if (previous == NO_INSTRUCTION) return false;
+  return wrote(m, previous, reg);
 }

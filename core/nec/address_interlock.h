@@ -9,16 +9,28 @@
 #pragma once
 #include <cstdint>
 
+#include "core/nec/fetch.h"
 #include "core/ws/machine.h"
 
-// The run loop, before each instruction.
-inline void note_instruction_start(Machine& m, uint32_t ip) {
+// The run loop, before the instruction at pc. The starts are noted with
+// codeBase's low half in them (processor.h).
+inline void note_instruction_start(Machine& m, const uint8_t* pc) {
   m.cpu.decode.previous = m.cpu.decode.current;
-  m.cpu.decode.current = ip;
+  m.cpu.decode.current = code_address(pc);
 }
 // After a transfer of control the instruction before the target is the
 // transfer, which writes no address register.
-inline void forget_previous_instruction(Machine& m) { m.cpu.decode.current = NO_INSTRUCTION; }
+inline void forget_previous_instruction(Machine& m) {
+  m.cpu.decode.current = NO_INSTRUCTION + code_base_low(m);
+}
+// The IP of the instruction running now, and of the one before it (or
+// NO_INSTRUCTION).
+inline uint32_t current_instruction_ip(const Machine& m) {
+  return m.cpu.decode.current - code_base_low(m);
+}
+inline uint32_t previous_instruction_ip(const Machine& m) {
+  return m.cpu.decode.previous - code_base_low(m);
+}
 
 // True when the instruction before this one wrote 16-bit register reg (or a
 // byte of it).

@@ -20,29 +20,44 @@ inline constexpr int32_t CYCLES_PER_FETCHED_WORD = 2;
 inline constexpr int32_t QUEUE_WORDS = 8;
 inline constexpr uint16_t WORD_ADDRESS_MASK = 0xFFFE;
 
-// IPs are taken as 32-bit values below 0x10000, so that the run loop's IP,
-// a plain pointer difference, needs no masking.
-inline int32_t even_address(uint32_t ip) { return static_cast<int32_t>(ip & WORD_ADDRESS_MASK); }
+inline constexpr uint32_t FULL_QUEUE_CYCLES = CYCLES_PER_FETCHED_WORD * QUEUE_WORDS;
+
+// The low half of codeBase, which the refill point and the noted instruction
+// starts carry while the machine runs (processor.h), and that of a code
+// pointer: their difference is the IP.
+inline uint32_t code_base_low(const Machine& m) { return static_cast<uint32_t>(m.cpu.codeBase); }
+inline uint32_t code_address(const uint8_t* pc) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pc));
+}
+
+// IPs are taken as 32-bit values below 0x10000.
+inline uint32_t even_address(uint32_t ip) { return ip & WORD_ADDRESS_MASK; }
 // A transfer of control to ip has just ended (its cycles are charged).
 inline void refill_queue_at(Machine& m, uint32_t ip) {
-  m.cpu.fetch.origin = m.cpu.ICount + even_address(ip);
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + even_address(ip) + code_base_low(m);
 }
 // The queue is full from ip on, as after a long wait.
 inline void queue_full_at(Machine& m, uint32_t ip) {
-  m.cpu.fetch.origin = m.cpu.ICount + CYCLES_PER_FETCHED_WORD * QUEUE_WORDS + even_address(ip);
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + FULL_QUEUE_CYCLES + even_address(ip) +
+                       code_base_low(m);
 }
 // The value of the cycle count by which the word holding ip has arrived (one
 // byte a cycle: the word's address counts the cycles). An ip below the
 // refill point (the segment wrapped round) reads as long arrived.
-inline int32_t arrival_of(Machine& m, uint32_t ip) { return m.cpu.fetch.origin - even_address(ip); }
+inline int32_t arrival_of(Machine& m, uint32_t ip) {
+  return static_cast<int32_t>(m.cpu.fetch.origin - code_base_low(m) - even_address(ip));
+}
 
-// Before the instruction at ip: waits for its opcode's word, or notes that
-// the queue ran full while the code was busy elsewhere.
-inline void wait_for_fetch(Machine& m, uint32_t ip) {
-  const int32_t ready = arrival_of(m, ip);
-  if (m.cpu.ICount > ready) {
+// Before the instruction at pc, with the cycle count at count: waits for its
+// opcode's word, or notes that the queue ran full while the code was busy
+// elsewhere. codeBase is even, so pc's even address is the opcode word's
+// plus codeBase.
+inline void wait_for_fetch(Machine& m, const uint8_t* pc, int32_t count) {
+  const uint32_t word = code_address(pc) & ~uint32_t{1};
+  const auto ready = static_cast<int32_t>(m.cpu.fetch.origin - word);
+  if (count > ready) {
     m.cpu.ICount = ready;
-  } else if (m.cpu.ICount < ready - CYCLES_PER_FETCHED_WORD * QUEUE_WORDS) {
-    queue_full_at(m, ip);
+  } else if (count < ready - static_cast<int32_t>(FULL_QUEUE_CYCLES)) {
+    m.cpu.fetch.origin = static_cast<uint32_t>(count) + FULL_QUEUE_CYCLES + word;
   }
 }

@@ -48,7 +48,7 @@ inline void defer_to_next_slice(Machine& m) {
 inline const uint8_t* run_in_next_slice(Machine& m) {
   defer_to_next_slice(m);
   m.cpu.interruptShadow = 1;
-  return code_at(m, static_cast<uint16_t>(m.cpu.decode.current));
+  return code_at(m, static_cast<uint16_t>(current_instruction_ip(m)));
 }
 
 // A port write may raise a cause (enabling it, starting the serial port):

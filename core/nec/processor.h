@@ -52,8 +52,14 @@ struct NecRegisters {
 // run loop's check is a subtraction: the value of the cycle count by which
 // the word holding ip has arrived is origin - (ip & ~1) (origin: the cycle
 // count at the refill, plus the refill point's even address).
+//
+// While the machine runs, origin and the instruction starts below also hold
+// the low 32 bits of codeBase (an even number), all modulo 2^32, so that the
+// run loop takes them from the code pointer itself, without working out IP:
+// origin - (pc & ~1) is then the arrival. They follow codeBase when it moves;
+// a state holds them without it.
 struct NecFetch {
-  int32_t origin;
+  uint32_t origin;
 };
 
 // Where the last two instructions started, for the address interlock
@@ -116,8 +122,9 @@ struct NecProcessor {
   // all their bytes in that block.
   const uint8_t* codeWindow;
   uint32_t windowFastEnd;
-  // The bytes of an instruction that is not read straight from the window.
-  uint8_t bounceBuffer[CODE_BYTES_AHEAD];
+  // The bytes of an instruction that is not read straight from the window,
+  // from its first or second byte (whichever keeps codeBase even).
+  uint8_t bounceBuffer[CODE_BYTES_AHEAD + 1];
 
   // The instruction trace (trace.h): where its lines go (null: off) and the
   // range of completed frames it covers.

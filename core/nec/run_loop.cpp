@@ -40,18 +40,27 @@ void interrupt_entry(Machine& m, uint32_t vector) {
   forget_previous_instruction(m);
 }
 
-// One instruction: the opcode byte at pc once the queue has it, then its
-// handler.
-inline const uint8_t* step(Machine& m, const uint8_t* pc) {
-  if (!in_fast_window(m, pc)) [[unlikely]]
-    pc = nec_codeAhead(m, pc);
-  // Inside the window, and at the start of a freshly filled bounce buffer,
-  // pc is exactly codeBase + IP: the difference is the IP without masking.
-  const auto ip = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pc) - m.cpu.codeBase);
-  wait_for_fetch(m, ip);
-  note_instruction_start(m, ip);
+// The instruction at pc, inside the window or at the start of a freshly
+// filled bounce buffer, where pc is exactly codeBase + IP, which is all the
+// queue and the interlock's note need (processor.h): the opcode byte once
+// the queue has it, then its handler. count is the cycle count now.
+inline const uint8_t* run_instruction_at(Machine& m, const uint8_t* pc, int32_t count) {
+  wait_for_fetch(m, pc, count);
+  note_instruction_start(m, pc);
   const uint8_t op = *pc;
   return nec_instruction[op](m, pc + 1);
+}
+
+// One instruction. The cycle count is read before the window check, next to
+// the loop's own test of it, so that the fast path needs no second load;
+// the bounce path reads it again after its call.
+inline const uint8_t* step(Machine& m, const uint8_t* pc) {
+  const int32_t count = m.cpu.ICount;
+  if (!in_fast_window(m, pc)) [[unlikely]] {
+    pc = nec_codeAhead(m, pc);
+    return run_instruction_at(m, pc, m.cpu.ICount);
+  }
+  return run_instruction_at(m, pc, count);
 }
 
 // One instruction on the careful path, which also ends an interrupt shadow:
@@ -65,27 +74,41 @@ inline const uint8_t* careful_step(Machine& m, const uint8_t* pc) {
   return pc;
 }
 
+// codeBase moves: the queue's refill point and the noted instruction starts,
+// which carry its low half, move with it.
+void move_code_base(Machine& m, uintptr_t base) {
+  const uint32_t shift = static_cast<uint32_t>(base) - code_base_low(m);
+  m.cpu.fetch.origin += shift;
+  m.cpu.decode.previous += shift;
+  m.cpu.decode.current += shift;
+  m.cpu.codeBase = base;
+}
+
 }  // namespace
 
 const uint8_t* nec_codeAhead(Machine& m, const uint8_t* pc) {
   const uint16_t ip = ip_of(m, pc);
   if (m.cpu.codeWindow && ip < m.cpu.windowFastEnd) {
-    m.cpu.codeBase = reinterpret_cast<uintptr_t>(m.cpu.codeWindow);
+    move_code_base(m, reinterpret_cast<uintptr_t>(m.cpu.codeWindow));
     m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
     return m.cpu.codeWindow + ip;
   }
   // Near the end of the window (or with none): the next bytes at CS:IP,
   // wrapping at 16 bits, each read through the bank table. IP stays
-  // pc - codeBase for the pointers the instruction computes from it.
+  // pc - codeBase for the pointers the instruction computes from it; the
+  // bytes go to the buffer's first or second byte, whichever has IP's
+  // parity, so that codeBase stays even.
+  uint8_t* const bytes =
+      m.cpu.bounceBuffer + ((reinterpret_cast<uintptr_t>(m.cpu.bounceBuffer) ^ ip) & 1);
   const uint32_t base = seg_base(m, CS);
   for (uint32_t i = 0; i < CODE_BYTES_AHEAD; ++i) {
-    m.cpu.bounceBuffer[i] = read_byte(m, base + static_cast<uint16_t>(ip + i));
+    bytes[i] = read_byte(m, base + static_cast<uint16_t>(ip + i));
   }
-  m.cpu.codeBase = reinterpret_cast<uintptr_t>(m.cpu.bounceBuffer) - ip;
+  move_code_base(m, reinterpret_cast<uintptr_t>(bytes) - ip);
   // The next instruction is looked at again, whether it lies in the buffer
   // or not.
   m.cpu.fastLimit = 0;
-  return m.cpu.bounceBuffer;
+  return bytes;
 }
 
 namespace {
@@ -112,17 +135,20 @@ void nec_refreshCodeWindow(Machine& m) {
   const uint32_t bank = base >> 16;
   const uint32_t offset = base & 0xFFFF;
   const uint32_t bytes = m.romMap[bank] ? contiguous_code_bytes(m, bank, offset) : 0;
-  if (bytes > CODE_BYTES_AHEAD) {
+  // The queue's arithmetic needs an even codeBase (processor.h): a block at an
+  // odd host address, should there be one, is read through the bounce buffer.
+  const bool evenBlock = (reinterpret_cast<uintptr_t>(m.romMap[bank]) & 1) == 0;
+  if (bytes > CODE_BYTES_AHEAD && evenBlock) {
     m.cpu.codeWindow = m.romMap[bank] + offset;
     m.cpu.windowFastEnd = bytes - CODE_BYTES_AHEAD;
-    m.cpu.codeBase = reinterpret_cast<uintptr_t>(m.cpu.codeWindow);
+    move_code_base(m, reinterpret_cast<uintptr_t>(m.cpu.codeWindow));
     m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
   } else {
     // Every instruction goes through the bounce buffer; code_at() pointers
     // are plain IP values until then.
     m.cpu.codeWindow = nullptr;
     m.cpu.windowFastEnd = 0;
-    m.cpu.codeBase = 0;
+    move_code_base(m, 0);
     m.cpu.fastLimit = 0;
   }
 }
@@ -171,7 +197,7 @@ void nec_reset(Machine& m) {
 // one, and one that ran past it entirely leaves this slice nothing to run.
 int nec_execute(Machine& m, int cycles) {
   m.cpu.ICount += cycles;
-  m.cpu.fetch.origin += cycles;
+  m.cpu.fetch.origin += static_cast<uint32_t>(cycles);
   const int32_t start = m.cpu.ICount;
   if (m.cpu.ICount <= 0) return 0;
   // After HLT the processor idles until the interrupt controller asserts its

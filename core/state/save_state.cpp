@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "core/audio/sound.h"
 #include "core/gpu/gpu.h"
@@ -45,8 +46,18 @@ void for_each_field(M& m, Visit&& visit) {
   auto& cpu = m.cpu;
   visit(&cpu.I, sizeof cpu.I);
   visit(&cpu.ICount, sizeof cpu.ICount);
-  visit(&cpu.fetch, sizeof cpu.fetch);
-  visit(&cpu.decode, sizeof cpu.decode);
+  // The refill point and the instruction starts without the code base they
+  // carry while the machine runs (restored with none: machine_state_restore).
+  if constexpr (std::is_const_v<M>) {
+    const uint32_t base = code_base_low(m);
+    const NecFetch fetch{cpu.fetch.origin - base};
+    const NecDecode decode{cpu.decode.previous - base, cpu.decode.current - base};
+    visit(&fetch, sizeof fetch);
+    visit(&decode, sizeof decode);
+  } else {
+    visit(&cpu.fetch, sizeof cpu.fetch);
+    visit(&cpu.decode, sizeof cpu.decode);
+  }
   visit(&cpu.repeatResumes, sizeof cpu.repeatResumes);
   visit(&cpu.interruptShadow, sizeof cpu.interruptShadow);
   visit(&cpu.no_interrupt, sizeof cpu.no_interrupt);
@@ -133,14 +144,17 @@ void machine_state_restore(Machine& m, const uint8_t* in) {
   if (cpu.EA > MAX_LINEAR_ADDRESS) cpu.EA &= ONE_MEGABYTE_MASK;
   cpu.prefix_base &= SEGMENT_BASE_MASK;
   if (cpu.ICount < -MAX_CARRY_CYCLES || cpu.ICount > MAX_CARRY_CYCLES) cpu.ICount = 0;
-  if (cpu.fetch.origin < cpu.ICount - MAX_CARRY_CYCLES ||
-      cpu.fetch.origin > cpu.ICount + MAX_CARRY_CYCLES) {
-    cpu.fetch.origin = cpu.ICount;
+  const auto origin = static_cast<int32_t>(cpu.fetch.origin);
+  if (origin < cpu.ICount - MAX_CARRY_CYCLES || origin > cpu.ICount + MAX_CARRY_CYCLES) {
+    cpu.fetch.origin = static_cast<uint32_t>(cpu.ICount);
   }
   cpu.repeatResumes &= 1;
   cpu.interruptShadow &= 1;
   if (cpu.decode.previous > NO_INSTRUCTION) cpu.decode.previous = NO_INSTRUCTION;
   if (cpu.decode.current > NO_INSTRUCTION) cpu.decode.current = NO_INSTRUCTION;
+  // Those three are held without a code base: the window below takes them
+  // from none.
+  cpu.codeBase = 0;
   ws_rtc_stateLoaded(m);
 
   const uint8_t* P = m.ws.ioPorts;
