@@ -4,37 +4,17 @@
 // the frame counts and rewind follow the console, and the console refuses
 // what it cannot run.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/console/console.h"
 #include "support/files.h"
+#include "support/png_file.h"
 #include "support/process.h"
 
 namespace {
-
-// A PNG as 0x00RRGGBB pixels, or empty.
-std::vector<uint32_t> read_png(const std::string& path, int* width, int* height) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  std::vector<uint32_t> pixels;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return pixels;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-    *width = static_cast<int>(png.width);
-    *height = static_cast<int>(png.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-      pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
-  }
-  png_image_free(&png);
-  return pixels;
-}
 
 std::vector<uint32_t> picture_of(const kest::Console& console) {
   std::vector<uint32_t> pixels(kest::PICTURE_COLUMNS * kest::PICTURE_ROWS);
@@ -47,11 +27,10 @@ std::vector<uint32_t> kest_screenshot(const TempDir& dir, int frames, const char
                                 "--screenshot", dir.file("kest.png")},
                                dir.path(), 120);
   EXPECT_EQ(r.status, 0) << r.err;
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels = read_png(dir.file("kest.png"), &width, &height);
-  EXPECT_EQ(width, kest::PICTURE_COLUMNS);
-  EXPECT_EQ(height, kest::PICTURE_ROWS);
-  return pixels;
+  XrgbImage shot = read_png_xrgb(dir.file("kest.png"));
+  EXPECT_EQ(shot.width, kest::PICTURE_COLUMNS);
+  EXPECT_EQ(shot.height, kest::PICTURE_ROWS);
+  return shot.pixels;
 }
 
 TEST(FrameInterface, DemoPictureAfter600FramesIsKests) {

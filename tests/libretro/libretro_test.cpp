@@ -3,7 +3,6 @@
 // what the kest binary gives for the same cartridge, frames and buttons.
 #include <gtest/gtest.h>
 #include <link.h>
-#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "support/cartridge_files.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/png_file.h"
 #include "support/zip_builder.h"
 
 namespace {
@@ -34,28 +34,8 @@ namespace {
 const std::string kDemoData = std::string(KEST_SOURCE_DIR) + "/tests/demo/data/";
 const std::string kDemoReference = std::string(KEST_SOURCE_DIR) + "/tests/demo/reference/";
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB
-};
-
-Image read_png(const std::string& path) {
-  Image image;
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-      image.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
-  }
-  png_image_free(&png);
-  return image;
-}
+// Pictures as 0x00RRGGBB pixels.
+using Image = XrgbImage;
 
 Image picture_of(const RetroFrontend& f) {
   return {static_cast<int>(f.pictureWidth()), static_cast<int>(f.pictureHeight()), f.picture()};
@@ -92,7 +72,7 @@ Image kest_screenshot(const TempDir& dir, const std::string& rom, int frames,
   args.insert(args.end(), extra.begin(), extra.end());
   const RunResult r = run_kest(args, dir.path(), 120);
   EXPECT_EQ(r.status, 0) << r.err;
-  return read_png(dir.file("kest.png"));
+  return read_png_xrgb(dir.file("kest.png"));
 }
 
 // The buttons of a kest input file, frame by frame: each line's buttons act
@@ -384,7 +364,7 @@ TEST(LibretroCore, RecordedGameAndItsSaveAreKests) {
   const std::vector<uint8_t> save = read_file(saveFile);
   std::memcpy(f.memory(RETRO_MEMORY_SAVE_RAM), save.data(), save.size());
   run_frames(f, 70);
-  expect_same_picture(picture_of(f), read_png(kDemoReference + "title_hiscore.png"), "the next run's title");
+  expect_same_picture(picture_of(f), read_png_xrgb(kDemoReference + "title_hiscore.png"), "the next run's title");
 }
 
 // Seconds since 2000-01-01 00:00:00 of a calendar time, counted as the
@@ -761,7 +741,7 @@ TEST(RetroArch, RunsTheInstalledCoreHeadless) {
   const std::string log = r.out + r.err;
   EXPECT_NE(log.find("matches core file \"" + cores + "/kest_libretro.so\""), std::string::npos) << log;
   EXPECT_NE(log.find("[Kest]"), std::string::npos) << "the core's log did not reach RetroArch";
-  const Image shot = read_png(dir.file("retroarch.png"));
+  const Image shot = read_png_xrgb(dir.file("retroarch.png"));
   ASSERT_GT(shot.width, 0) << "no screenshot";
   expect_same_picture(shot, want, "RetroArch's screenshot");
   EXPECT_EQ(read_file(dir.file("saves/demo.srm")).size(), 32768u);
@@ -781,7 +761,7 @@ TEST(RetroArch, RunsTheInstalledCoreHeadless) {
   const RunResult a = run_retroarch(dir, runAhead, "kest_libretro", rom_path("demo.wsc"), 300);
   ASSERT_EQ(a.status, 0) << a.out << a.err;
   EXPECT_EQ((a.out + a.err).find("Run-Ahead unavailable"), std::string::npos) << a.out << a.err;
-  expect_same_picture(read_png(dir.file("retroarch.png")), ahead, "RetroArch's screenshot with run-ahead");
+  expect_same_picture(read_png_xrgb(dir.file("retroarch.png")), ahead, "RetroArch's screenshot with run-ahead");
 }
 
 // Under an X server of its own (Xvfb) with the OpenGL driver, RetroArch shows
@@ -820,7 +800,7 @@ TEST(RetroArch, ShowsAVerticalCartridgeTurnedUnderXvfb) {
   kill(xvfb, SIGTERM);
   wait_program(xvfb, 10);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const Image shot = read_png(dir.file("retroarch.png"));
+  const Image shot = read_png_xrgb(dir.file("retroarch.png"));
   ASSERT_GT(shot.width, 0) << "no screenshot";
   // Upright, 144:224 (the window is whole pixels, so within a pixel or two).
   EXPECT_NEAR(static_cast<double>(shot.width) / shot.height, 144.0 / 224.0, 0.02);

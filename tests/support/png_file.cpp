@@ -21,3 +21,12 @@ RgbImage read_png(const std::string& path) {
   result.rgb = std::move(rgb);
   return result;
 }
+
+XrgbImage read_png_xrgb(const std::string& path) {
+  const RgbImage rgb = read_png(path);
+  XrgbImage image{rgb.width, rgb.height, {}};
+  image.pixels.reserve(rgb.rgb.size() / 3);
+  for (size_t i = 0; i + 2 < rgb.rgb.size(); i += 3)
+    image.pixels.push_back(uint32_t(rgb.rgb[i]) << 16 | uint32_t(rgb.rgb[i + 1]) << 8 | rgb.rgb[i + 2]);
+  return image;
+}
