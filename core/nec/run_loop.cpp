@@ -43,10 +43,12 @@ void interrupt_entry(Machine& m, uint32_t vector) {
 // The instruction at pc, inside the window or at the start of a freshly
 // filled bounce buffer, where pc is exactly codeBase + IP, which is all the
 // queue and the interlock's note need (processor.h): the opcode byte once
-// the queue has it, then its handler. count is the cycle count now.
+// the queue has it, then its handler. count is the cycle count now. The
+// note comes first, where it stores pc as it is (two host instructions
+// fewer than after the wait, which masks a copy of it).
 inline const uint8_t* run_instruction_at(Machine& m, const uint8_t* pc, int32_t count) {
-  wait_for_fetch(m, pc, count);
   note_instruction_start(m, pc);
+  wait_for_fetch(m, pc, count);
   const uint8_t op = *pc;
   return nec_instruction[op](m, pc + 1);
 }
