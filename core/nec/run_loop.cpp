@@ -266,8 +266,20 @@ void nec_drop_cycle_carry(Machine& m) {
   forget_previous_instruction(m);
 }
 
+// The ids name the general and the segment registers in the instruction
+// set's own order, so each group maps straight onto its array.
+static_assert(NEC_DI - NEC_AX == DI - AX && NEC_DS - NEC_ES == DS - ES);
+namespace {
+constexpr bool is_word_register_id(int id) { return id >= NEC_AX && id <= NEC_DI; }
+constexpr bool is_segment_register_id(int id) { return id >= NEC_ES && id <= NEC_DS; }
+}  // namespace
+
 void nec_set_reg(Machine& m, int id, int value) {
   const uint16_t v = static_cast<uint16_t>(value);
+  if (is_word_register_id(id)) {
+    m.cpu.I.regs[id - NEC_AX] = v;
+    return;
+  }
   switch (id) {
     case NEC_IP:
       m.cpu.I.ip = v;
@@ -275,47 +287,19 @@ void nec_set_reg(Machine& m, int id, int value) {
       refill_queue_at(m, v);
       forget_previous_instruction(m);
       break;
-    case NEC_AX:
-      m.cpu.I.regs[AX] = v;
-      break;
-    case NEC_CX:
-      m.cpu.I.regs[CX] = v;
-      break;
-    case NEC_DX:
-      m.cpu.I.regs[DX] = v;
-      break;
-    case NEC_BX:
-      m.cpu.I.regs[BX] = v;
-      break;
-    case NEC_SP:
-      m.cpu.I.regs[SP] = v;
-      break;
-    case NEC_BP:
-      m.cpu.I.regs[BP] = v;
-      break;
-    case NEC_SI:
-      m.cpu.I.regs[SI] = v;
-      break;
-    case NEC_DI:
-      m.cpu.I.regs[DI] = v;
-      break;
     case NEC_FLAGS:
       unpack_flags(m, v);
       // A flags write that sets IF takes a pending interrupt at once (once
       // there is a machine to hold one).
       ws_int_check(m);
       break;
-    case NEC_ES:
-      m.cpu.I.sregs[ES] = v;
-      break;
     case NEC_CS:
       set_cs(m, v);
       break;
+    case NEC_ES:
     case NEC_SS:
-      m.cpu.I.sregs[SS] = v;
-      break;
     case NEC_DS:
-      m.cpu.I.sregs[DS] = v;
+      m.cpu.I.sregs[id - NEC_ES] = v;
       break;
     case NEC_VECTOR:
       m.cpu.I.further[0] = static_cast<uint32_t>(value);
@@ -325,35 +309,13 @@ void nec_set_reg(Machine& m, int id, int value) {
 }
 
 int nec_get_reg(Machine& m, int id) {
+  if (is_word_register_id(id)) return m.cpu.I.regs[id - NEC_AX];
+  if (is_segment_register_id(id)) return m.cpu.I.sregs[id - NEC_ES];
   switch (id) {
     case NEC_IP:
       return m.cpu.I.ip;
-    case NEC_AX:
-      return m.cpu.I.regs[AX];
-    case NEC_CX:
-      return m.cpu.I.regs[CX];
-    case NEC_DX:
-      return m.cpu.I.regs[DX];
-    case NEC_BX:
-      return m.cpu.I.regs[BX];
-    case NEC_SP:
-      return m.cpu.I.regs[SP];
-    case NEC_BP:
-      return m.cpu.I.regs[BP];
-    case NEC_SI:
-      return m.cpu.I.regs[SI];
-    case NEC_DI:
-      return m.cpu.I.regs[DI];
     case NEC_FLAGS:
       return pack_flags(m);
-    case NEC_ES:
-      return m.cpu.I.sregs[ES];
-    case NEC_CS:
-      return m.cpu.I.sregs[CS];
-    case NEC_SS:
-      return m.cpu.I.sregs[SS];
-    case NEC_DS:
-      return m.cpu.I.sregs[DS];
     case NEC_VECTOR:
       return static_cast<int>(m.cpu.I.further[0]);
     default: return 0;
