@@ -50,10 +50,7 @@ start:
         mov al, 0x32
         out PALMONO_0_HIGH, al
 
-        mov si, tile_art
-        mov di, TILE_RAM
-        mov cx, (tile_art_end - tile_art) / 2
-        rep movsw
+        WS_COPY_WORDS tile_art, tile_art_end, TILE_RAM
         mov di, SCR1_MAP
         mov ax, TILE_BRICK
         mov cx, 1024

@@ -19,14 +19,8 @@ start:
         mov al, 0x80                    ; colour, 2 bpp
         out DISP_MODE, al
 
-        mov si, tile_art
-        mov di, TILE_RAM
-        mov cx, (tile_art_end - tile_art) / 2
-        rep movsw
-        mov si, palettes
-        mov di, PALETTE_RAM
-        mov cx, (palettes_end - palettes) / 2
-        rep movsw
+        WS_COPY_WORDS tile_art, tile_art_end, TILE_RAM
+        WS_COPY_WORDS palettes, palettes_end, PALETTE_RAM
 
         ; Screen 1: frames, palette (map column / 2) & 3, so that every
         ; 16 pixels of the map have their own colour.

@@ -33,10 +33,7 @@ start:
         mov al, 0x80
         out GDMA_CTRL, al
 
-        mov si, palettes
-        mov di, PALETTE_RAM
-        mov cx, (palettes_end - palettes) / 2
-        rep movsw
+        WS_COPY_WORDS palettes, palettes_end, PALETTE_RAM
 
         ; Screen 1: bricks, palette (map row / 4) & 3.
         mov di, SCR1_MAP
@@ -70,10 +67,7 @@ start:
         cmp bx, 1024
         jb .map2
 
-        mov si, sprites
-        mov di, SPRITE_TABLE
-        mov cx, (sprites_end - sprites) / 2
-        rep movsw
+        WS_COPY_WORDS sprites, sprites_end, SPRITE_TABLE
 
         mov al, 0x32
         out MAP_BASE, al

@@ -25,20 +25,14 @@ start:
         inc dx
         loop .ports
 
-        mov si, tile_art
-        mov di, TILE_RAM
-        mov cx, (tile_art_end - tile_art) / 2
-        rep movsw
+        WS_COPY_WORDS tile_art, tile_art_end, TILE_RAM
 
         mov di, SCR1_MAP
         mov cx, 1024
         mov ax, TILE_GRID | (1 << 9)
         rep stosw
 
-        mov si, sprites
-        mov di, SPRITE_TABLE
-        mov cx, (sprites_end - sprites) / 2
-        rep movsw
+        WS_COPY_WORDS sprites, sprites_end, SPRITE_TABLE
 
         mov al, 0x02
         out MAP_BASE, al
