@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/cartridge_sound.h"
 #include "support/files.h"
-#include "support/process.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -24,11 +24,7 @@ constexpr double PERIOD_SAMPLES = 64.0 * 128 * 44100 / 3072000;
 
 TEST(HyperVoiceCartridge, TheSquareWaveIsHeardAtItsRateAndLevel) {
   TempDir dir;
-  const RunResult r = run_kest({rom_path("hyper_voice.wsc"), "--headless", "--frames", std::to_string(FRAMES),
-                                "--wav", dir.file("hyper.wav")},
-                               dir.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  const WavFile wav = read_wav(dir.file("hyper.wav"));
+  const WavFile wav = record_cartridge_sound(dir, "hyper_voice.wsc", FRAMES);
   ASSERT_TRUE(wav.valid) << wav.problem;
   EXPECT_EQ(wav.left, wav.right) << "the mono target plays both sides alike";
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/cartridge_sound.h"
 #include "support/files.h"
-#include "support/process.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -28,11 +28,7 @@ constexpr double TONE_HZ = 375.0;
 
 TEST(SpeakerCartridge, TheSpeakerAloneIsHeardOnBothSides) {
   TempDir dir;
-  const RunResult r = run_kest({rom_path("speaker.wsc"), "--headless", "--frames", std::to_string(FRAMES),
-                                "--wav", dir.file("speaker.wav")},
-                               dir.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  const WavFile wav = read_wav(dir.file("speaker.wav"));
+  const WavFile wav = record_cartridge_sound(dir, "speaker.wsc", FRAMES);
   ASSERT_TRUE(wav.valid) << wav.problem;
   EXPECT_EQ(wav.left, wav.right) << "the speaker is mono";
 

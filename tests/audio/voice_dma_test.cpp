@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/cartridge_sound.h"
 #include "support/files.h"
-#include "support/process.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -22,11 +22,7 @@ constexpr int VOICE_STEP = 24;
 
 TEST(VoiceDma, EachByteIsHeardAsOneVoiceStepAtItsOwnTime) {
   TempDir dir;
-  const RunResult r = run_kest(
-      {rom_path("voice.wsc"), "--headless", "--frames", "4", "--wav", dir.file("voice.wav")},
-      dir.path());
-  ASSERT_EQ(r.status, 0) << r.err;
-  const WavFile wav = read_wav(dir.file("voice.wav"));
+  const WavFile wav = record_cartridge_sound(dir, "voice.wsc", 4);
   ASSERT_TRUE(wav.valid) << wav.problem;
   EXPECT_EQ(wav.left, wav.right) << "voice volume 0x0F plays both sides alike";
 
