@@ -120,6 +120,14 @@ inline constexpr auto OPCODE_MODRM_RULE = [] {
   return t;
 }();
 
+// Every register any ModRM byte could add to what the opcode writes.
+constexpr RegisterSet may_write(uint8_t op) {
+  if (OPCODE_MODRM_RULE[op] == PREFIX) return 0xFF;
+  RegisterSet any = OPCODE_FIXED_WRITES[op];
+  for (int modrm = 0; modrm < 256; ++modrm) any |= MODRM_WRITES[OPCODE_MODRM_RULE[op]][modrm];
+  return any;
+}
+
 template <class Byte>
 bool wrote_bytes(int reg, Byte&& byte) {
   uint32_t i = 0;
@@ -144,7 +152,13 @@ bool wrote(Machine& m, uint32_t at, int reg) {
 
 }  // namespace
 
-bool previous_instruction_wrote(Machine& m, int reg) {
+constinit const std::array<uint8_t, 256> OPCODE_MAY_WRITE = [] {
+  std::array<uint8_t, 256> t{};
+  for (int op = 0; op < 256; ++op) t[op] = may_write(static_cast<uint8_t>(op));
+  return t;
+}();
+
+bool previous_instruction_wrote_decoded(Machine& m, int reg) {
   const uint32_t previous = previous_instruction_ip(m);
   if (previous == NO_INSTRUCTION) return false;
   return wrote(m, previous, reg);

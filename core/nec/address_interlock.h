@@ -7,6 +7,7 @@
 // The run loop notes where each instruction starts; the check decodes the
 // instruction before, which only happens for such operands.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "core/nec/fetch.h"
@@ -32,9 +33,26 @@ inline uint32_t previous_instruction_ip(const Machine& m) {
   return m.cpu.decode.previous - code_base_low(m);
 }
 
+// For each opcode, the 16-bit registers (bit r: register r, or a byte of
+// it) that the instruction may write whatever its ModRM byte; every bit for
+// a prefix, which leaves the answer to the instruction after it.
+extern const std::array<uint8_t, 256> OPCODE_MAY_WRITE;
+
+// The answer from the whole instruction: its prefixes, opcode and ModRM byte.
+bool previous_instruction_wrote_decoded(Machine& m, int reg);
+
 // True when the instruction before this one wrote 16-bit register reg (or a
-// byte of it).
-bool previous_instruction_wrote(Machine& m, int reg);
+// byte of it). Most instructions before a memory operand cannot write its
+// address register at all, which the opcode alone shows: that answer is
+// given here from the code window, the rest out of line. windowFastEnd is 0
+// while there is no window and below NO_INSTRUCTION always.
+inline bool previous_instruction_wrote(Machine& m, int reg) {
+  const uint32_t ip = previous_instruction_ip(m);
+  if (ip < m.cpu.windowFastEnd) [[likely]] {
+    if (((OPCODE_MAY_WRITE[m.cpu.codeWindow[ip]] >> reg) & 1) == 0) return false;
+  }
+  return previous_instruction_wrote_decoded(m, reg);
+}
 
 // The ModRM forms with one address register (r/m 4-7; mode 0 r/m 6 is a
 // plain displacement), and that register.
