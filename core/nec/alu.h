@@ -23,14 +23,27 @@ inline void set_szp(Machine& m, uint32_t r) {
   }
 }
 
+// An operand as a full 32-bit value whose origin the compiler no longer
+// sees. Given operands loaded from 16-bit (8-bit) registers, GCC otherwise
+// narrows d ^ s to a 16-bit operation and widens it again, and does the sum
+// a second time in 16 bits for the store; with this each flag comes from the
+// one 32-bit sum (three host instructions fewer for ADD AX,BX, measured).
+inline uint32_t full_width(uint32_t v) {
+  asm("" : "+r"(v));
+  return v;
+}
+
 // Addition and subtraction with a carry-in c (0 for ADD/SUB/CMP): every
 // flag comes from the one combined operation d + s + c or d - s - c, as the
 // processor computes it, so a source of 0xFF plus a carry is not folded into
-// 0x100 before AF and OF are taken.
+// 0x100 before AF and OF are taken. d and s are W-bit values and c is 0 or
+// 1, so a sum has at most W + 1 bits and its bit W is the whole carry.
 template <unsigned W>
 inline uint32_t flags_add(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
+  d = full_width(d);
+  s = full_width(s);
   const uint32_t r = d + s + c;
-  m.cpu.I.carry_value = (r >> W) & 1;
+  m.cpu.I.carry_value = r >> W;
   set_carry_vector<W>(m, d, s, r);
   set_szp<W>(m, r);
   return r;
@@ -38,6 +51,8 @@ inline uint32_t flags_add(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
 
 template <unsigned W>
 inline uint32_t flags_sub(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
+  d = full_width(d);
+  s = full_width(s);
   const uint32_t r = d - s - c;
   m.cpu.I.carry_value = (r >> W) & 1;
   set_carry_vector<W>(m, d, s, r);
@@ -67,6 +82,7 @@ inline uint32_t alu(Machine& m, uint32_t d, uint32_t s) {
 // INC and DEC leave CF alone.
 template <unsigned W>
 inline uint32_t flags_inc(Machine& m, uint32_t d) {
+  d = full_width(d);
   const uint32_t r = d + 1;
   set_carry_vector<W>(m, d, 1, r);
   set_szp<W>(m, r);
@@ -74,6 +90,7 @@ inline uint32_t flags_inc(Machine& m, uint32_t d) {
 }
 template <unsigned W>
 inline uint32_t flags_dec(Machine& m, uint32_t d) {
+  d = full_width(d);
   const uint32_t r = d - 1;
   set_carry_vector<W>(m, d, 1, r);
   set_szp<W>(m, r);

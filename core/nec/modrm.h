@@ -10,23 +10,25 @@
 #include "core/nec/memory_access.h"
 #include "core/nec/registers.h"
 
+// Byte entries: a handler loads its register index with one zero-extending
+// load, indexed by the ModRM byte it already holds zero-extended.
 struct ModRmTables {
   struct {
-    int32_t w[256];  // register field: word register index
-    int32_t b[256];  // register field: byte register index
+    uint8_t w[256];  // register field: word register index
+    uint8_t b[256];  // register field: byte register index
   } reg;
   struct {
-    int32_t w[256];  // r/m field (mode 3): word register index
-    int32_t b[256];  // r/m field (mode 3): byte register index
+    uint8_t w[256];  // r/m field (mode 3): word register index
+    uint8_t b[256];  // r/m field (mode 3): byte register index
   } RM;
 };
 inline constexpr ModRmTables Mod_RM = [] {
-  constexpr int32_t BYTE_INDEX[8] = {AL, CL, DL, BL, AH, CH, DH, BH};
+  constexpr uint8_t BYTE_INDEX[8] = {AL, CL, DL, BL, AH, CH, DH, BH};
   ModRmTables t{};
   for (int modrm = 0; modrm < 256; ++modrm) {
-    t.reg.w[modrm] = (modrm >> 3) & 7;
+    t.reg.w[modrm] = static_cast<uint8_t>((modrm >> 3) & 7);
     t.reg.b[modrm] = BYTE_INDEX[(modrm >> 3) & 7];
-    t.RM.w[modrm] = modrm >= 0xC0 ? (modrm & 7) : 0;
+    t.RM.w[modrm] = modrm >= 0xC0 ? static_cast<uint8_t>(modrm & 7) : 0;
     t.RM.b[modrm] = modrm >= 0xC0 ? BYTE_INDEX[modrm & 7] : 0;
   }
   return t;
@@ -120,11 +122,21 @@ inline uint32_t decode_load_address(Machine& m, uint8_t modrm, const uint8_t*& p
   return decode_ea_address(m, modrm, pc);
 }
 
-// Register operands named by a ModRM byte.
-inline uint16_t& reg_word(Machine& m, uint8_t modrm) { return m.cpu.I.regs[Mod_RM.reg.w[modrm]]; }
-inline uint8_t& reg_byte(Machine& m, uint8_t modrm) { return breg(m, Mod_RM.reg.b[modrm]); }
-inline uint16_t& rm_reg_word(Machine& m, uint8_t modrm) { return m.cpu.I.regs[Mod_RM.RM.w[modrm]]; }
-inline uint8_t& rm_reg_byte(Machine& m, uint8_t modrm) { return breg(m, Mod_RM.RM.b[modrm]); }
+// Register operands named by a ModRM byte. The tables are indexed by an
+// unsigned value: as an int index GCC sign-extends the already zero-extended
+// byte once more.
+inline uint16_t& reg_word(Machine& m, uint8_t modrm) {
+  return m.cpu.I.regs[Mod_RM.reg.w[uint32_t{modrm}]];
+}
+inline uint8_t& reg_byte(Machine& m, uint8_t modrm) {
+  return breg(m, Mod_RM.reg.b[uint32_t{modrm}]);
+}
+inline uint16_t& rm_reg_word(Machine& m, uint8_t modrm) {
+  return m.cpu.I.regs[Mod_RM.RM.w[uint32_t{modrm}]];
+}
+inline uint8_t& rm_reg_byte(Machine& m, uint8_t modrm) {
+  return breg(m, Mod_RM.RM.b[uint32_t{modrm}]);
+}
 
 // The r/m operand: a register in mode 3, else memory at the decoded EA. The
 // write-back of a read-modify-write reuses the EA of the read.
