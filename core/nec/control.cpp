@@ -24,6 +24,15 @@ inline const uint8_t* jump_if(Machine& m, const uint8_t* pc, bool condition) {
   return pc;
 }
 
+// The rest of a near call whose return address does not lie whole in RAM
+// (see stack_write_in_ram), reached by a tail call.
+[[gnu::noinline]] const uint8_t* call_near_elsewhere(Machine& m, uint16_t sp, uint16_t ip,
+                                                     uint16_t target) {
+  stack_write_elsewhere(m, seg_base(m, SS), sp, ip);
+  m.cpu.ICount -= cycles::CALL_NEAR;
+  return jump_to(m, target);
+}
+
 constexpr int INTO_VECTOR = 4;
 constexpr int BREAKPOINT_VECTOR = 3;
 
@@ -86,9 +95,16 @@ const uint8_t* i_jmp_far(Machine& m, const uint8_t* pc) {
 
 const uint8_t* i_call_d16(Machine& m, const uint8_t* pc) {
   const uint16_t d = fetch_word(pc);
-  push(m, ip_of(m, pc));
+  const uint16_t ip = ip_of(m, pc);
+  const auto target = static_cast<uint16_t>(ip + d);
+  const auto sp = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
+  m.cpu.I.regs[SP] = sp;
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  if (!slot.inRam) [[unlikely]] return call_near_elsewhere(m, sp, ip, target);
   m.cpu.ICount -= cycles::CALL_NEAR;
-  return jump_relative(m, pc, d);
+  const uint8_t* const next = jump_to(m, target);
+  store_stack_word(m, slot, ip);
+  return next;
 }
 const uint8_t* i_call_far(Machine& m, const uint8_t* pc) {
   const uint16_t ip = fetch_word(pc);

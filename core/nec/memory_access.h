@@ -170,6 +170,25 @@ inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
   stack_write_elsewhere(m, base, offset, v);
 }
 
+// The common half of stack_write alone: whether the stack word at offset
+// lies whole in RAM, and its linear address. A handler given no such
+// finishes in an out of line function it reaches by a tail call, so that it
+// needs no stack frame of its own (a call in the middle would make it keep m
+// across the call); given the address, it may store its word last, after
+// its other work, as the store has no effect beyond the word (a byte store
+// could alias any field, which would be loaded again after it).
+struct StackSlot {
+  bool inRam;
+  uint32_t address;
+};
+inline StackSlot stack_word_in_ram(Machine& m, uint16_t offset) {
+  const uint32_t a = seg_base(m, SS) + offset;
+  return {a < 0xFFFF, a};
+}
+inline void store_stack_word(Machine& m, StackSlot slot, uint16_t v) {
+  std::memcpy(m.romMap[0] + slot.address, &v, sizeof v);
+}
+
 inline void push(Machine& m, uint16_t v) {
   m.cpu.I.regs[SP] = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
   stack_write(m, m.cpu.I.regs[SP], v);

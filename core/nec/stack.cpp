@@ -7,11 +7,30 @@
 
 namespace {
 
+// The rest of a push whose word does not lie whole in RAM (see
+// stack_write_in_ram), reached by a tail call.
+[[gnu::noinline]] const uint8_t* push_elsewhere(Machine& m, const uint8_t* pc, uint16_t sp,
+                                                uint16_t v, int32_t cost) {
+  stack_write_elsewhere(m, seg_base(m, SS), sp, v);
+  m.cpu.ICount -= cost;
+  return pc;
+}
+// SP moves down and the word is stored; where it does not lie whole in RAM
+// the store comes before the cycles are charged, as it may reach the
+// display, which catches up to the cycle count first.
+inline const uint8_t* push_and_charge(Machine& m, const uint8_t* pc, uint16_t v, int32_t cost) {
+  const auto sp = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
+  m.cpu.I.regs[SP] = sp;
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  if (!slot.inRam) [[unlikely]] return push_elsewhere(m, pc, sp, v, cost);
+  store_stack_word(m, slot, v);
+  m.cpu.ICount -= cost;
+  return pc;
+}
+
 template <WordReg r>
 inline const uint8_t* push_reg(Machine& m, const uint8_t* pc) {
-  push(m, m.cpu.I.regs[r]);
-  m.cpu.ICount -= cycles::PUSH;
-  return pc;
+  return push_and_charge(m, pc, m.cpu.I.regs[r], cycles::PUSH);
 }
 template <WordReg r>
 inline const uint8_t* pop_reg(Machine& m, const uint8_t* pc) {
@@ -30,10 +49,7 @@ const uint8_t* i_push_dx(Machine& m, const uint8_t* pc) { return push_reg<DX>(m,
 const uint8_t* i_push_bx(Machine& m, const uint8_t* pc) { return push_reg<BX>(m, pc); }
 // PUSH SP stores the value SP has after its decrement.
 const uint8_t* i_push_sp(Machine& m, const uint8_t* pc) {
-  m.cpu.I.regs[SP] = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
-  stack_write(m, m.cpu.I.regs[SP], m.cpu.I.regs[SP]);
-  m.cpu.ICount -= cycles::PUSH;
-  return pc;
+  return push_and_charge(m, pc, static_cast<uint16_t>(m.cpu.I.regs[SP] - 2), cycles::PUSH);
 }
 const uint8_t* i_push_bp(Machine& m, const uint8_t* pc) { return push_reg<BP>(m, pc); }
 const uint8_t* i_push_si(Machine& m, const uint8_t* pc) { return push_reg<SI>(m, pc); }
@@ -49,9 +65,7 @@ const uint8_t* i_pop_si(Machine& m, const uint8_t* pc) { return pop_reg<SI>(m, p
 const uint8_t* i_pop_di(Machine& m, const uint8_t* pc) { return pop_reg<DI>(m, pc); }
 
 const uint8_t* i_push_es(Machine& m, const uint8_t* pc) {
-  push(m, m.cpu.I.sregs[ES]);
-  m.cpu.ICount -= cycles::PUSH_SREG;
-  return pc;
+  return push_and_charge(m, pc, m.cpu.I.sregs[ES], cycles::PUSH_SREG);
 }
 const uint8_t* i_pop_es(Machine& m, const uint8_t* pc) {
   m.cpu.I.sregs[ES] = pop(m);
@@ -59,14 +73,10 @@ const uint8_t* i_pop_es(Machine& m, const uint8_t* pc) {
   return pc;
 }
 const uint8_t* i_push_cs(Machine& m, const uint8_t* pc) {
-  push(m, m.cpu.I.sregs[CS]);
-  m.cpu.ICount -= cycles::PUSH_SREG;
-  return pc;
+  return push_and_charge(m, pc, m.cpu.I.sregs[CS], cycles::PUSH_SREG);
 }
 const uint8_t* i_push_ss(Machine& m, const uint8_t* pc) {
-  push(m, m.cpu.I.sregs[SS]);
-  m.cpu.ICount -= cycles::PUSH_SREG;
-  return pc;
+  return push_and_charge(m, pc, m.cpu.I.sregs[SS], cycles::PUSH_SREG);
 }
 const uint8_t* i_pop_ss(Machine& m, const uint8_t* pc) {
   m.cpu.I.sregs[SS] = pop(m);
@@ -76,9 +86,7 @@ const uint8_t* i_pop_ss(Machine& m, const uint8_t* pc) {
   return pc;
 }
 const uint8_t* i_push_ds(Machine& m, const uint8_t* pc) {
-  push(m, m.cpu.I.sregs[DS]);
-  m.cpu.ICount -= cycles::PUSH_SREG;
-  return pc;
+  return push_and_charge(m, pc, m.cpu.I.sregs[DS], cycles::PUSH_SREG);
 }
 const uint8_t* i_pop_ds(Machine& m, const uint8_t* pc) {
   m.cpu.I.sregs[DS] = pop(m);
@@ -115,14 +123,12 @@ const uint8_t* i_popa(Machine& m, const uint8_t* pc) {
 }
 
 const uint8_t* i_push_d16(Machine& m, const uint8_t* pc) {
-  push(m, fetch_word(pc));
-  m.cpu.ICount -= cycles::PUSH;
-  return pc;
+  const uint16_t v = fetch_word(pc);
+  return push_and_charge(m, pc, v, cycles::PUSH);
 }
 const uint8_t* i_push_d8(Machine& m, const uint8_t* pc) {
-  push(m, static_cast<uint16_t>(static_cast<int8_t>(fetch(pc))));
-  m.cpu.ICount -= cycles::PUSH;
-  return pc;
+  const auto v = static_cast<uint16_t>(static_cast<int8_t>(fetch(pc)));
+  return push_and_charge(m, pc, v, cycles::PUSH);
 }
 
 // The word is popped before the operand is decoded, so an SP-based address

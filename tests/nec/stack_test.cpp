@@ -176,6 +176,19 @@ TEST_F(Stack, WordAtStackOffsetFfffWrapsToTheSegmentStart) {
   EXPECT_EQ(reg(NEC_BX), 0xBBAA);
 }
 
+// A near call splits its return address the same way, and still jumps and
+// costs what it does with the stack in one piece.
+TEST_F(Stack, NearCallWithItsReturnAddressAtStackOffsetFfff) {
+  load({0xE8, 0x10, 0x00});
+  set(NEC_SP, 0x0001);
+  ram(0x0000) = 0xEE;
+  EXPECT_EQ(step(), 5);
+  EXPECT_EQ(reg(NEC_IP), 0x13);
+  EXPECT_EQ(reg(NEC_SP), 0xFFFF);
+  EXPECT_EQ(ram(0xFFFF), 0x03);
+  EXPECT_EQ(ram(0x0000), 0x00);
+}
+
 TEST_F(Stack, StackAboveRamReadsAndWritesThroughTheBanks) {
   load({0x50, 0x58});  // PUSH AX; POP AX: SS:SP in the image banks
   set(NEC_SS, 0xF000);
