@@ -96,8 +96,14 @@ inline uint32_t flags_dec(Machine& m, uint32_t d) {
   set_szp<W>(m, r);
   return r;
 }
-// NEG is a subtraction from 0 in every flag.
+// NEG is a subtraction from 0 in every flag (flags_sub with its d known to
+// be 0, which full_width would hide).
 template <unsigned W>
 inline uint32_t flags_neg(Machine& m, uint32_t d) {
-  return flags_sub<W>(m, 0, d);
+  d = full_width(d);
+  const uint32_t r = 0u - d;
+  m.cpu.I.carry_value = (r >> W) & 1;
+  set_carry_vector<W>(m, 0, d, r);
+  set_szp<W>(m, r);
+  return r;
 }

@@ -64,12 +64,18 @@ inline bool flag_of(Machine& m) {
 }
 inline constexpr uint32_t CARRY_VECTOR_AF = 0x10;
 inline constexpr uint32_t CARRY_VECTOR_OF = 0x8000;
-// OF and AF each as given.
+// OF and AF each as given, each moved into place rather than chosen, so
+// that no branch is needed.
 inline void set_overflow_aux(Machine& m, bool of, bool af) {
-  m.cpu.I.carry_vector = (of ? CARRY_VECTOR_OF : 0) | (af ? CARRY_VECTOR_AF : 0);
+  m.cpu.I.carry_vector = (uint32_t{of} << 15) | (uint32_t{af} << 4);
 }
-// OF as given, AF kept.
-inline void set_overflow(Machine& m, bool of) { set_overflow_aux(m, of, flag_af(m)); }
+static_assert(CARRY_VECTOR_OF == 1u << 15 && CARRY_VECTOR_AF == 1u << 4);
+// OF as bit W - 1 of x (the sign bit of a W-bit value), AF kept or cleared.
+template <unsigned W, bool keepAux>
+inline void set_overflow_from_sign_bit(Machine& m, uint32_t x) {
+  const uint32_t of = (x << (16 - W)) & CARRY_VECTOR_OF;
+  m.cpu.I.carry_vector = keepAux ? (m.cpu.I.carry_vector & CARRY_VECTOR_AF) | of : of;
+}
 // The carry vector of a W-bit sum or difference d op s = r (r untruncated).
 template <unsigned W>
 inline void set_carry_vector(Machine& m, uint32_t d, uint32_t s, uint32_t r) {

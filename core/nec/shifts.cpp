@@ -1,5 +1,8 @@
 // The shift and rotate groups 0xC0, 0xC1 and 0xD0-0xD3. The register field
 // selects ROL, ROR, RCL, RCR, SHL, SHR, (field 6, no shift), SAR.
+#include <bit>
+#include <type_traits>
+
 #include "core/nec/alu.h"
 #include "core/nec/handlers.h"
 #include "core/nec/modrm.h"
@@ -13,30 +16,39 @@ enum class ShiftOp : int { Rol, Ror, Rcl, Rcr, Shl, Shr, None, Sar };
 
 // OF after every shift and rotate, whatever the count (a count of 0
 // included): for the left-going ones CF XOR the result's top bit, for the
-// right-going ones the XOR of the result's top two bits.
-template <ShiftOp op, unsigned W>
+// right-going ones the XOR of the result's top two bits, each formed in the
+// top bit. Rotates keep AF, shifts clear it.
+template <ShiftOp op, unsigned W, bool keepAux>
 inline void set_shift_overflow(Machine& m, uint32_t r) {
   if constexpr (op == ShiftOp::Rol || op == ShiftOp::Rcl || op == ShiftOp::Shl) {
-    set_overflow(m, m.cpu.I.carry_value ^ ((r >> (W - 1)) & 1));
+    set_overflow_from_sign_bit<W, keepAux>(m, (m.cpu.I.carry_value << (W - 1)) ^ r);
   } else {
-    set_overflow(m, ((r >> (W - 1)) ^ (r >> (W - 2))) & 1);
+    set_overflow_from_sign_bit<W, keepAux>(m, r ^ (r << 1));
   }
 }
 
-// Rotates never touch SF, ZF, PF or AF. They step one bit at a time, a true
-// W-bit (or W+1-bit through CF) rotation for every count up to 31; a count
-// of 0 leaves CF as it was.
+// Rotates never touch SF, ZF, PF or AF. They are a true W-bit (or W+1-bit
+// through CF) rotation for every count up to 31; a count of 0 leaves CF as
+// it was.
+template <unsigned W>
+using Unsigned = std::conditional_t<W == 8, uint8_t, uint16_t>;
 template <ShiftOp op, unsigned W>
 inline uint32_t rotate(Machine& m, uint32_t v, unsigned n) {
+  // ROL and ROR by n are one rotation by n modulo W (the host's rotate
+  // instruction); CF is the last bit moved round, which lands at the
+  // result's bottom (ROL) or top (ROR).
+  if constexpr (op == ShiftOp::Rol || op == ShiftOp::Ror) {
+    const auto x = static_cast<Unsigned<W>>(v);
+    const uint32_t r = op == ShiftOp::Rol ? std::rotl(x, static_cast<int>(n))
+                                          : std::rotr(x, static_cast<int>(n));
+    if (n != 0) m.cpu.I.carry_value = op == ShiftOp::Rol ? r & 1 : r >> (W - 1);
+    set_shift_overflow<op, W, true>(m, r);
+    return r;
+  }
+  // RCL and RCR step one bit at a time.
   uint32_t cf = m.cpu.I.carry_value;
   for (unsigned i = 0; i < n; ++i) {
-    if constexpr (op == ShiftOp::Rol) {
-      cf = (v >> (W - 1)) & 1;
-      v = ((v << 1) | cf) & VALUE_MASK<W>;
-    } else if constexpr (op == ShiftOp::Ror) {
-      cf = v & 1;
-      v = (v >> 1) | (cf << (W - 1));
-    } else if constexpr (op == ShiftOp::Rcl) {
+    if constexpr (op == ShiftOp::Rcl) {
       const uint32_t t = (v << 1) + cf;
       cf = (t >> W) & 1;
       v = t & VALUE_MASK<W>;
@@ -47,7 +59,7 @@ inline uint32_t rotate(Machine& m, uint32_t v, unsigned n) {
     }
   }
   m.cpu.I.carry_value = cf;
-  set_shift_overflow<op, W>(m, v);
+  set_shift_overflow<op, W, true>(m, v);
   return v;
 }
 
@@ -71,8 +83,7 @@ inline uint32_t shift(Machine& m, uint32_t v, unsigned n) {
       m.cpu.I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
     }
   }
-  set_overflow_aux(m, false, false);  // AF clear; OF follows
-  set_shift_overflow<op, W>(m, r);
+  set_shift_overflow<op, W, false>(m, r);
   set_szp<W>(m, r);
   return r;
 }
