@@ -36,6 +36,12 @@ inline uint32_t even_address(uint32_t ip) { return ip & WORD_ADDRESS_MASK; }
 inline void refill_queue_at(Machine& m, uint32_t ip) {
   m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + even_address(ip) + code_base_low(m);
 }
+// The same with the target as a code pointer: codeBase is even, so the
+// pointer's even address already carries codeBase's low half (one host
+// instruction fewer per jump).
+inline void refill_queue_at_code(Machine& m, const uint8_t* target) {
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + (code_address(target) & ~uint32_t{1});
+}
 // The queue is full from ip on, as after a long wait.
 inline void queue_full_at(Machine& m, uint32_t ip) {
   m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + FULL_QUEUE_CYCLES + even_address(ip) +

@@ -116,9 +116,10 @@ inline void set_cs(Machine& m, uint16_t v) {
 // A transfer of control to ip, once the instruction's cycles are charged:
 // the prefetch queue starts again there.
 inline const uint8_t* jump_to(Machine& m, uint16_t ip) {
-  refill_queue_at(m, ip);
+  const uint8_t* const target = code_at(m, ip);
+  refill_queue_at_code(m, target);
   forget_previous_instruction(m);
-  return code_at(m, ip);
+  return target;
 }
 // A far transfer: the pointer to CS:ip in the new segment.
 inline const uint8_t* far_jump(Machine& m, uint16_t cs, uint16_t ip) {
