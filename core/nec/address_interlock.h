@@ -41,17 +41,22 @@ extern const std::array<uint8_t, 256> OPCODE_MAY_WRITE;
 // The answer from the whole instruction: its prefixes, opcode and ModRM byte.
 bool previous_instruction_wrote_decoded(Machine& m, int reg);
 
-// True when the instruction before this one wrote 16-bit register reg (or a
-// byte of it). Most instructions before a memory operand cannot write its
-// address register at all, which the opcode alone shows: that answer is
-// given here from the code window, the rest out of line. windowFastEnd is 0
-// while there is no window and below NO_INSTRUCTION always.
-inline bool previous_instruction_wrote(Machine& m, int reg) {
+// False when the instruction before this one cannot have written 16-bit
+// register reg (or a byte of it). Most instructions before a memory operand
+// cannot write its address register at all, which their opcode alone shows
+// in the code window. windowFastEnd is 0 while there is no window, and
+// below NO_INSTRUCTION always.
+inline bool previous_instruction_may_have_written(const Machine& m, int reg) {
   const uint32_t ip = previous_instruction_ip(m);
-  if (ip < m.cpu.windowFastEnd) [[likely]] {
-    if (((OPCODE_MAY_WRITE[m.cpu.codeWindow[ip]] >> reg) & 1) == 0) return false;
-  }
-  return previous_instruction_wrote_decoded(m, reg);
+  if (ip < m.cpu.windowFastEnd) [[likely]]
+    return ((OPCODE_MAY_WRITE[m.cpu.codeWindow[ip]] >> reg) & 1) != 0;
+  return true;
+}
+// True when the instruction before this one wrote 16-bit register reg (or a
+// byte of it).
+inline bool previous_instruction_wrote(Machine& m, int reg) {
+  return previous_instruction_may_have_written(m, reg) &&
+         previous_instruction_wrote_decoded(m, reg);
 }
 
 // The ModRM forms with one address register (r/m 4-7; mode 0 r/m 6 is a

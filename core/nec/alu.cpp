@@ -10,8 +10,11 @@ namespace {
 
 // r/m8 op= r8: 3 cycles with a memory operand (CMP 2, it writes nothing), 1
 // with a register.
-// The memory forms live out of line so that the register forms, the common
-// case, need no stack frame. pc points at the byte after the ModRM byte.
+// The general memory forms, for any address form, out of line so that the
+// register forms, the common case, need no stack frame; they run when the
+// forms fixed to one address form below find that the address interlock
+// needs the instruction before decoded. pc points at the byte after the
+// ModRM byte.
 template <AluOp op>
 [[gnu::noinline]] const uint8_t* op_br8_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   const uint32_t a = decode_ea(m, modrm, pc);
@@ -26,17 +29,6 @@ template <AluOp op>
 }
 
 template <AluOp op>
-inline const uint8_t* op_br8(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return op_br8_memory<op>(m, modrm, pc);
-  uint8_t& dst = rm_reg_byte(m, modrm);
-  const uint32_t r = alu<op, 8>(m, dst, reg_byte(m, modrm));
-  if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
-  m.cpu.ICount -= cycles::ALU_REG;
-  return pc;
-}
-
-template <AluOp op>
 [[gnu::noinline]] const uint8_t* op_wr16_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   decode_ea(m, modrm, pc);
   const uint32_t r = alu<op, 16>(m, read_ea_word_again(m), reg_word(m, modrm));
@@ -46,17 +38,6 @@ template <AluOp op>
   } else {
     m.cpu.ICount -= cycles::CMP_MEM_REG;
   }
-  return pc;
-}
-
-template <AluOp op>
-inline const uint8_t* op_wr16(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return op_wr16_memory<op>(m, modrm, pc);
-  uint16_t& dst = rm_reg_word(m, modrm);
-  const uint32_t r = alu<op, 16>(m, dst, reg_word(m, modrm));
-  if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
-  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 
@@ -76,15 +57,6 @@ template <AluOp op>
 }
 
 template <AluOp op>
-inline const uint8_t* op_r8b(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return op_r8b_memory<op>(m, modrm, pc);
-  op_r8b_from<op>(m, modrm, rm_reg_byte(m, modrm));
-  m.cpu.ICount -= cycles::ALU_REG;
-  return pc;
-}
-
-template <AluOp op>
 inline void op_r16w_from(Machine& m, uint8_t modrm, uint16_t src) {
   uint16_t& dst = reg_word(m, modrm);
   const uint32_t r = alu<op, 16>(m, dst, src);
@@ -99,10 +71,101 @@ template <AluOp op>
   return pc;
 }
 
+// The memory forms fixed to one address form each (forms_by_modrm): the
+// address formed inline, a store at the end made as the tail call. An
+// interlock that needs the instruction before decoded is left to the
+// general memory form.
+template <AluOp op, uint8_t form>
+const uint8_t* op_br8_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return op_br8_memory<op>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  const uint32_t r = alu<op, 8>(m, read_byte(m, a), reg_byte(m, modrm));
+  if constexpr (op != AluOp::Cmp) {
+    m.cpu.ICount -= cycles::ALU_MEM_REG;
+    return write_byte_then(m, a, static_cast<uint8_t>(r), pc);
+  }
+  m.cpu.ICount -= cycles::CMP_MEM_REG;
+  return pc;
+}
+template <AluOp op, uint8_t form>
+const uint8_t* op_wr16_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return op_wr16_memory<op>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  const uint32_t r = alu<op, 16>(m, read_operand_word(m, a), reg_word(m, modrm));
+  if constexpr (op != AluOp::Cmp) {
+    m.cpu.ICount -= cycles::ALU_MEM_REG;
+    return write_operand_word_then(m, a, static_cast<uint16_t>(r), pc);
+  }
+  m.cpu.ICount -= cycles::CMP_MEM_REG;
+  return pc;
+}
+template <AluOp op, uint8_t form>
+const uint8_t* op_r8b_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return op_r8b_memory<op>(m, modrm, pc);
+  op_r8b_from<op>(m, modrm, read_byte(m, operand_address<form>(m, pc)));
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
+  return pc;
+}
+template <AluOp op, uint8_t form>
+const uint8_t* op_r16w_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return op_r16w_memory<op>(m, modrm, pc);
+  op_r16w_from<op>(m, modrm, read_operand_word(m, operand_address<form>(m, pc)));
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
+  return pc;
+}
+
+enum class Encoding { ToRmByte, ToRmWord, ToRegByte, ToRegWord };
+template <AluOp op, Encoding e>
+struct AluMemoryForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    constexpr uint8_t f = address_form(modrm);
+    if constexpr (e == Encoding::ToRmByte) return op_br8_memory_at<op, f>;
+    if constexpr (e == Encoding::ToRmWord) return op_wr16_memory_at<op, f>;
+    if constexpr (e == Encoding::ToRegByte) return op_r8b_memory_at<op, f>;
+    if constexpr (e == Encoding::ToRegWord) return op_r16w_memory_at<op, f>;
+  }
+};
+template <AluOp op, Encoding e>
+constexpr std::array<GroupForm, 192> ALU_MEMORY = memory_forms_by_modrm<AluMemoryForms<op, e>>();
+
+// The handlers by encoding: the register form inline, the memory forms
+// from their table.
+template <AluOp op>
+inline const uint8_t* op_br8(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRmByte>[modrm](m, modrm, pc);
+  uint8_t& dst = rm_reg_byte(m, modrm);
+  const uint32_t r = alu<op, 8>(m, dst, reg_byte(m, modrm));
+  if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
+  m.cpu.ICount -= cycles::ALU_REG;
+  return pc;
+}
+
+template <AluOp op>
+inline const uint8_t* op_wr16(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRmWord>[modrm](m, modrm, pc);
+  uint16_t& dst = rm_reg_word(m, modrm);
+  const uint32_t r = alu<op, 16>(m, dst, reg_word(m, modrm));
+  if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
+  m.cpu.ICount -= cycles::ALU_REG;
+  return pc;
+}
+
+template <AluOp op>
+inline const uint8_t* op_r8b(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRegByte>[modrm](m, modrm, pc);
+  op_r8b_from<op>(m, modrm, rm_reg_byte(m, modrm));
+  m.cpu.ICount -= cycles::ALU_REG;
+  return pc;
+}
+
 template <AluOp op>
 inline const uint8_t* op_r16w(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return op_r16w_memory<op>(m, modrm, pc);
+  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRegWord>[modrm](m, modrm, pc);
   op_r16w_from<op>(m, modrm, rm_reg_word(m, modrm));
   m.cpu.ICount -= cycles::ALU_REG;
   return pc;
@@ -128,8 +191,8 @@ inline const uint8_t* op_axd16(Machine& m, const uint8_t* pc) {
 
 // Groups 0x80-0x83: the register field picks the operation; the immediate
 // follows the ModRM byte and any displacement. CMP costs 3 here too. Each
-// operation has a register and a memory handler of its own, chosen from a
-// table by the ModRM byte (group_forms_by_modrm).
+// operation has a register handler and a memory handler per address form,
+// chosen from a table by the ModRM byte (forms_by_modrm).
 template <unsigned W, bool signExtendedByte>
 inline uint32_t group1_immediate(const uint8_t*& pc) {
   if constexpr (W == 8) {
@@ -156,6 +219,26 @@ const uint8_t* group1_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
+// The memory form fixed to one address form: the address formed inline,
+// the store at its end made as the handler's tail call.
+template <AluOp op, unsigned W, bool signExtendedByte, uint8_t form>
+const uint8_t* group1_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]]
+    return group1_memory<op, W, signExtendedByte>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
+  m.cpu.ICount -= cycles::ALU_MEM_IMM;
+  if constexpr (W == 8) {
+    const uint32_t r = alu<op, 8>(m, read_byte(m, a), s);
+    if constexpr (op != AluOp::Cmp) return write_byte_then(m, a, static_cast<uint8_t>(r), pc);
+  } else {
+    const uint32_t r = alu<op, 16>(m, read_operand_word(m, a), s);
+    if constexpr (op != AluOp::Cmp)
+      return write_operand_word_then(m, a, static_cast<uint16_t>(r), pc);
+  }
+  return pc;
+}
+
 template <AluOp op, unsigned W, bool signExtendedByte>
 const uint8_t* group1_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
   const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
@@ -173,17 +256,20 @@ const uint8_t* group1_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
 }
 
 // The form for each ModRM byte; AluOp is in register-field order.
-template <unsigned W, bool signExtendedByte, size_t... field>
-constexpr std::array<GroupForm, 256> build_group1(std::index_sequence<field...>) {
-  constexpr GroupForm registerForms[8] = {
-      group1_register<static_cast<AluOp>(field), W, signExtendedByte>...};
-  constexpr GroupForm memoryForms[8] = {
-      group1_memory<static_cast<AluOp>(field), W, signExtendedByte>...};
-  return group_forms_by_modrm(registerForms, memoryForms);
-}
 template <unsigned W, bool signExtendedByte>
-constexpr std::array<GroupForm, 256> GROUP1 =
-    build_group1<W, signExtendedByte>(std::make_index_sequence<8>());
+struct Group1Forms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    constexpr auto op = static_cast<AluOp>((modrm >> 3) & 7);
+    if constexpr (modrm >= 0xC0) {
+      return group1_register<op, W, signExtendedByte>;
+    } else {
+      return group1_memory_at<op, W, signExtendedByte, address_form(modrm)>;
+    }
+  }
+};
+template <unsigned W, bool signExtendedByte>
+constexpr std::array<GroupForm, 256> GROUP1 = forms_by_modrm<Group1Forms<W, signExtendedByte>>();
 
 template <unsigned W, bool signExtendedByte>
 inline const uint8_t* group1(Machine& m, const uint8_t* pc) {

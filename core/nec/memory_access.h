@@ -48,19 +48,29 @@ inline void write_word(Machine& m, uint32_t a, uint16_t v) {
 // offset (wrapping at 16 bits) before it adds the segment, so the second
 // byte comes from offset 0x0000 of the same segment. This holds for data,
 // the stack, strings and far pointers alike.
+// A word whose linear address lies below 0xFFFF is whole in RAM (bank 0)
+// and, as the address is at least the offset, not at offset 0xFFFF: it is
+// read at once; one below the tiles is also stored at once.
 inline constexpr uint16_t LAST_OFFSET = 0xFFFF;
 inline uint16_t read_word_at(Machine& m, uint32_t base, uint16_t offset) {
-  if (offset != LAST_OFFSET) [[likely]]
-    return read_word(m, base + offset);
+  const uint32_t a = base + offset;
+  if (a < LAST_OFFSET) [[likely]] {
+    uint16_t v;
+    std::memcpy(&v, m.ws.ram + a, sizeof v);
+    return v;
+  }
+  if (offset != LAST_OFFSET) return read_word(m, a);
   return static_cast<uint16_t>(read_byte(m, base + LAST_OFFSET) | (read_byte(m, base) << 8));
 }
+// The word that is not both in plain RAM and off offset 0xFFFF.
+void write_word_at_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v);
 inline void write_word_at(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
-  if (offset != LAST_OFFSET) [[likely]] {
-    write_word(m, base + offset, v);
+  const uint32_t a = base + offset;
+  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+    std::memcpy(m.ws.ram + a, &v, sizeof v);
     return;
   }
-  write_byte(m, base + LAST_OFFSET, static_cast<uint8_t>(v));
-  write_byte(m, base, static_cast<uint8_t>(v >> 8));
+  write_word_at_elsewhere(m, base, offset, v);
 }
 
 inline uint32_t seg_base(Machine& m, int s) { return static_cast<uint32_t>(m.cpu.I.sregs[s]) << 4; }
@@ -153,7 +163,7 @@ inline uint16_t stack_read(Machine& m, uint16_t offset) {
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] {
     uint16_t v;
-    std::memcpy(&v, m.romMap[0] + a, sizeof v);
+    std::memcpy(&v, m.ws.ram + a, sizeof v);
     return v;
   }
   return read_word_at(m, base, offset);
@@ -165,7 +175,7 @@ inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
   const uint32_t base = seg_base(m, SS);
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] {
-    std::memcpy(m.romMap[0] + a, &v, sizeof v);
+    std::memcpy(m.ws.ram + a, &v, sizeof v);
     return;
   }
   stack_write_elsewhere(m, base, offset, v);

@@ -62,44 +62,95 @@ inline const uint8_t* load_pointer(Machine& m, const uint8_t* pc) {
 
 inline uint8_t in_port(Machine& m, uint8_t p) { return cpu_readport(m, p); }
 
-[[gnu::noinline]] const uint8_t* mov_r8b_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
-  reg_byte(m, modrm) = read_byte(m, decode_ea(m, modrm, pc));
+// MOV with a memory operand: the general forms, out of line so that the
+// register forms need no stack frame, and one per address form, chosen by
+// the ModRM byte, which forms the address inline, makes a store as its tail
+// call and leaves an interlock that needs the instruction before decoded
+// to the general form.
+enum class Mov { StoreByte, StoreWord, LoadByte, LoadWord, ImmediateByte, ImmediateWord };
+
+template <Mov kind>
+[[gnu::noinline]] const uint8_t* mov_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   m.cpu.ICount -= cycles::MOV;
+  if constexpr (kind == Mov::StoreByte) {
+    write_byte(m, decode_ea(m, modrm, pc), reg_byte(m, modrm));
+  } else if constexpr (kind == Mov::StoreWord) {
+    decode_ea(m, modrm, pc);
+    write_ea_word_again(m, reg_word(m, modrm));
+  } else if constexpr (kind == Mov::LoadByte) {
+    reg_byte(m, modrm) = read_byte(m, decode_ea(m, modrm, pc));
+  } else if constexpr (kind == Mov::LoadWord) {
+    decode_ea(m, modrm, pc);
+    reg_word(m, modrm) = read_ea_word_again(m);
+  } else if constexpr (kind == Mov::ImmediateByte) {
+    const uint32_t a = decode_ea(m, modrm, pc);
+    write_byte(m, a, fetch(pc));
+  } else {
+    decode_ea(m, modrm, pc);
+    write_ea_word_again(m, fetch_word(pc));
+  }
   return pc;
 }
-[[gnu::noinline]] const uint8_t* mov_r16w_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
-  decode_ea(m, modrm, pc);
-  reg_word(m, modrm) = read_ea_word_again(m);
+
+template <Mov kind, uint8_t form>
+const uint8_t* mov_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return mov_memory<kind>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
   m.cpu.ICount -= cycles::MOV;
+  if constexpr (kind == Mov::StoreByte) {
+    return write_byte_then(m, a, reg_byte(m, modrm), pc);
+  } else if constexpr (kind == Mov::StoreWord) {
+    return write_operand_word_then(m, a, reg_word(m, modrm), pc);
+  } else if constexpr (kind == Mov::LoadByte) {
+    reg_byte(m, modrm) = read_byte(m, a);
+  } else if constexpr (kind == Mov::LoadWord) {
+    reg_word(m, modrm) = read_operand_word(m, a);
+  } else if constexpr (kind == Mov::ImmediateByte) {
+    const uint8_t v = fetch(pc);
+    return write_byte_then(m, a, v, pc);
+  } else {
+    const uint16_t v = fetch_word(pc);
+    return write_operand_word_then(m, a, v, pc);
+  }
   return pc;
 }
+
+template <Mov kind>
+struct MovMemoryForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    return mov_memory_at<kind, address_form(modrm)>;
+  }
+};
+template <Mov kind>
+constexpr std::array<GroupForm, 192> MOV_MEMORY = memory_forms_by_modrm<MovMemoryForms<kind>>();
 
 }  // namespace
 
 const uint8_t* i_mov_br8(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  write_rm_byte(m, modrm, reg_byte(m, modrm), pc);
+  if (modrm < 0xC0) return MOV_MEMORY<Mov::StoreByte>[modrm](m, modrm, pc);
+  rm_reg_byte(m, modrm) = reg_byte(m, modrm);
   m.cpu.ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  write_rm_word(m, modrm, reg_word(m, modrm), pc);
+  if (modrm < 0xC0) return MOV_MEMORY<Mov::StoreWord>[modrm](m, modrm, pc);
+  rm_reg_word(m, modrm) = reg_word(m, modrm);
   m.cpu.ICount -= cycles::MOV;
   return pc;
 }
-// Loads from memory are out of line, so that the register forms need no
-// stack frame.
 const uint8_t* i_mov_r8b(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return mov_r8b_memory(m, modrm, pc);
+  if (modrm < 0xC0) return MOV_MEMORY<Mov::LoadByte>[modrm](m, modrm, pc);
   reg_byte(m, modrm) = rm_reg_byte(m, modrm);
   m.cpu.ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_r16w(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return mov_r16w_memory(m, modrm, pc);
+  if (modrm < 0xC0) return MOV_MEMORY<Mov::LoadWord>[modrm](m, modrm, pc);
   reg_word(m, modrm) = rm_reg_word(m, modrm);
   m.cpu.ICount -= cycles::MOV;
   return pc;
@@ -163,27 +214,18 @@ const uint8_t* i_chkind(Machine& m, const uint8_t* pc) {
 
 const uint8_t* i_mov_bd8(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm >= 0xC0) {
-    rm_reg_byte(m, modrm) = fetch(pc);
-  } else {
-    const uint32_t a = decode_ea(m, modrm, pc);
-    write_byte(m, a, fetch(pc));
-  }
+  if (modrm < 0xC0) return MOV_MEMORY<Mov::ImmediateByte>[modrm](m, modrm, pc);
+  rm_reg_byte(m, modrm) = fetch(pc);
   m.cpu.ICount -= cycles::MOV;
   return pc;
 }
 const uint8_t* i_mov_wd16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm >= 0xC0) {
-    rm_reg_word(m, modrm) = fetch_word(pc);
-  } else {
-    decode_ea(m, modrm, pc);
-    write_ea_word_again(m, fetch_word(pc));
-  }
+  if (modrm < 0xC0) return MOV_MEMORY<Mov::ImmediateWord>[modrm](m, modrm, pc);
+  rm_reg_word(m, modrm) = fetch_word(pc);
   m.cpu.ICount -= cycles::MOV;
   return pc;
 }
-
 const uint8_t* i_mov_aldisp(Machine& m, const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
   breg(m, AL) = read_byte(m, default_base(m, DS) + offset);
@@ -198,15 +240,13 @@ const uint8_t* i_mov_axdisp(Machine& m, const uint8_t* pc) {
 }
 const uint8_t* i_mov_dispal(Machine& m, const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
-  write_byte(m, default_base(m, DS) + offset, breg(m, AL));
   m.cpu.ICount -= cycles::MOV;
-  return pc;
+  return write_byte_then(m, default_base(m, DS) + offset, breg(m, AL), pc);
 }
 const uint8_t* i_mov_dispax(Machine& m, const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
-  write_word_at(m, default_base(m, DS), offset, m.cpu.I.regs[AX]);
   m.cpu.ICount -= cycles::MOV;
-  return pc;
+  return write_word_at_then(m, default_base(m, DS), offset, m.cpu.I.regs[AX], pc);
 }
 
 const uint8_t* i_mov_ald8(Machine& m, const uint8_t* pc) { return mov_byte_immediate<AL>(m, pc); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/nec/address_interlock.h"
@@ -33,6 +34,60 @@ inline constexpr ModRmTables Mod_RM = [] {
   }
   return t;
 }();
+
+// The address forms: a ModRM byte below 0xC0 without its register field,
+// that is its mode and r/m fields (modrm & 0xC7), 24 in all.
+inline constexpr uint8_t address_form(uint8_t modrm) { return modrm & 0xC7; }
+inline constexpr int NO_REGISTER = -1;
+struct AddressShape {
+  int base;           // a word register, or NO_REGISTER
+  int index;          // a word register, or NO_REGISTER
+  SegReg segment;     // the default segment
+  int displacement;   // bytes of displacement: 0, 1 (sign-extended) or 2
+};
+// r/m 0-7: [BX+SI] [BX+DI] [BP+SI] [BP+DI] [SI] [DI] [BP] [BX], each plus
+// the mode's displacement; mode 0 r/m 6 is a plain 16-bit displacement.
+inline constexpr AddressShape address_shape(uint8_t form) {
+  constexpr AddressShape BY_RM[8] = {{BX, SI, DS, 0}, {BX, DI, DS, 0}, {BP, SI, SS, 0},
+                                     {BP, DI, SS, 0}, {SI, NO_REGISTER, DS, 0},
+                                     {DI, NO_REGISTER, DS, 0}, {BP, NO_REGISTER, SS, 0},
+                                     {BX, NO_REGISTER, DS, 0}};
+  const int mode = form >> 6;
+  const int rm = form & 7;
+  if (mode == 0 && rm == 6) return {NO_REGISTER, NO_REGISTER, DS, 2};
+  AddressShape s = BY_RM[rm];
+  s.displacement = mode;
+  return s;
+}
+inline constexpr uint8_t displacement_bytes(uint8_t modrm) {
+  return static_cast<uint8_t>(address_shape(address_form(modrm)).displacement);
+}
+
+// The segment base a memory operand uses when its default is DS (or SS).
+inline uint32_t default_base(Machine& m, int s) {
+  return m.cpu.seg_prefix ? m.cpu.prefix_base : seg_base(m, s);
+}
+
+// The address of the operand of address form `form`, its displacement at
+// pc (the byte after the ModRM byte), noted as the last memory operand: its
+// offset in EO, its linear address in EA and a mode-2 displacement in E16.
+template <uint8_t form>
+inline uint32_t effective_address(Machine& m, const uint8_t* pc) {
+  constexpr AddressShape s = address_shape(form);
+  uint32_t offset = 0;
+  if constexpr (s.base != NO_REGISTER) offset += m.cpu.I.regs[s.base];
+  if constexpr (s.index != NO_REGISTER) offset += m.cpu.I.regs[s.index];
+  if constexpr (s.displacement == 1) {
+    offset += static_cast<uint16_t>(static_cast<int8_t>(pc[0]));
+  } else if constexpr (s.displacement == 2) {
+    const auto d = static_cast<uint16_t>(pc[0] | (pc[1] << 8));
+    if constexpr ((form >> 6) == 2) m.cpu.E16 = d;
+    offset += d;
+  }
+  m.cpu.EO = static_cast<uint16_t>(offset);
+  m.cpu.EA = default_base(m, s.segment) + m.cpu.EO;
+  return m.cpu.EA;
+}
 
 // An effective-address routine reads its displacement at pc (the byte after
 // the ModRM byte) without moving pc; decode_ea moves it past the
@@ -72,6 +127,29 @@ inline void charge_address(Machine& m, uint8_t modrm) {
   }
 }
 
+// The same for a handler fixed to one address form, as far as it can be
+// decided without decoding the instruction before: false when that
+// instruction may have written the address register, which the handler
+// then leaves to its general form (decode_ea), having charged nothing.
+template <uint8_t form>
+inline bool charge_address_quickly(Machine& m) {
+  constexpr int8_t how = ADDRESS_FORM[form];
+  if constexpr (how >= 0) {
+    return !previous_instruction_may_have_written(m, how);
+  } else if constexpr (how == TWO_REGISTERS) {
+    m.cpu.ICount -= cycles::TWO_REGISTER_EA;
+  }
+  return true;
+}
+// The operand's address in a handler fixed to one address form, pc moved
+// past the displacement.
+template <uint8_t form>
+inline uint32_t operand_address(Machine& m, const uint8_t*& pc) {
+  const uint32_t a = effective_address<form>(m, pc);
+  pc += address_shape(form).displacement;
+  return a;
+}
+
 inline uint32_t decode_ea(Machine& m, uint8_t modrm, const uint8_t*& pc) {
   charge_address(m, modrm);
   const uint32_t a = GetEA[modrm](m, pc);
@@ -84,11 +162,6 @@ inline uint32_t decode_ea_address(Machine& m, uint8_t modrm, const uint8_t*& pc)
   const uint32_t a = GetEA[modrm](m, pc);
   pc += EA_DISPLACEMENT_BYTES[modrm];
   return a;
-}
-
-// The segment base a memory operand uses when its default is DS (or SS).
-inline uint32_t default_base(Machine& m, int s) {
-  return m.cpu.seg_prefix ? m.cpu.prefix_base : seg_base(m, s);
 }
 
 // Word access at the last decoded operand, wrapping within its segment at
@@ -205,11 +278,79 @@ inline void write_rm_word(Machine& m, uint8_t modrm, uint16_t v, const uint8_t*&
   }
 }
 
+// A handler form: it takes the ModRM byte and pc after it.
+using GroupForm = const uint8_t* (*)(Machine& m, uint8_t modrm, const uint8_t* pc);
+
+// The word operand at a = EA, the address of the last decoded operand: at
+// once from RAM when both bytes lie there (which also keeps it off offset
+// 0xFFFF, as EA >= EO), else through the bank table.
+inline uint16_t read_operand_word(Machine& m, uint32_t a) {
+  if (a < LAST_OFFSET) [[likely]] {
+    uint16_t v;
+    std::memcpy(&v, m.ws.ram + a, sizeof v);
+    return v;
+  }
+  return read_ea_word_again(m);
+}
+
+// The stores that end a handler, which then goes on at pc. A store to the
+// plain RAM below the tiles is made here; any other goes through the
+// machine's write path out of line, as the handler's tail call, so that a
+// handler needs no stack frame for it. A word there lies whole below the
+// tiles (EA >= EO, so not at offset 0xFFFF).
+const uint8_t* write_byte_elsewhere(Machine& m, uint32_t a, uint8_t v, const uint8_t* pc);
+const uint8_t* write_ea_word_elsewhere(Machine& m, uint16_t v, const uint8_t* pc);
+inline const uint8_t* write_byte_then(Machine& m, uint32_t a, uint8_t v, const uint8_t* pc) {
+  if (a < WS_TILE_RAM_BEGIN) [[likely]] {
+    m.ws.ram[a] = v;
+    return pc;
+  }
+  return write_byte_elsewhere(m, a, v, pc);
+}
+// a is EA.
+inline const uint8_t* write_operand_word_then(Machine& m, uint32_t a, uint16_t v,
+                                              const uint8_t* pc) {
+  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    return pc;
+  }
+  return write_ea_word_elsewhere(m, v, pc);
+}
+
+// The same for a word at base + offset.
+const uint8_t* write_word_at_elsewhere_then(Machine& m, uint32_t base, uint16_t offset,
+                                            uint16_t v, const uint8_t* pc);
+inline const uint8_t* write_word_at_then(Machine& m, uint32_t base, uint16_t offset, uint16_t v,
+                                         const uint8_t* pc) {
+  const uint32_t a = base + offset;
+  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    return pc;
+  }
+  return write_word_at_elsewhere_then(m, base, offset, v, pc);
+}
+
+// Handlers fixed to one address form are chosen from tables by the ModRM
+// byte. Forms names a family: Forms::template form<modrm>() is the handler
+// for that ModRM byte.
+template <class Forms, size_t... modrm>
+constexpr std::array<GroupForm, sizeof...(modrm)> forms_table(std::index_sequence<modrm...>) {
+  return {Forms::template form<modrm>()...};
+}
+// Every ModRM byte, or the memory forms only (those below 0xC0).
+template <class Forms>
+constexpr std::array<GroupForm, 256> forms_by_modrm() {
+  return forms_table<Forms>(std::make_index_sequence<256>());
+}
+template <class Forms>
+constexpr std::array<GroupForm, 192> memory_forms_by_modrm() {
+  return forms_table<Forms>(std::make_index_sequence<192>());
+}
+
 // Group opcodes (0x80-0x83, the shift groups, 0xF6/0xF7) pick one handler
 // per form from the whole ModRM byte: the operation by its register field,
 // the register or memory form by its mode, so that neither is decided while
 // the instruction runs. A form takes the ModRM byte and pc after it.
-using GroupForm = const uint8_t* (*)(Machine& m, uint8_t modrm, const uint8_t* pc);
 constexpr std::array<GroupForm, 256> group_forms_by_modrm(const GroupForm (&registerForms)[8],
                                                           const GroupForm (&memoryForms)[8]) {
   std::array<GroupForm, 256> t{};

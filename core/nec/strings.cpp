@@ -274,6 +274,15 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
     });
   }
   m.cpu.ICount -= cost;
+  if constexpr (op == Str::Stos) {
+    // The store ends the instruction: made as its tail call, so that STOS
+    // needs no stack frame.
+    const uint32_t dst = seg_base(m, ES);
+    const uint16_t di = m.cpu.I.regs[DI];
+    advance(m, DI, m.cpu.I.DF ? -static_cast<int>(W / 8) : static_cast<int>(W / 8));
+    if constexpr (W == 8) return write_byte_then(m, dst + di, breg(m, AL), pc);
+    return write_word_at_then(m, dst, di, m.cpu.I.regs[AX], pc);
+  }
   string_once<op, W>(m);
   return pc;
 }

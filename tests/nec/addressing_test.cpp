@@ -1,5 +1,7 @@
 // Effective addresses: every mode with its default segment, 16-bit offset
 // wrap, segment overrides and their lifetime, and words across a segment end.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "cpu_fixture.h"
@@ -166,5 +168,112 @@ TEST_F(Operands, MemoryWritesGoThroughTheMachine) {
   EXPECT_EQ(machine().ws.ram[0x2020], 0x77);
   EXPECT_EQ(machine().display.tileDirty[2], 0);
 }
+
+// Every kind of store a memory operand makes goes through the machine's
+// write path: a changed byte in tile RAM marks its tile.
+struct TileStoreCase {
+  const char* name;
+  std::vector<uint8_t> code;  // stores through [BX], [DI] or a direct offset
+  uint16_t at;                // BX and DI
+  int slot;                   // the tile the store changes
+};
+
+void PrintTo(const TileStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class TileStore : public CpuTest, public ::testing::WithParamInterface<TileStoreCase> {};
+
+TEST_P(TileStore, MarksTheTileItChanges) {
+  const auto& c = GetParam();
+  load(c.code);
+  for (int id : {NEC_DS, NEC_ES}) set(id, 0);
+  set(NEC_BX, c.at);
+  set(NEC_DI, c.at);
+  set(NEC_AX, 0x7766);
+  set_ram_word(c.at, 0);
+  std::fill(std::begin(machine().display.tileDirty), std::end(machine().display.tileDirty), 0);
+  step();
+  EXPECT_NE(ram(c.at) | ram(c.at + 1), 0);
+  EXPECT_EQ(machine().display.tileDirty[c.slot], 1);
+}
+
+const TileStoreCase TILE_STORES[] = {
+    {"mov_rm8_r8", {0x88, 0x07}, 0x2010, 1},
+    {"mov_rm16_r16", {0x89, 0x07}, 0x2010, 1},
+    {"mov_rm8_r8_bx_d8", {0x88, 0x47, 0x00}, 0x2010, 1},
+    {"add_rm8_r8", {0x00, 0x07}, 0x2010, 1},
+    {"or_rm16_r16", {0x09, 0x07}, 0x2010, 1},
+    {"add_rm8_imm8", {0x80, 0x07, 0x05}, 0x2010, 1},
+    {"add_rm16_imm16", {0x81, 0x07, 0x05, 0x00}, 0x2010, 1},
+    {"sub_rm16_simm8", {0x83, 0x2F, 0xFF}, 0x2010, 1},
+    {"mov_rm8_imm8", {0xC6, 0x07, 0x05}, 0x2010, 1},
+    {"mov_rm16_imm16", {0xC7, 0x07, 0x05, 0x00}, 0x2010, 1},
+    {"mov_moffs8_al", {0xA2, 0x10, 0x20}, 0x2010, 1},
+    {"mov_moffs16_ax", {0xA3, 0x10, 0x20}, 0x2010, 1},
+    {"stosb", {0xAA}, 0x2010, 1},
+    {"stosw", {0xAB}, 0x2010, 1},
+    // The low byte below the tiles, the high byte in the first tile.
+    {"word_across_the_tile_start", {0x89, 0x07}, 0x1FFF, 0},
+    {"moffs_word_across_the_tile_start", {0xA3, 0xFF, 0x1F}, 0x1FFF, 0},
+    {"stosw_across_the_tile_start", {0xAB}, 0x1FFF, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Stores, TileStore, ::testing::ValuesIn(TILE_STORES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The address interlock: an operand addressed through one register ([SI],
+// [DI], [BX], [BP] with or without a displacement) waits a cycle when the
+// instruction just before wrote that register, in every encoding with a
+// memory operand, whether the instruction before is one that only writes a
+// fixed register or one whose ModRM byte says which.
+struct InterlockCase {
+  const char* name;
+  std::vector<uint8_t> code;  // its operand addressed through `base`
+  int base;                   // the address register, as a register field
+};
+
+void PrintTo(const InterlockCase& c, std::ostream* os) { *os << c.name; }
+
+class Interlock : public CpuTest, public ::testing::WithParamInterface<InterlockCase> {
+ protected:
+  // The cycles of a one-cycle instruction `before` and the case's
+  // instruction, run back to back in one slice.
+  int cycles_after(std::vector<uint8_t> before) {
+    const auto& c = GetParam();
+    before.insert(before.end(), c.code.begin(), c.code.end());
+    load(before);
+    for (int id : {NEC_DS, NEC_SS}) set(id, 0);
+    for (int id : {NEC_AX, NEC_CX, NEC_BX, NEC_BP, NEC_SI, NEC_DI}) set(id, 0x0300);
+    return run(2);
+  }
+};
+
+TEST_P(Interlock, WaitsOnlyWhenTheInstructionBeforeWroteTheAddressRegister) {
+  const int base = GetParam().base;
+  const auto reg = static_cast<uint8_t>(base);
+  const int unrelated = cycles_after({0x40});  // INC AX
+  EXPECT_EQ(cycles_after({static_cast<uint8_t>(0x40 + reg)}), unrelated + 1);  // INC base
+  EXPECT_EQ(cycles_after({0x01, 0xC1}), unrelated);                            // ADD CX,AX
+  EXPECT_EQ(cycles_after({0x01, static_cast<uint8_t>(0xC0 + reg)}), unrelated + 1);  // ADD base,AX
+  EXPECT_EQ(cycles_after({0x8B, static_cast<uint8_t>(0xC0 + (reg << 3))}), unrelated + 1);  // MOV base,AX
+}
+
+constexpr int SI_FIELD = 6, DI_FIELD = 7, BX_FIELD = 3, BP_FIELD = 5;
+const InterlockCase INTERLOCKS[] = {
+    {"add_rm8_r8", {0x00, 0x04}, SI_FIELD},
+    {"add_rm16_r16", {0x01, 0x05}, DI_FIELD},
+    {"add_r8_rm8", {0x02, 0x07}, BX_FIELD},
+    {"add_r16_rm16", {0x03, 0x46, 0x02}, BP_FIELD},
+    {"cmp_rm8_r8", {0x38, 0x04}, SI_FIELD},
+    {"add_rm8_imm8", {0x80, 0x04, 0x05}, SI_FIELD},
+    {"add_rm16_imm16", {0x81, 0x85, 0x00, 0x01, 0x05, 0x00}, DI_FIELD},
+    {"cmp_rm16_simm8", {0x83, 0x3F, 0x05}, BX_FIELD},
+    {"mov_rm8_r8", {0x88, 0x04}, SI_FIELD},
+    {"mov_rm16_r16", {0x89, 0x05}, DI_FIELD},
+    {"mov_r8_rm8", {0x8A, 0x07}, BX_FIELD},
+    {"mov_r16_rm16", {0x8B, 0x46, 0x00}, BP_FIELD},
+    {"mov_rm8_imm8", {0xC6, 0x04, 0x05}, SI_FIELD},
+    {"mov_rm16_imm16", {0xC7, 0x05, 0x05, 0x00}, DI_FIELD},
+};
+INSTANTIATE_TEST_SUITE_P(Encodings, Interlock, ::testing::ValuesIn(INTERLOCKS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
