@@ -353,18 +353,37 @@ const uint8_t* i_81pre(Machine& m, const uint8_t* pc) { return group1<16, false>
 const uint8_t* i_82pre(Machine& m, const uint8_t* pc) { return group1<8, false>(m, pc); }
 const uint8_t* i_83pre(Machine& m, const uint8_t* pc) { return group1<16, true>(m, pc); }
 
-const uint8_t* i_test_br8(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
+namespace {
+
+// The memory forms out of line, so that the register forms need no stack
+// frame.
+[[gnu::noinline]] const uint8_t* test_br8_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   const uint8_t src = reg_byte(m, modrm);
   flags_logic<8>(m, read_rm_byte(m, modrm, pc) & src);
-  m.cpu.ICount -= modrm >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
+  return pc;
+}
+[[gnu::noinline]] const uint8_t* test_wr16_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint16_t src = reg_word(m, modrm);
+  flags_logic<16>(m, read_rm_word(m, modrm, pc) & src);
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
+  return pc;
+}
+
+}  // namespace
+
+const uint8_t* i_test_br8(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return test_br8_memory(m, modrm, pc);
+  flags_logic<8>(m, rm_reg_byte(m, modrm) & reg_byte(m, modrm));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 const uint8_t* i_test_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  const uint16_t src = reg_word(m, modrm);
-  flags_logic<16>(m, read_rm_word(m, modrm, pc) & src);
-  m.cpu.ICount -= modrm >= 0xC0 ? cycles::ALU_REG : cycles::ALU_REG_MEM;
+  if (modrm < 0xC0) return test_wr16_memory(m, modrm, pc);
+  flags_logic<16>(m, rm_reg_word(m, modrm) & reg_word(m, modrm));
+  m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 const uint8_t* i_test_ald8(Machine& m, const uint8_t* pc) {
@@ -416,18 +435,56 @@ const uint8_t* i_cmc(Machine& m, const uint8_t* pc) {
 // on a word operand (FE F0 pushes all of AX). Field 7, not characterised on
 // the hardware, is charged as an undefined opcode after its ModRM operand is
 // decoded, so that a run of such bytes still consumes the slice.
+// Each field and form has a handler of its own, chosen from a table by the
+// ModRM byte, so that the register forms need no stack frame.
+namespace {
+
+template <bool decrement>
+inline uint32_t inc_or_dec_byte(Machine& m, uint8_t v) {
+  return decrement ? flags_dec<8>(m, v) : flags_inc<8>(m, v);
+}
+template <bool decrement>
+const uint8_t* inc_dec_byte_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  uint8_t& r = rm_reg_byte(m, modrm);
+  r = static_cast<uint8_t>(inc_or_dec_byte<decrement>(m, r));
+  m.cpu.ICount -= cycles::ALU_REG;
+  return pc;
+}
+template <bool decrement>
+const uint8_t* inc_dec_byte_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint8_t v = read_rm_byte(m, modrm, pc);
+  write_rm_byte_again(m, modrm, static_cast<uint8_t>(inc_or_dec_byte<decrement>(m, v)));
+  m.cpu.ICount -= cycles::INC_DEC_MEM;
+  return pc;
+}
+const uint8_t* group4_undefined(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (modrm < 0xC0) decode_ea(m, modrm, pc);
+  m.cpu.ICount -= cycles::UNDEFINED;
+  return pc;
+}
+constexpr std::array<GroupForm, 256> GROUP4 = [] {
+  constexpr GroupForm registerForms[8] = {inc_dec_byte_register<false>,
+                                          inc_dec_byte_register<true>,
+                                          group5,
+                                          group5,
+                                          group5,
+                                          group5,
+                                          group5,
+                                          group4_undefined};
+  constexpr GroupForm memoryForms[8] = {inc_dec_byte_memory<false>,
+                                        inc_dec_byte_memory<true>,
+                                        group5,
+                                        group5,
+                                        group5,
+                                        group5,
+                                        group5,
+                                        group4_undefined};
+  return group_forms_by_modrm(registerForms, memoryForms);
+}();
+
+}  // namespace
+
 const uint8_t* i_fepre(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  const int field = (modrm >> 3) & 7;
-  if (field == 7) {
-    if (modrm < 0xC0) decode_ea(m, modrm, pc);
-    m.cpu.ICount -= cycles::UNDEFINED;
-    return pc;
-  }
-  if (field > 1) return group5(m, modrm, pc);
-  const uint8_t v = read_rm_byte(m, modrm, pc);
-  const uint32_t r = field == 0 ? flags_inc<8>(m, v) : flags_dec<8>(m, v);
-  write_rm_byte_again(m, modrm, static_cast<uint8_t>(r));
-  m.cpu.ICount -= modrm >= 0xC0 ? cycles::ALU_REG : cycles::INC_DEC_MEM;
-  return pc;
+  return GROUP4[modrm](m, modrm, pc);
 }

@@ -266,20 +266,47 @@ const uint8_t* i_mov_bpd16(Machine& m, const uint8_t* pc) { return mov_word_imme
 const uint8_t* i_mov_sid16(Machine& m, const uint8_t* pc) { return mov_word_immediate<SI>(m, pc); }
 const uint8_t* i_mov_did16(Machine& m, const uint8_t* pc) { return mov_word_immediate<DI>(m, pc); }
 
-const uint8_t* i_xchg_br8(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
+namespace {
+
+// The memory forms out of line, so that the register forms need no stack
+// frame.
+[[gnu::noinline]] const uint8_t* xchg_br8_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   const uint8_t v = read_rm_byte(m, modrm, pc);
   write_rm_byte_again(m, modrm, reg_byte(m, modrm));
   reg_byte(m, modrm) = v;
-  m.cpu.ICount -= modrm >= 0xC0 ? cycles::XCHG_REG : cycles::XCHG_MEM;
+  m.cpu.ICount -= cycles::XCHG_MEM;
+  return pc;
+}
+[[gnu::noinline]] const uint8_t* xchg_wr16_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  const uint16_t v = read_rm_word(m, modrm, pc);
+  write_rm_word_again(m, modrm, reg_word(m, modrm));
+  reg_word(m, modrm) = v;
+  m.cpu.ICount -= cycles::XCHG_MEM;
+  return pc;
+}
+
+}  // namespace
+
+const uint8_t* i_xchg_br8(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return xchg_br8_memory(m, modrm, pc);
+  uint8_t& a = rm_reg_byte(m, modrm);
+  uint8_t& b = reg_byte(m, modrm);
+  const uint8_t v = a;
+  a = b;
+  b = v;
+  m.cpu.ICount -= cycles::XCHG_REG;
   return pc;
 }
 const uint8_t* i_xchg_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  const uint16_t v = read_rm_word(m, modrm, pc);
-  write_rm_word_again(m, modrm, reg_word(m, modrm));
-  reg_word(m, modrm) = v;
-  m.cpu.ICount -= modrm >= 0xC0 ? cycles::XCHG_REG : cycles::XCHG_MEM;
+  if (modrm < 0xC0) return xchg_wr16_memory(m, modrm, pc);
+  uint16_t& a = rm_reg_word(m, modrm);
+  uint16_t& b = reg_word(m, modrm);
+  const uint16_t v = a;
+  a = b;
+  b = v;
+  m.cpu.ICount -= cycles::XCHG_REG;
   return pc;
 }
 const uint8_t* i_xchg_axcx(Machine& m, const uint8_t* pc) { return xchg_ax<CX>(m, pc); }
