@@ -122,6 +122,10 @@ struct NecProcessor {
   // all their bytes in that block.
   const uint8_t* codeWindow;
   uint32_t windowFastEnd;
+  // What the window was last worked out from: CS and the bank pointers of
+  // its bank and the next (null: nothing worked out since reset).
+  uint16_t windowSegment;
+  const uint8_t* windowBanks[2];
   // The bytes of an instruction that is not read straight from the window,
   // from its first or second byte (whichever keeps codeBase even).
   uint8_t bounceBuffer[CODE_BYTES_AHEAD + 1];

@@ -136,6 +136,20 @@ void nec_refreshCodeWindow(Machine& m) {
   const uint32_t base = seg_base(m, CS);
   const uint32_t bank = base >> 16;
   const uint32_t offset = base & 0xFFFF;
+  // The window follows from CS, the two bank pointers and the image (which
+  // changes only with a reset): with none of them changed and codeBase on
+  // the window, everything below would come out as it is (this runs at
+  // every slice and every far transfer).
+  const uint8_t* const banks[2] = {m.romMap[bank], m.romMap[(bank + 1) & 15]};
+  if (m.cpu.codeWindow && m.cpu.codeBase == reinterpret_cast<uintptr_t>(m.cpu.codeWindow) &&
+      m.cpu.windowSegment == m.cpu.I.sregs[CS] && m.cpu.windowBanks[0] == banks[0] &&
+      m.cpu.windowBanks[1] == banks[1]) {
+    m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
+    return;
+  }
+  m.cpu.windowSegment = m.cpu.I.sregs[CS];
+  m.cpu.windowBanks[0] = banks[0];
+  m.cpu.windowBanks[1] = banks[1];
   const uint32_t bytes = m.romMap[bank] ? contiguous_code_bytes(m, bank, offset) : 0;
   // The queue's arithmetic needs an even codeBase (processor.h): a block at an
   // odd host address, should there be one, is read through the bounce buffer.
@@ -179,6 +193,9 @@ int nec_int(Machine& m, int vector_address) {
 }
 
 void nec_reset(Machine& m) {
+  // A new image may lie where the last one did.
+  m.cpu.windowBanks[0] = m.cpu.windowBanks[1] = nullptr;
+  m.cpu.codeWindow = nullptr;
   m.cpu.I = NecRegisters{};
   std::memcpy(m.cpu.I.tag, "CPU", 4);
   m.cpu.I.sregs[CS] = RESET_CS;
