@@ -152,6 +152,25 @@ bool wrote(Machine& m, uint32_t at, int reg) {
 
 }  // namespace
 
+static_assert(MODRM_RULES == WRITE_RULES && PREFIX == PREFIX_WRITE_RULE);
+constinit const std::array<uint8_t, 256> OPCODE_WRITE_RULE = [] {
+  std::array<uint8_t, 256> t{};
+  for (int op = 0; op < 256; ++op) t[op] = OPCODE_MODRM_RULE[op];
+  return t;
+}();
+// The opcodes without a ModRM rule write what they may write: only those
+// have fixed writes.
+constinit const std::array<std::array<uint8_t, 256>, WRITE_RULES> WRITES_BY_RULE = [] {
+  std::array<std::array<uint8_t, 256>, WRITE_RULES> t = MODRM_WRITES;
+  t[NO_MODRM].fill(0xFF);
+  return t;
+}();
+static_assert([] {
+  for (int op = 0; op < 256; ++op)
+    if (OPCODE_FIXED_WRITES[op] != 0 && OPCODE_MODRM_RULE[op] != NO_MODRM) return false;
+  return true;
+}());
+
 constinit const std::array<uint8_t, 256> OPCODE_MAY_WRITE = [] {
   std::array<uint8_t, 256> t{};
   for (int op = 0; op < 256; ++op) t[op] = may_write(static_cast<uint8_t>(op));

@@ -33,30 +33,43 @@ inline uint32_t previous_instruction_ip(const Machine& m) {
   return m.cpu.decode.previous - code_base_low(m);
 }
 
-// For each opcode, the 16-bit registers (bit r: register r, or a byte of
-// it) that the instruction may write whatever its ModRM byte; every bit for
-// a prefix, which leaves the answer to the instruction after it.
+// What the instruction before wrote, for the check: registers as bit sets
+// (bit r: 16-bit register r, or a byte of it). For each opcode, the
+// registers it may write whatever its ModRM byte (every bit for a prefix),
+// and the rule that picks, by its ModRM byte, a row of WRITES_BY_RULE; the
+// rows say what the instruction writes, all registers for the opcodes whose
+// writes the opcode alone fixes (so what they may write, they write).
+inline constexpr uint8_t WRITE_RULES = 10;
+inline constexpr uint8_t PREFIX_WRITE_RULE = WRITE_RULES - 1;
 extern const std::array<uint8_t, 256> OPCODE_MAY_WRITE;
+extern const std::array<uint8_t, 256> OPCODE_WRITE_RULE;
+extern const std::array<std::array<uint8_t, 256>, WRITE_RULES> WRITES_BY_RULE;
 
 // The answer from the whole instruction: its prefixes, opcode and ModRM byte.
 bool previous_instruction_wrote_decoded(Machine& m, int reg);
 
-// False when the instruction before this one cannot have written 16-bit
-// register reg (or a byte of it). Most instructions before a memory operand
-// cannot write its address register at all, which their opcode alone shows
-// in the code window. windowFastEnd is 0 while there is no window, and
-// below NO_INSTRUCTION always.
-inline bool previous_instruction_may_have_written(const Machine& m, int reg) {
+// Whether the instruction before this one wrote 16-bit register reg (or a
+// byte of it), as far as the code window shows it without going through
+// prefixes. Most instructions before a memory operand cannot write its
+// address register at all, which their opcode alone shows. windowFastEnd is
+// 0 while there is no window and below NO_INSTRUCTION always; an
+// instruction below it has its ModRM byte in the window too.
+enum class PreviousWrite { No, Yes, Undecided };
+inline PreviousWrite previous_write_of(const Machine& m, int reg) {
   const uint32_t ip = previous_instruction_ip(m);
-  if (ip < m.cpu.windowFastEnd) [[likely]]
-    return ((OPCODE_MAY_WRITE[m.cpu.codeWindow[ip]] >> reg) & 1) != 0;
-  return true;
+  if (ip >= m.cpu.windowFastEnd) [[unlikely]] return PreviousWrite::Undecided;
+  const uint8_t* code = m.cpu.codeWindow + ip;
+  if (((OPCODE_MAY_WRITE[code[0]] >> reg) & 1) == 0) [[likely]] return PreviousWrite::No;
+  const uint8_t rule = OPCODE_WRITE_RULE[code[0]];
+  if (rule == PREFIX_WRITE_RULE) return PreviousWrite::Undecided;
+  return ((WRITES_BY_RULE[rule][code[1]] >> reg) & 1) != 0 ? PreviousWrite::Yes : PreviousWrite::No;
 }
 // True when the instruction before this one wrote 16-bit register reg (or a
 // byte of it).
 inline bool previous_instruction_wrote(Machine& m, int reg) {
-  return previous_instruction_may_have_written(m, reg) &&
-         previous_instruction_wrote_decoded(m, reg);
+  const PreviousWrite w = previous_write_of(m, reg);
+  if (w == PreviousWrite::Undecided) [[unlikely]] return previous_instruction_wrote_decoded(m, reg);
+  return w == PreviousWrite::Yes;
 }
 
 // The ModRM forms with one address register (r/m 4-7; mode 0 r/m 6 is a

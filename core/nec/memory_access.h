@@ -18,7 +18,12 @@
 // one access (the host is little-endian, as the register block already
 // requires).
 inline constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
-inline uint8_t read_byte(Machine& m, uint32_t a) { return m.romMap[(a >> 16) & 0xF][a & 0xFFFF]; }
+// Most data reads are of RAM, bank 0: read there at once, without the bank
+// table.
+inline uint8_t read_byte(Machine& m, uint32_t a) {
+  if (a < WS_RAM_SIZE) [[likely]] return m.ws.ram[a];
+  return m.romMap[(a >> 16) & 0xF][a & 0xFFFF];
+}
 // A word at two consecutive linear addresses is two byte reads; when both
 // bytes lie in one bank (all but offset 0xFFFF) they come from one bank
 // pointer.

@@ -128,14 +128,18 @@ inline void charge_address(Machine& m, uint8_t modrm) {
 }
 
 // The same for a handler fixed to one address form, as far as it can be
-// decided without decoding the instruction before: false when that
-// instruction may have written the address register, which the handler
-// then leaves to its general form (decode_ea), having charged nothing.
+// decided without going through the prefixes of the instruction before:
+// false when it cannot, which the handler then leaves to its general form
+// (decode_ea), having charged nothing.
 template <uint8_t form>
 inline bool charge_address_quickly(Machine& m) {
   constexpr int8_t how = ADDRESS_FORM[form];
   if constexpr (how >= 0) {
-    return !previous_instruction_may_have_written(m, how);
+    const PreviousWrite w = previous_write_of(m, how);
+    if (w != PreviousWrite::No) [[unlikely]] {
+      if (w == PreviousWrite::Undecided) return false;
+      m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
+    }
   } else if constexpr (how == TWO_REGISTERS) {
     m.cpu.ICount -= cycles::TWO_REGISTER_EA;
   }

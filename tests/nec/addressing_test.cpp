@@ -234,26 +234,33 @@ void PrintTo(const InterlockCase& c, std::ostream* os) { *os << c.name; }
 
 class Interlock : public CpuTest, public ::testing::WithParamInterface<InterlockCase> {
  protected:
-  // The cycles of a one-cycle instruction `before` and the case's
-  // instruction, run back to back in one slice.
+  // The cycles of `before` and the case's instruction, run back to back, in
+  // one-cycle slices that carry over what an instruction overran, so that
+  // nothing runs past them.
   int cycles_after(std::vector<uint8_t> before) {
     const auto& c = GetParam();
     before.insert(before.end(), c.code.begin(), c.code.end());
     load(before);
     for (int id : {NEC_DS, NEC_SS}) set(id, 0);
     for (int id : {NEC_AX, NEC_CX, NEC_BX, NEC_BP, NEC_SI, NEC_DI}) set(id, 0x0300);
-    return run(2);
+    nec_drop_cycle_carry(machine());
+    int cycles = 0;
+    while (reg(NEC_IP) < static_cast<int>(before.size())) cycles += nec_execute(machine(), 1);
+    return cycles;
   }
 };
 
 TEST_P(Interlock, WaitsOnlyWhenTheInstructionBeforeWroteTheAddressRegister) {
-  const int base = GetParam().base;
-  const auto reg = static_cast<uint8_t>(base);
-  const int unrelated = cycles_after({0x40});  // INC AX
-  EXPECT_EQ(cycles_after({static_cast<uint8_t>(0x40 + reg)}), unrelated + 1);  // INC base
-  EXPECT_EQ(cycles_after({0x01, 0xC1}), unrelated);                            // ADD CX,AX
-  EXPECT_EQ(cycles_after({0x01, static_cast<uint8_t>(0xC0 + reg)}), unrelated + 1);  // ADD base,AX
-  EXPECT_EQ(cycles_after({0x8B, static_cast<uint8_t>(0xC0 + (reg << 3))}), unrelated + 1);  // MOV base,AX
+  const auto reg = static_cast<uint8_t>(GetParam().base);
+  // Each writer of the address register against an instruction of the same
+  // length and cost that writes another.
+  EXPECT_EQ(cycles_after({static_cast<uint8_t>(0x40 + reg)}), cycles_after({0x40}) + 1);  // INC
+  EXPECT_EQ(cycles_after({0x01, static_cast<uint8_t>(0xC0 + reg)}),  // ADD base,AX
+            cycles_after({0x01, 0xC1}) + 1);                          // ADD CX,AX
+  EXPECT_EQ(cycles_after({0x8B, static_cast<uint8_t>(0xC0 + (reg << 3))}),  // MOV base,AX
+            cycles_after({0x8B, 0xC8}) + 1);                                 // MOV CX,AX
+  EXPECT_EQ(cycles_after({0x3E, 0x8B, static_cast<uint8_t>(0xC0 + (reg << 3))}),  // DS: MOV
+            cycles_after({0x3E, 0x8B, 0xC8}) + 1);
 }
 
 constexpr int SI_FIELD = 6, DI_FIELD = 7, BX_FIELD = 3, BP_FIELD = 5;
