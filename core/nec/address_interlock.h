@@ -51,13 +51,15 @@ bool previous_instruction_wrote_decoded(Machine& m, int reg);
 // Whether the instruction before this one wrote 16-bit register reg (or a
 // byte of it), as far as the code window shows it without going through
 // prefixes. Most instructions before a memory operand cannot write its
-// address register at all, which their opcode alone shows. windowFastEnd is
-// 0 while there is no window and below NO_INSTRUCTION always; an
-// instruction below it has its ModRM byte in the window too.
+// address register at all, which their opcode alone shows; after a transfer
+// of control there is none (NO_INSTRUCTION), as at the top of every loop.
+// windowFastEnd is 0 while there is no window and below NO_INSTRUCTION
+// always; an instruction below it has its ModRM byte in the window too.
 enum class PreviousWrite { No, Yes, Undecided };
 inline PreviousWrite previous_write_of(const Machine& m, int reg) {
   const uint32_t ip = previous_instruction_ip(m);
-  if (ip >= m.cpu.windowFastEnd) [[unlikely]] return PreviousWrite::Undecided;
+  if (ip >= m.cpu.windowFastEnd) [[unlikely]]
+    return ip == NO_INSTRUCTION ? PreviousWrite::No : PreviousWrite::Undecided;
   const uint8_t* code = m.cpu.codeWindow + ip;
   if (((OPCODE_MAY_WRITE[code[0]] >> reg) & 1) == 0) [[likely]] return PreviousWrite::No;
   const uint8_t rule = OPCODE_WRITE_RULE[code[0]];

@@ -24,13 +24,12 @@ constexpr std::array<uint8_t, 192> buildDisplacementBytes() {
 constinit const std::array<EaRoutine, 192> GetEA = buildGetEA(std::make_index_sequence<192>());
 constinit const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES = buildDisplacementBytes();
 
+// Byte by byte through the machine's write path; the second byte of a word
+// at offset 0xFFFF is at offset 0 of the segment.
 void write_word_at_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
-  if (offset != LAST_OFFSET) {
-    write_word(m, base + offset, v);
-    return;
-  }
-  write_byte(m, base + LAST_OFFSET, static_cast<uint8_t>(v));
-  write_byte(m, base, static_cast<uint8_t>(v >> 8));
+  const uint32_t a = base + offset;
+  write_byte(m, a, static_cast<uint8_t>(v));
+  write_byte(m, offset != LAST_OFFSET ? a + 1 : base, static_cast<uint8_t>(v >> 8));
 }
 
 const uint8_t* write_word_at_elsewhere_then(Machine& m, uint32_t base, uint16_t offset,

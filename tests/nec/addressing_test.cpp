@@ -261,6 +261,10 @@ TEST_P(Interlock, WaitsOnlyWhenTheInstructionBeforeWroteTheAddressRegister) {
             cycles_after({0x8B, 0xC8}) + 1);                                 // MOV CX,AX
   EXPECT_EQ(cycles_after({0x3E, 0x8B, static_cast<uint8_t>(0xC0 + (reg << 3))}),  // DS: MOV
             cycles_after({0x3E, 0x8B, 0xC8}) + 1);
+  // A jump between the writer and the operand: the instruction before is
+  // the jump, which writes no address register.
+  EXPECT_EQ(cycles_after({static_cast<uint8_t>(0x40 + reg), 0xEB, 0x00}),  // INC base; JMP $+2
+            cycles_after({0x40, 0xEB, 0x00}));
 }
 
 constexpr int SI_FIELD = 6, DI_FIELD = 7, BX_FIELD = 3, BP_FIELD = 5;
