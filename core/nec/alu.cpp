@@ -462,25 +462,32 @@ const uint8_t* group4_undefined(Machine& m, uint8_t modrm, const uint8_t* pc) {
   m.cpu.ICount -= cycles::UNDEFINED;
   return pc;
 }
-constexpr std::array<GroupForm, 256> GROUP4 = [] {
-  constexpr GroupForm registerForms[8] = {inc_dec_byte_register<false>,
-                                          inc_dec_byte_register<true>,
-                                          group5,
-                                          group5,
-                                          group5,
-                                          group5,
-                                          group5,
-                                          group4_undefined};
-  constexpr GroupForm memoryForms[8] = {inc_dec_byte_memory<false>,
-                                        inc_dec_byte_memory<true>,
-                                        group5,
-                                        group5,
-                                        group5,
-                                        group5,
-                                        group5,
-                                        group4_undefined};
-  return group_forms_by_modrm(registerForms, memoryForms);
-}();
+// INC and DEC of a memory byte, fixed to one address form.
+template <bool decrement, uint8_t form>
+const uint8_t* inc_dec_byte_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]]
+    return inc_dec_byte_memory<decrement>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  const uint32_t r = inc_or_dec_byte<decrement>(m, read_byte(m, a));
+  m.cpu.ICount -= cycles::INC_DEC_MEM;
+  return write_byte_then(m, a, static_cast<uint8_t>(r), pc);
+}
+struct Group4Forms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    constexpr int field = (modrm >> 3) & 7;
+    if constexpr (field == 7) {
+      return group4_undefined;
+    } else if constexpr (field > 1) {
+      return group5;
+    } else if constexpr (modrm >= 0xC0) {
+      return inc_dec_byte_register<field == 1>;
+    } else {
+      return inc_dec_byte_memory_at<field == 1, address_form(modrm)>;
+    }
+  }
+};
+constexpr std::array<GroupForm, 256> GROUP4 = forms_by_modrm<Group4Forms>();
 
 }  // namespace
 

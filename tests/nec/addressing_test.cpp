@@ -207,6 +207,8 @@ const TileStoreCase TILE_STORES[] = {
     {"sub_rm16_simm8", {0x83, 0x2F, 0xFF}, 0x2010, 1},
     {"mov_rm8_imm8", {0xC6, 0x07, 0x05}, 0x2010, 1},
     {"mov_rm16_imm16", {0xC7, 0x07, 0x05, 0x00}, 0x2010, 1},
+    {"inc_rm8", {0xFE, 0x07}, 0x2010, 1},
+    {"dec_rm8", {0xFE, 0x0F}, 0x2010, 1},
     {"mov_moffs8_al", {0xA2, 0x10, 0x20}, 0x2010, 1},
     {"mov_moffs16_ax", {0xA3, 0x10, 0x20}, 0x2010, 1},
     {"stosb", {0xAA}, 0x2010, 1},
@@ -283,6 +285,8 @@ const InterlockCase INTERLOCKS[] = {
     {"mov_r16_rm16", {0x8B, 0x46, 0x00}, BP_FIELD},
     {"mov_rm8_imm8", {0xC6, 0x04, 0x05}, SI_FIELD},
     {"mov_rm16_imm16", {0xC7, 0x05, 0x05, 0x00}, DI_FIELD},
+    {"inc_rm8", {0xFE, 0x04}, SI_FIELD},
+    {"dec_rm8", {0xFE, 0x4E, 0x01}, BP_FIELD},
 };
 INSTANTIATE_TEST_SUITE_P(Encodings, Interlock, ::testing::ValuesIn(INTERLOCKS),
                          [](const auto& info) { return std::string(info.param.name); });
