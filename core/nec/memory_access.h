@@ -124,7 +124,11 @@ inline uint16_t fetch_word(const uint8_t*& pc) {
   return w;
 }
 
+// Loading CS with the value it holds keeps the view: it was rebuilt when CS
+// or the bank table last changed (every change of the table rebuilds it).
+// An interrupt's entry and its IRET often stay in one segment.
 inline void set_cs(Machine& m, uint16_t v) {
+  if (v == m.cpu.I.sregs[CS]) return;
   m.cpu.I.sregs[CS] = v;
   nec_refreshCodeWindow(m);
 }

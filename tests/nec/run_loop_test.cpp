@@ -181,6 +181,39 @@ TEST_F(RunLoop, IretRestoresFlagsAndTakesPendingInterrupt) {
 // HLT waits for the interrupt controller's line; with IF clear a request
 // ends the halt without being taken, and a HLT with one already pending
 // ends at once.
+// A far jump into the segment it runs in keeps the view of the code it has:
+// from the copied bytes at the segment's end to its start and back, each
+// instruction is read where it lies and costs what it does after a jump
+// into another segment that lands on the same bytes.
+TEST_F(RunLoop, FarJumpWithinItsOwnSegmentRunsOnAtTheTarget) {
+  auto put = [&](uint32_t at, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) ram(at++) = b;
+  };
+  put(0xFFF0, {0xEA, 0x00, 0x01, 0x00, 0x00});  // JMP FAR 0000:0100, from the segment's end
+  put(0x0100, {0xB8, 0x34, 0x12});              // MOV AX, 0x1234
+  put(0x0103, {0xEA, 0xF6, 0xFF, 0x00, 0x00});  // JMP FAR 0000:FFF6
+  put(0xFFF6, {0xB8, 0x78, 0x56});              // MOV AX, 0x5678
+  set(NEC_CS, 0);
+  set(NEC_IP, 0xFFF0);
+  const int sameSegment = step();
+  EXPECT_EQ(reg(NEC_IP), 0x0100);
+  EXPECT_EQ(step(), 1);
+  EXPECT_EQ(reg(NEC_AX), 0x1234);
+  EXPECT_EQ(step(), sameSegment);
+  EXPECT_EQ(reg(NEC_IP), 0xFFF6);
+  EXPECT_EQ(step(), 1);
+  EXPECT_EQ(reg(NEC_AX), 0x5678);
+  EXPECT_EQ(reg(NEC_IP), 0xFFF9);
+  EXPECT_EQ(reg(NEC_CS), 0);
+
+  put(0xFFF0, {0xEA, 0x00, 0x00, 0x10, 0x00});  // JMP FAR 0010:0000, the same bytes
+  set(NEC_IP, 0xFFF0);
+  EXPECT_EQ(step(), sameSegment);
+  EXPECT_EQ(reg(NEC_CS), 0x0010);
+  EXPECT_EQ(step(), 1);
+  EXPECT_EQ(reg(NEC_AX), 0x1234);
+}
+
 TEST_F(RunLoop, HltWaitsForAnInterruptRequest) {
   load({0x40, HLT, 0x40, HLT});
   EXPECT_EQ(run(256), 256);
