@@ -239,8 +239,10 @@ const uint8_t* group1_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
-template <AluOp op, unsigned W, bool signExtendedByte>
-const uint8_t* group1_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+// The register forms are fixed to their register as well, one per ModRM
+// byte, so that none looks its register up while it runs.
+template <AluOp op, unsigned W, bool signExtendedByte, uint8_t modrm>
+const uint8_t* group1_register(Machine& m, uint8_t, const uint8_t* pc) {
   const uint32_t s = group1_immediate<W, signExtendedByte>(pc);
   if constexpr (W == 8) {
     uint8_t& dst = rm_reg_byte(m, modrm);
@@ -262,7 +264,7 @@ struct Group1Forms {
   static constexpr GroupForm form() {
     constexpr auto op = static_cast<AluOp>((modrm >> 3) & 7);
     if constexpr (modrm >= 0xC0) {
-      return group1_register<op, W, signExtendedByte>;
+      return group1_register<op, W, signExtendedByte, static_cast<uint8_t>(modrm)>;
     } else {
       return group1_memory_at<op, W, signExtendedByte, address_form(modrm)>;
     }
@@ -443,8 +445,8 @@ template <bool decrement>
 inline uint32_t inc_or_dec_byte(Machine& m, uint8_t v) {
   return decrement ? flags_dec<8>(m, v) : flags_inc<8>(m, v);
 }
-template <bool decrement>
-const uint8_t* inc_dec_byte_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+template <bool decrement, uint8_t modrm>
+const uint8_t* inc_dec_byte_register(Machine& m, uint8_t, const uint8_t* pc) {
   uint8_t& r = rm_reg_byte(m, modrm);
   r = static_cast<uint8_t>(inc_or_dec_byte<decrement>(m, r));
   m.cpu.ICount -= cycles::ALU_REG;
@@ -472,6 +474,8 @@ const uint8_t* inc_dec_byte_memory_at(Machine& m, uint8_t modrm, const uint8_t* 
   m.cpu.ICount -= cycles::INC_DEC_MEM;
   return write_byte_then(m, a, static_cast<uint8_t>(r), pc);
 }
+// The form for each ModRM byte: INC and DEC (fields 0 and 1), a register
+// form fixed to its register; group 5 on a word for fields 2-6.
 struct Group4Forms {
   template <size_t modrm>
   static constexpr GroupForm form() {
@@ -481,7 +485,7 @@ struct Group4Forms {
     } else if constexpr (field > 1) {
       return group5;
     } else if constexpr (modrm >= 0xC0) {
-      return inc_dec_byte_register<field == 1>;
+      return inc_dec_byte_register<field == 1, static_cast<uint8_t>(modrm)>;
     } else {
       return inc_dec_byte_memory_at<field == 1, address_form(modrm)>;
     }

@@ -206,8 +206,9 @@ const uint8_t* group3_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
-template <Group3Op op, unsigned W>
-const uint8_t* group3_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+// A register form is fixed to its register too, one per ModRM byte.
+template <Group3Op op, unsigned W, uint8_t modrm>
+const uint8_t* group3_register(Machine& m, uint8_t, const uint8_t* pc) {
   if constexpr (W == 8) {
     group3_on<op, W, true>(m, modrm, rm_reg_byte(m, modrm), pc);
   } else {
@@ -217,14 +218,20 @@ const uint8_t* group3_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
 }
 
 // The form for each ModRM byte; Group3Op is in register-field order.
-template <unsigned W, size_t... field>
-constexpr std::array<GroupForm, 256> build_group3(std::index_sequence<field...>) {
-  constexpr GroupForm registerForms[8] = {group3_register<static_cast<Group3Op>(field), W>...};
-  constexpr GroupForm memoryForms[8] = {group3_memory<static_cast<Group3Op>(field), W>...};
-  return group_forms_by_modrm(registerForms, memoryForms);
-}
 template <unsigned W>
-constexpr std::array<GroupForm, 256> GROUP3 = build_group3<W>(std::make_index_sequence<8>());
+struct Group3Forms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    constexpr auto op = static_cast<Group3Op>((modrm >> 3) & 7);
+    if constexpr (modrm >= 0xC0) {
+      return group3_register<op, W, static_cast<uint8_t>(modrm)>;
+    } else {
+      return group3_memory<op, W>;
+    }
+  }
+};
+template <unsigned W>
+constexpr std::array<GroupForm, 256> GROUP3 = forms_by_modrm<Group3Forms<W>>();
 
 template <unsigned W>
 inline const uint8_t* group3(Machine& m, const uint8_t* pc) {

@@ -129,8 +129,10 @@ const uint8_t* rotshft_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
-template <ShiftOp op, unsigned W, Count count>
-const uint8_t* rotshft_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+// A register form is fixed to its register too, one per ModRM byte, so that
+// it does not look its register up while it runs.
+template <ShiftOp op, unsigned W, Count count, uint8_t modrm>
+const uint8_t* rotshft_register(Machine& m, uint8_t, const uint8_t* pc) {
   if constexpr (W == 8) {
     rotshft_on<op, W, count, true>(m, modrm, rm_reg_byte(m, modrm), pc);
   } else {
@@ -140,16 +142,20 @@ const uint8_t* rotshft_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
 }
 
 // The form for each ModRM byte; ShiftOp is in register-field order.
-template <unsigned W, Count count, size_t... field>
-constexpr std::array<GroupForm, 256> build_shift_group(std::index_sequence<field...>) {
-  constexpr GroupForm registerForms[8] = {
-      rotshft_register<static_cast<ShiftOp>(field), W, count>...};
-  constexpr GroupForm memoryForms[8] = {rotshft_memory<static_cast<ShiftOp>(field), W, count>...};
-  return group_forms_by_modrm(registerForms, memoryForms);
-}
 template <unsigned W, Count count>
-constexpr std::array<GroupForm, 256> SHIFT_GROUP =
-    build_shift_group<W, count>(std::make_index_sequence<8>());
+struct ShiftForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    constexpr auto op = static_cast<ShiftOp>((modrm >> 3) & 7);
+    if constexpr (modrm >= 0xC0) {
+      return rotshft_register<op, W, count, static_cast<uint8_t>(modrm)>;
+    } else {
+      return rotshft_memory<op, W, count>;
+    }
+  }
+};
+template <unsigned W, Count count>
+constexpr std::array<GroupForm, 256> SHIFT_GROUP = forms_by_modrm<ShiftForms<W, count>>();
 
 template <unsigned W, Count count>
 inline const uint8_t* rotshft(Machine& m, const uint8_t* pc) {
