@@ -126,49 +126,64 @@ struct AluMemoryForms {
     if constexpr (e == Encoding::ToRegWord) return op_r16w_memory_at<op, f>;
   }
 };
-template <AluOp op, Encoding e>
-constexpr std::array<GroupForm, 192> ALU_MEMORY = memory_forms_by_modrm<AluMemoryForms<op, e>>();
 
-// The handlers by encoding: the register form inline, the memory forms
-// from their table.
+// The register forms, one per ModRM byte, so that both registers are
+// constants in the handler.
+template <AluOp op, Encoding e, uint8_t modrm>
+const uint8_t* op_register_form(Machine& m, uint8_t, const uint8_t* pc) {
+  if constexpr (e == Encoding::ToRmByte) {
+    uint8_t& dst = rm_reg_byte(m, modrm);
+    const uint32_t r = alu<op, 8>(m, dst, reg_byte(m, modrm));
+    if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
+  } else if constexpr (e == Encoding::ToRmWord) {
+    uint16_t& dst = rm_reg_word(m, modrm);
+    const uint32_t r = alu<op, 16>(m, dst, reg_word(m, modrm));
+    if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
+  } else if constexpr (e == Encoding::ToRegByte) {
+    op_r8b_from<op>(m, modrm, rm_reg_byte(m, modrm));
+  } else {
+    op_r16w_from<op>(m, modrm, rm_reg_word(m, modrm));
+  }
+  m.cpu.ICount -= cycles::ALU_REG;
+  return pc;
+}
+
+// Every form of an encoding, chosen from one table by the ModRM byte: the
+// register forms above, the memory forms fixed to their address form.
+template <AluOp op, Encoding e>
+struct AluForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    if constexpr (modrm >= 0xC0) {
+      return op_register_form<op, e, static_cast<uint8_t>(modrm)>;
+    } else {
+      return AluMemoryForms<op, e>::template form<modrm>();
+    }
+  }
+};
+template <AluOp op, Encoding e>
+constexpr std::array<GroupForm, 256> ALU_FORMS = forms_by_modrm<AluForms<op, e>>();
+
+template <AluOp op, Encoding e>
+inline const uint8_t* op_modrm(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  return ALU_FORMS<op, e>[modrm](m, modrm, pc);
+}
 template <AluOp op>
 inline const uint8_t* op_br8(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRmByte>[modrm](m, modrm, pc);
-  uint8_t& dst = rm_reg_byte(m, modrm);
-  const uint32_t r = alu<op, 8>(m, dst, reg_byte(m, modrm));
-  if constexpr (op != AluOp::Cmp) dst = static_cast<uint8_t>(r);
-  m.cpu.ICount -= cycles::ALU_REG;
-  return pc;
+  return op_modrm<op, Encoding::ToRmByte>(m, pc);
 }
-
 template <AluOp op>
 inline const uint8_t* op_wr16(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRmWord>[modrm](m, modrm, pc);
-  uint16_t& dst = rm_reg_word(m, modrm);
-  const uint32_t r = alu<op, 16>(m, dst, reg_word(m, modrm));
-  if constexpr (op != AluOp::Cmp) dst = static_cast<uint16_t>(r);
-  m.cpu.ICount -= cycles::ALU_REG;
-  return pc;
+  return op_modrm<op, Encoding::ToRmWord>(m, pc);
 }
-
 template <AluOp op>
 inline const uint8_t* op_r8b(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRegByte>[modrm](m, modrm, pc);
-  op_r8b_from<op>(m, modrm, rm_reg_byte(m, modrm));
-  m.cpu.ICount -= cycles::ALU_REG;
-  return pc;
+  return op_modrm<op, Encoding::ToRegByte>(m, pc);
 }
-
 template <AluOp op>
 inline const uint8_t* op_r16w(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return ALU_MEMORY<op, Encoding::ToRegWord>[modrm](m, modrm, pc);
-  op_r16w_from<op>(m, modrm, rm_reg_word(m, modrm));
-  m.cpu.ICount -= cycles::ALU_REG;
-  return pc;
+  return op_modrm<op, Encoding::ToRegWord>(m, pc);
 }
 
 template <AluOp op>
