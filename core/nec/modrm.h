@@ -64,8 +64,10 @@ inline constexpr uint8_t displacement_bytes(uint8_t modrm) {
 }
 
 // The segment base a memory operand uses when its default is DS (or SS).
+// Most operands have no override: that path is laid out straight.
 inline uint32_t default_base(Machine& m, int s) {
-  return m.cpu.seg_prefix ? m.cpu.prefix_base : seg_base(m, s);
+  if (m.cpu.seg_prefix) [[unlikely]] return m.cpu.prefix_base;
+  return seg_base(m, s);
 }
 
 // The address of the operand of address form `form`, its displacement at
@@ -106,7 +108,7 @@ inline constexpr bool two_register_ea(uint8_t modrm) { return (modrm & 7) < 4; }
 // by the instruction before makes it wait, or one of these.
 inline constexpr int8_t DISPLACEMENT_ONLY = -1;
 inline constexpr int8_t TWO_REGISTERS = -2;
-inline constexpr auto ADDRESS_FORM = [] {
+inline constexpr auto ADDRESS_COST = [] {
   std::array<int8_t, 192> t{};
   for (int modrm = 0; modrm < 192; ++modrm) {
     const auto b = static_cast<uint8_t>(modrm);
@@ -119,10 +121,10 @@ inline constexpr auto ADDRESS_FORM = [] {
 
 // What forming the address of an operand costs the instruction.
 inline void charge_address(Machine& m, uint8_t modrm) {
-  const int8_t form = ADDRESS_FORM[modrm];
-  if (form >= 0) {
-    if (previous_instruction_wrote(m, form)) [[unlikely]] m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
-  } else if (form == TWO_REGISTERS) {
+  const int8_t cost = ADDRESS_COST[modrm];
+  if (cost >= 0) {
+    if (previous_instruction_wrote(m, cost)) [[unlikely]] m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
+  } else if (cost == TWO_REGISTERS) {
     m.cpu.ICount -= cycles::TWO_REGISTER_EA;
   }
 }
@@ -133,13 +135,11 @@ inline void charge_address(Machine& m, uint8_t modrm) {
 // (decode_ea), having charged nothing.
 template <uint8_t form>
 inline bool charge_address_quickly(Machine& m) {
-  constexpr int8_t how = ADDRESS_FORM[form];
+  constexpr int8_t how = ADDRESS_COST[form];
   if constexpr (how >= 0) {
     const PreviousWrite w = previous_write_of(m, how);
-    if (w != PreviousWrite::No) [[unlikely]] {
-      if (w == PreviousWrite::Undecided) return false;
-      m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
-    }
+    if (w == PreviousWrite::Undecided) [[unlikely]] return false;
+    m.cpu.ICount -= w == PreviousWrite::Yes ? cycles::ADDRESS_INTERLOCK : 0;
   } else if constexpr (how == TWO_REGISTERS) {
     m.cpu.ICount -= cycles::TWO_REGISTER_EA;
   }
