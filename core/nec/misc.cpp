@@ -62,9 +62,8 @@ inline const uint8_t* load_pointer(Machine& m, const uint8_t* pc) {
 
 inline uint8_t in_port(Machine& m, uint8_t p) { return cpu_readport(m, p); }
 
-// MOV with a memory operand: the general forms, out of line so that the
-// register forms need no stack frame, and one per address form, chosen by
-// the ModRM byte, which forms the address inline, makes a store as its tail
+// MOV with a memory operand: the general forms, out of line, and one per
+// address form, which forms the address inline, makes a store as its tail
 // call and leaves an interlock that needs the instruction before decoded
 // to the general form.
 enum class Mov { StoreByte, StoreWord, LoadByte, LoadWord, ImmediateByte, ImmediateWord };
@@ -115,46 +114,54 @@ const uint8_t* mov_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
+// The register forms.
 template <Mov kind>
-struct MovMemoryForms {
+const uint8_t* mov_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if constexpr (kind == Mov::StoreByte) {
+    rm_reg_byte(m, modrm) = reg_byte(m, modrm);
+  } else if constexpr (kind == Mov::StoreWord) {
+    rm_reg_word(m, modrm) = reg_word(m, modrm);
+  } else if constexpr (kind == Mov::LoadByte) {
+    reg_byte(m, modrm) = rm_reg_byte(m, modrm);
+  } else if constexpr (kind == Mov::LoadWord) {
+    reg_word(m, modrm) = rm_reg_word(m, modrm);
+  } else if constexpr (kind == Mov::ImmediateByte) {
+    rm_reg_byte(m, modrm) = fetch(pc);
+  } else {
+    rm_reg_word(m, modrm) = fetch_word(pc);
+  }
+  m.cpu.ICount -= cycles::MOV;
+  return pc;
+}
+
+// Every form from one table by the ModRM byte, so that a memory form is
+// reached without a test of the mode first.
+template <Mov kind>
+struct MovForms {
   template <size_t modrm>
   static constexpr GroupForm form() {
-    return mov_memory_at<kind, address_form(modrm)>;
+    if constexpr (modrm >= 0xC0) {
+      return mov_register<kind>;
+    } else {
+      return mov_memory_at<kind, address_form(modrm)>;
+    }
   }
 };
 template <Mov kind>
-constexpr std::array<GroupForm, 192> MOV_MEMORY = memory_forms_by_modrm<MovMemoryForms<kind>>();
+constexpr std::array<GroupForm, 256> MOV_FORMS = forms_by_modrm<MovForms<kind>>();
+
+template <Mov kind>
+inline const uint8_t* mov(Machine& m, const uint8_t* pc) {
+  const uint8_t modrm = fetch(pc);
+  return MOV_FORMS<kind>[modrm](m, modrm, pc);
+}
 
 }  // namespace
 
-const uint8_t* i_mov_br8(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return MOV_MEMORY<Mov::StoreByte>[modrm](m, modrm, pc);
-  rm_reg_byte(m, modrm) = reg_byte(m, modrm);
-  m.cpu.ICount -= cycles::MOV;
-  return pc;
-}
-const uint8_t* i_mov_wr16(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return MOV_MEMORY<Mov::StoreWord>[modrm](m, modrm, pc);
-  rm_reg_word(m, modrm) = reg_word(m, modrm);
-  m.cpu.ICount -= cycles::MOV;
-  return pc;
-}
-const uint8_t* i_mov_r8b(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return MOV_MEMORY<Mov::LoadByte>[modrm](m, modrm, pc);
-  reg_byte(m, modrm) = rm_reg_byte(m, modrm);
-  m.cpu.ICount -= cycles::MOV;
-  return pc;
-}
-const uint8_t* i_mov_r16w(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return MOV_MEMORY<Mov::LoadWord>[modrm](m, modrm, pc);
-  reg_word(m, modrm) = rm_reg_word(m, modrm);
-  m.cpu.ICount -= cycles::MOV;
-  return pc;
-}
+const uint8_t* i_mov_br8(Machine& m, const uint8_t* pc) { return mov<Mov::StoreByte>(m, pc); }
+const uint8_t* i_mov_wr16(Machine& m, const uint8_t* pc) { return mov<Mov::StoreWord>(m, pc); }
+const uint8_t* i_mov_r8b(Machine& m, const uint8_t* pc) { return mov<Mov::LoadByte>(m, pc); }
+const uint8_t* i_mov_r16w(Machine& m, const uint8_t* pc) { return mov<Mov::LoadWord>(m, pc); }
 
 // There are four segment registers; register fields 4 to 7 name them again
 // (field & 3), so the store is always of a real segment register.
@@ -212,20 +219,8 @@ const uint8_t* i_chkind(Machine& m, const uint8_t* pc) {
   return pc;
 }
 
-const uint8_t* i_mov_bd8(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return MOV_MEMORY<Mov::ImmediateByte>[modrm](m, modrm, pc);
-  rm_reg_byte(m, modrm) = fetch(pc);
-  m.cpu.ICount -= cycles::MOV;
-  return pc;
-}
-const uint8_t* i_mov_wd16(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return MOV_MEMORY<Mov::ImmediateWord>[modrm](m, modrm, pc);
-  rm_reg_word(m, modrm) = fetch_word(pc);
-  m.cpu.ICount -= cycles::MOV;
-  return pc;
-}
+const uint8_t* i_mov_bd8(Machine& m, const uint8_t* pc) { return mov<Mov::ImmediateByte>(m, pc); }
+const uint8_t* i_mov_wd16(Machine& m, const uint8_t* pc) { return mov<Mov::ImmediateWord>(m, pc); }
 const uint8_t* i_mov_aldisp(Machine& m, const uint8_t* pc) {
   const uint16_t offset = fetch_word(pc);
   breg(m, AL) = read_byte(m, default_base(m, DS) + offset);
