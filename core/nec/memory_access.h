@@ -206,7 +206,12 @@ inline StackSlot stack_word_in_ram(Machine& m, uint16_t offset) {
   return {a < 0xFFFF, a};
 }
 inline void store_stack_word(Machine& m, StackSlot slot, uint16_t v) {
-  std::memcpy(m.romMap[0] + slot.address, &v, sizeof v);
+  std::memcpy(m.ws.ram + slot.address, &v, sizeof v);
+}
+inline uint16_t load_stack_word(Machine& m, StackSlot slot) {
+  uint16_t v;
+  std::memcpy(&v, m.ws.ram + slot.address, sizeof v);
+  return v;
 }
 
 inline void push(Machine& m, uint16_t v) {

@@ -75,12 +75,16 @@ inline uint32_t shift(Machine& m, uint32_t v, unsigned n) {
       r = wide & VALUE_MASK<W>;
       m.cpu.I.carry_value = (wide >> W) & 1;
     } else if constexpr (op == ShiftOp::Shr) {
-      r = v >> n;
-      m.cpu.I.carry_value = (v >> (n - 1)) & 1;
+      // The operand one bit up, shifted by n, holds the last bit shifted
+      // out at bit 0 and the result above it.
+      const uint32_t t = (v << 1) >> n;
+      r = t >> 1;
+      m.cpu.I.carry_value = t & 1;
     } else {
       const int32_t sv = W == 8 ? static_cast<int8_t>(v) : static_cast<int16_t>(v);
-      r = static_cast<uint32_t>(sv >> n) & VALUE_MASK<W>;
-      m.cpu.I.carry_value = static_cast<uint32_t>(sv >> (n - 1)) & 1;
+      const auto t = static_cast<uint32_t>((sv * 2) >> n);
+      r = (t >> 1) & VALUE_MASK<W>;
+      m.cpu.I.carry_value = t & 1;
     }
   }
   set_shift_overflow<op, W, false>(m, r);

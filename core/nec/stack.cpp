@@ -32,10 +32,23 @@ template <WordReg r>
 inline const uint8_t* push_reg(Machine& m, const uint8_t* pc) {
   return push_and_charge(m, pc, m.cpu.I.regs[r], cycles::PUSH);
 }
+// The popped word is stored after SP has moved, so POP SP loads SP with it.
+// A word that does not lie whole in RAM is popped out of line, reached by a
+// tail call.
+template <WordReg r>
+[[gnu::noinline]] const uint8_t* pop_elsewhere(Machine& m, const uint8_t* pc) {
+  const uint16_t v = pop(m);
+  m.cpu.I.regs[r] = v;
+  m.cpu.ICount -= cycles::POP;
+  return pc;
+}
 template <WordReg r>
 inline const uint8_t* pop_reg(Machine& m, const uint8_t* pc) {
-  // The popped word is stored after SP has moved, so POP SP loads SP with it.
-  const uint16_t v = pop(m);
+  const uint16_t sp = m.cpu.I.regs[SP];
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  if (!slot.inRam) [[unlikely]] return pop_elsewhere<r>(m, pc);
+  const uint16_t v = load_stack_word(m, slot);
+  m.cpu.I.regs[SP] = static_cast<uint16_t>(sp + 2);
   m.cpu.I.regs[r] = v;
   m.cpu.ICount -= cycles::POP;
   return pc;
