@@ -33,6 +33,14 @@ inline const uint8_t* jump_if(Machine& m, const uint8_t* pc, bool condition) {
   return jump_to(m, target);
 }
 
+// The rest of a near return whose address does not lie whole in RAM (see
+// stack_word_in_ram), reached by a tail call.
+[[gnu::noinline]] const uint8_t* ret_elsewhere(Machine& m) {
+  const uint16_t ip = pop(m);
+  m.cpu.ICount -= cycles::RET;
+  return jump_to(m, ip);
+}
+
 constexpr int INTO_VECTOR = 4;
 constexpr int BREAKPOINT_VECTOR = 3;
 
@@ -116,7 +124,11 @@ const uint8_t* i_call_far(Machine& m, const uint8_t* pc) {
 }
 
 const uint8_t* i_ret(Machine& m, const uint8_t*) {
-  const uint16_t ip = pop(m);
+  const uint16_t sp = m.cpu.I.regs[SP];
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  if (!slot.inRam) [[unlikely]] return ret_elsewhere(m);
+  const uint16_t ip = load_stack_word(m, slot);
+  m.cpu.I.regs[SP] = static_cast<uint16_t>(sp + 2);
   m.cpu.ICount -= cycles::RET;
   return jump_to(m, ip);
 }
@@ -141,11 +153,24 @@ const uint8_t* i_retf_d16(Machine& m, const uint8_t* pc) {
   m.cpu.ICount -= cycles::RETF_IMM;
   return far_jump(m, cs, ip);
 }
+// IRET pops IP, CS and the flags; a frame whose three words lie whole in
+// RAM, without SP wrapping inside it, is read with one test.
 const uint8_t* i_iret(Machine& m, const uint8_t*) {
-  const uint16_t ip = pop(m);
-  const uint16_t cs = pop(m);
+  const uint16_t sp = m.cpu.I.regs[SP];
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  uint16_t ip, cs, flags;
+  if (sp <= 0xFFFA && slot.address + 4 < 0xFFFF) [[likely]] {
+    ip = load_stack_word(m, slot);
+    cs = load_stack_word(m, {true, slot.address + 2});
+    flags = load_stack_word(m, {true, slot.address + 4});
+    m.cpu.I.regs[SP] = static_cast<uint16_t>(sp + 6);
+  } else {
+    ip = pop(m);
+    cs = pop(m);
+    flags = pop(m);
+  }
   const uint8_t ifBefore = m.cpu.I.IF;
-  unpack_flags(m, pop(m));
+  unpack_flags(m, flags);
   m.cpu.ICount -= cycles::IRET;
   if (m.cpu.I.TF) nec_leave_fast_loop(m);
   return after_interrupt_flag_load(m, far_jump(m, cs, ip), ifBefore);

@@ -176,8 +176,8 @@ TEST_F(Stack, WordAtStackOffsetFfffWrapsToTheSegmentStart) {
   EXPECT_EQ(reg(NEC_BX), 0xBBAA);
 }
 
-// A near call splits its return address the same way, and still jumps and
-// costs what it does with the stack in one piece.
+// A near call splits its return address the same way, and RET joins it
+// again; both still jump and cost what they do with the stack in one piece.
 TEST_F(Stack, NearCallWithItsReturnAddressAtStackOffsetFfff) {
   load({0xE8, 0x10, 0x00});
   set(NEC_SP, 0x0001);
@@ -187,6 +187,10 @@ TEST_F(Stack, NearCallWithItsReturnAddressAtStackOffsetFfff) {
   EXPECT_EQ(reg(NEC_SP), 0xFFFF);
   EXPECT_EQ(ram(0xFFFF), 0x03);
   EXPECT_EQ(ram(0x0000), 0x00);
+  ram(CODE_SEGMENT * 16u + 0x13) = 0xC3;  // RET reads it back the same way
+  EXPECT_EQ(step(), 6);
+  EXPECT_EQ(reg(NEC_IP), 0x03);
+  EXPECT_EQ(reg(NEC_SP), 0x0001);
 }
 
 TEST_F(Stack, StackAboveRamReadsAndWritesThroughTheBanks) {
