@@ -104,11 +104,17 @@ inline constexpr uint16_t FLAG_MF = 0x8000;
 // 3 and 5 always read 0.
 inline constexpr uint16_t FLAGS_ALWAYS_SET = 0xF002;
 
+// AF sits at bit 4 in the carry vector as in the flags word, and OF, bit 15
+// XOR bit 16 of the vector, is bit 15 of v ^ (v >> 1): each is moved into
+// place rather than tested.
+static_assert(CARRY_VECTOR_AF == FLAG_AF && CARRY_VECTOR_OF == FLAG_OF << 4);
 inline uint16_t pack_flags(Machine& m) {
+  const uint32_t v = m.cpu.I.carry_vector;
   return static_cast<uint16_t>(m.cpu.I.carry_value | (flag_pf(m) ? FLAG_PF : 0) |
-                               (flag_af(m) ? FLAG_AF : 0) | (flag_zf(m) ? FLAG_ZF : 0) |
+                               (v & CARRY_VECTOR_AF) | (flag_zf(m) ? FLAG_ZF : 0) |
                                (flag_sf(m) ? FLAG_SF : 0) | (m.cpu.I.TF << 8) | (m.cpu.I.IF << 9) |
-                               (m.cpu.I.DF << 10) | (flag_of(m) ? FLAG_OF : 0) | FLAGS_ALWAYS_SET);
+                               (m.cpu.I.DF << 10) | (((v ^ (v >> 1)) >> 4) & FLAG_OF) |
+                               FLAGS_ALWAYS_SET);
 }
 
 inline void unpack_flags(Machine& m, uint16_t w) {
@@ -118,7 +124,7 @@ inline void unpack_flags(Machine& m, uint16_t w) {
   m.cpu.I.IF = (w >> 9) & 1;
   m.cpu.I.DF = (w >> 10) & 1;
   m.cpu.I.MF = 1;  // MD cannot be cleared (see FLAGS_ALWAYS_SET)
-  set_overflow_aux(m, w & FLAG_OF, w & FLAG_AF);
+  m.cpu.I.carry_vector = ((uint32_t{w} << 4) & CARRY_VECTOR_OF) | (w & CARRY_VECTOR_AF);
 }
 
 // SF, ZF and PF from a result, sign-extended from its operand width.

@@ -160,9 +160,7 @@ const uint8_t* i_popw(Machine& m, const uint8_t* pc) {
 }
 
 const uint8_t* i_pushf(Machine& m, const uint8_t* pc) {
-  push(m, pack_flags(m));
-  m.cpu.ICount -= cycles::PUSHF;
-  return pc;
+  return push_and_charge(m, pc, pack_flags(m), cycles::PUSHF);
 }
 const uint8_t* i_popf(Machine& m, const uint8_t* pc) {
   const uint8_t ifBefore = m.cpu.I.IF;
