@@ -1,6 +1,7 @@
-// How the processor reaches memory: reads through the bank table, writes
-// through the machine's write path, the instruction stream at CS:IP and the
-// stack in internal RAM.
+// How the processor reaches memory: reads from internal RAM at once and
+// elsewhere through the bank table, writes through the machine's write path
+// (plain RAM below the tiles at once), the instruction stream at CS:IP and
+// the stack in internal RAM.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -37,12 +38,17 @@ inline uint16_t read_word(Machine& m, uint32_t a) {
   return static_cast<uint16_t>(read_byte(m, a) | (read_byte(m, a + 1) << 8));
 }
 inline void write_byte(Machine& m, uint32_t a, uint8_t v) { cpu_writemem20(m, a & ADDRESS_MASK, v); }
+// Both bytes of the word at linear address a lie in the plain RAM below the
+// tiles. Written against the last such address, not as a + 1 < the tiles,
+// which would have the compiler form a + 1 first to honour a wrap that
+// linear addresses (at most 0x10FFEF) never make.
+inline bool word_below_tiles(uint32_t a) { return a <= WS_TILE_RAM_BEGIN - 2; }
 // A word is two byte writes. Both bytes in the plain RAM below the tiles
 // (the common case: variables) are stored at once; anything else goes
 // through the machine's write path byte by byte, out of line.
 void write_word_bytes(Machine& m, uint32_t a, uint16_t v);
 inline void write_word(Machine& m, uint32_t a, uint16_t v) {
-  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+  if (word_below_tiles(a)) [[likely]] {
     std::memcpy(m.ws.ram + a, &v, sizeof v);
     return;
   }
@@ -71,7 +77,7 @@ inline uint16_t read_word_at(Machine& m, uint32_t base, uint16_t offset) {
 void write_word_at_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v);
 inline void write_word_at(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
   const uint32_t a = base + offset;
-  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+  if (word_below_tiles(a)) [[likely]] {
     std::memcpy(m.ws.ram + a, &v, sizeof v);
     return;
   }

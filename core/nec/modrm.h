@@ -314,7 +314,7 @@ inline const uint8_t* write_byte_then(Machine& m, uint32_t a, uint8_t v, const u
 // a is EA.
 inline const uint8_t* write_operand_word_then(Machine& m, uint32_t a, uint16_t v,
                                               const uint8_t* pc) {
-  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+  if (word_below_tiles(a)) [[likely]] {
     std::memcpy(m.ws.ram + a, &v, sizeof v);
     return pc;
   }
@@ -327,7 +327,7 @@ const uint8_t* write_word_at_elsewhere_then(Machine& m, uint32_t base, uint16_t 
 inline const uint8_t* write_word_at_then(Machine& m, uint32_t base, uint16_t offset, uint16_t v,
                                          const uint8_t* pc) {
   const uint32_t a = base + offset;
-  if (a + 1 < WS_TILE_RAM_BEGIN) [[likely]] {
+  if (word_below_tiles(a)) [[likely]] {
     std::memcpy(m.ws.ram + a, &v, sizeof v);
     return pc;
   }
