@@ -283,6 +283,20 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
     if constexpr (W == 8) return write_byte_then(m, dst + di, breg(m, AL), pc);
     return write_word_at_then(m, dst, di, m.cpu.I.regs[AX], pc);
   }
+  if constexpr (op == Str::Lods) {
+    // DF read after the load: GCC then keeps the step out of the registers
+    // the load needs.
+    const uint32_t src = default_base(m, DS);
+    const uint16_t si = m.cpu.I.regs[SI];
+    if constexpr (W == 8) {
+      breg(m, AL) = read_byte(m, src + si);
+    } else {
+      m.cpu.I.regs[AX] = read_word_at(m, src, si);
+    }
+    constexpr int size = W / 8;
+    m.cpu.I.regs[SI] = static_cast<uint16_t>(si + (m.cpu.I.DF ? -size : size));
+    return pc;
+  }
   string_once<op, W>(m);
   return pc;
 }

@@ -86,6 +86,40 @@ TEST_F(Strings, SingleInstructionCosts) {
   }
 }
 
+// A single LODS or STOS moves its one value and steps its index register
+// by the element size, up or down with DF.
+TEST_F(Strings, SingleLodsAndStosStepTheirIndexWithDf) {
+  struct Case {
+    uint8_t op;
+    bool down;
+    int index;      // NEC_SI or NEC_DI
+    int after;      // from 0x10
+    int ax;         // AX after, from 0x5678
+    uint16_t dest;  // the destination word at 0x10 after, from 0
+  };
+  const Case cases[] = {
+      {0xAC, false, NEC_SI, 0x11, 0x5634, 0}, {0xAC, true, NEC_SI, 0x0F, 0x5634, 0},
+      {0xAD, false, NEC_SI, 0x12, 0x1234, 0}, {0xAD, true, NEC_SI, 0x0E, 0x1234, 0},
+      {0xAA, false, NEC_DI, 0x11, 0x5678, 0x0078}, {0xAA, true, NEC_DI, 0x0F, 0x5678, 0x0078},
+      {0xAB, false, NEC_DI, 0x12, 0x5678, 0x5678}, {0xAB, true, NEC_DI, 0x0E, 0x5678, 0x5678}};
+  for (const Case& c : cases) {
+    load({c.op});
+    set(NEC_FLAGS, c.down ? fl::D : 0);
+    set(NEC_SI, 0x10);
+    set(NEC_DI, 0x10);
+    set(NEC_AX, 0x5678);
+    source()[0x10] = 0x34;
+    source()[0x11] = 0x12;
+    destination()[0x10] = 0;
+    destination()[0x11] = 0;
+    step();
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.op) << (c.down ? " down" : " up"));
+    EXPECT_EQ(reg(c.index), c.after);
+    EXPECT_EQ(reg(NEC_AX), c.ax);
+    EXPECT_EQ(destination()[0x10] | (destination()[0x11] << 8), c.dest);
+  }
+}
+
 TEST_F(Strings, RepMovsbCopiesForwardAndMovswBackward) {
   std::memcpy(source(), "abc", 3);
   load({0xF3, 0xA4});
