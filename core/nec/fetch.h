@@ -32,15 +32,21 @@ inline uint32_t code_address(const uint8_t* pc) {
 
 // IPs are taken as 32-bit values below 0x10000.
 inline uint32_t even_address(uint32_t ip) { return ip & WORD_ADDRESS_MASK; }
-// A transfer of control to ip has just ended (its cycles are charged).
+// A transfer of control to ip has just ended (its cycles are charged). One
+// back to the instruction itself or before it (a loop's head) has the run
+// loop look at the target first, for a straight run from there
+// (straight_run.h); the transfer's start is the noted current one.
 inline void refill_queue_at(Machine& m, uint32_t ip) {
+  const uint32_t target = ip + code_base_low(m);
   m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + even_address(ip) + code_base_low(m);
+  if (target <= m.cpu.decode.current) m.cpu.fastLimit = 0;
 }
 // The same with the target as a code pointer: codeBase is even, so the
 // pointer's even address already carries codeBase's low half (one host
 // instruction fewer per jump).
 inline void refill_queue_at_code(Machine& m, const uint8_t* target) {
   m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + (code_address(target) & ~uint32_t{1});
+  if (code_address(target) <= m.cpu.decode.current) m.cpu.fastLimit = 0;
 }
 // The queue is full from ip on, as after a long wait.
 inline void queue_full_at(Machine& m, uint32_t ip) {

@@ -75,6 +75,27 @@ inline constexpr uint32_t NO_INSTRUCTION = 0x10000;
 // (memory_access.h).
 inline constexpr uint32_t CODE_BYTES_AHEAD = 32;
 
+// A straight run (straight_run.h): instructions in the cartridge image that
+// follow one another with no transfer of control and a fixed cost each, so
+// that what the prefetch queue makes them wait depends only on how far the
+// queue is ahead when the first one starts (0 to 16 cycles: the slack).
+inline constexpr uint32_t QUEUE_SLACK_STATES = 17;
+// A cache line's worth, so that finding a slot is a shift.
+struct alignas(64) NecStraightRun {
+  const uint8_t* start;  // where it is looked up; null: the slot is free
+  const uint8_t* first;  // its first instruction: start, or the one after start's
+  const uint8_t* last;   // its last instruction
+  const uint8_t* end;    // the byte after the run
+  int32_t cycles;        // the instructions' own cost, waits aside
+  uint8_t instructions;  // 0: no run starts at start
+  bool timed;            // the instructions' costs are known and the tables below filled
+  // By the slack at the first instruction: the queue's waits over the whole
+  // run, and the slack at the instruction after it (before it is clamped).
+  int16_t stall[QUEUE_SLACK_STATES];
+  int16_t exitSlack[QUEUE_SLACK_STATES];
+};
+inline constexpr uint32_t STRAIGHT_RUN_SLOTS = 1024;
+
 struct NecProcessor {
   NecRegisters I;
   // Cycles left in the current slice; below 0 when the last instruction ran
@@ -114,9 +135,19 @@ struct NecProcessor {
 
   // The code segment as the run loop reads it (memory_access.h): the host
   // address of CS:0000 (codeBase) and the pointer from which on the next
-  // instruction goes through the bounce buffer (fastLimit).
+  // instruction goes through the bounce buffer (windowLimit). The run loop
+  // checks against fastLimit, which is windowLimit or, when the next
+  // instruction is to be looked at first (after a transfer of control or a
+  // straight run), 0.
   uintptr_t codeBase;
   uintptr_t fastLimit;
+  uintptr_t windowLimit;
+  // A slice ended inside a straight run: the next looks for one where it
+  // starts.
+  bool runCut;
+  // The last place looked up where no run starts (a short loop's head,
+  // met again at once).
+  const uint8_t* noRunAt;
   // The host address of CS:0000 when the segment's first bytes lie in one
   // host block, else null; instructions starting below IP windowFastEnd have
   // all their bytes in that block.
@@ -135,4 +166,9 @@ struct NecProcessor {
   std::FILE* traceFile;
   int traceFirst;
   int traceLast;
+
+  // The straight runs met so far, by the host address they are looked up
+  // at (straight_run.h). Only a memo of what the image's bytes say: no
+  // state.
+  NecStraightRun straightRuns[STRAIGHT_RUN_SLOTS];
 };

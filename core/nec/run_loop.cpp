@@ -1,5 +1,6 @@
 // The processor's global state, the run loop, interrupt entry and the
 // register access the machine uses.
+#include <cassert>
 #include <cstring>
 
 #include "core/nec/address_interlock.h"
@@ -10,6 +11,7 @@
 #include "core/nec/opcode_table.h"
 #include "core/nec/port_access.h"
 #include "core/nec/registers.h"
+#include "core/nec/straight_run.h"
 #include "core/nec/trace.h"
 #include "core/ws/scanline.h"
 
@@ -59,9 +61,135 @@ inline const uint8_t* run_instruction_at(Machine& m, const uint8_t* pc, int32_t 
 inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   const int32_t count = m.cpu.ICount;
   if (!in_fast_window(m, pc)) [[unlikely]] {
-    pc = nec_codeAhead(m, pc);
+    // Still inside the window after a transfer of control (fastLimit 0
+    // only asked for a look), else the bounce path.
+    if (reinterpret_cast<uintptr_t>(pc) < m.cpu.windowLimit) {
+      m.cpu.fastLimit = m.cpu.windowLimit;
+    } else {
+      pc = nec_codeAhead(m, pc);
+    }
     return run_instruction_at(m, pc, m.cpu.ICount);
   }
+  return run_instruction_at(m, pc, count);
+}
+
+// The run that starts at pc, whose instructions all lie in the window.
+// Until their costs are known it runs one instruction at a time, noting
+// them; then as a whole when it ends before the slice does (straight_run.h),
+// else one at a time as step would.
+[[gnu::noinline]] const uint8_t* learn_straight_run(Machine& m, NecStraightRun& run,
+                                                   const uint8_t* pc) {
+  int32_t costs[STRAIGHT_RUN_MOST];
+  for (uint32_t i = 0;;) {
+    note_instruction_start(m, pc);
+    wait_for_fetch(m, pc, m.cpu.ICount);
+    const int32_t before = m.cpu.ICount;
+    const uint8_t* const expected = pc + straight_instruction_length(pc);
+    pc = nec_instruction[*pc](m, pc + 1);
+    costs[i] = before - m.cpu.ICount;
+    // A handler that reads its instruction otherwise than the run's decoder
+    // leaves the run out for good.
+    if (pc != expected) [[unlikely]] {
+      run.instructions = 0;
+      return pc;
+    }
+    if (++i == run.instructions) {
+      time_straight_run(run, costs);
+      return pc;
+    }
+    if (m.cpu.ICount <= 0) return pc;
+  }
+}
+
+// A timed run at pc, whose instructions all lie in the window: all of it
+// when it ends before the slice does, else one instruction at a time up to
+// the slice's end (the next slice looks for a run where this one stopped).
+inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const uint8_t* pc) {
+  const uint8_t* const end = run.end;
+  const int32_t count = m.cpu.ICount;
+  const uint32_t word = code_address(pc) & ~uint32_t{1};
+  int32_t slack = static_cast<int32_t>(m.cpu.fetch.origin - word) - count;
+  int32_t stall = 0;
+  if (static_cast<uint32_t>(slack) > FULL_QUEUE_CYCLES) [[unlikely]] {
+    if (slack < 0) {
+      stall = -slack;
+      slack = 0;
+    } else {
+      slack = static_cast<int32_t>(FULL_QUEUE_CYCLES);
+    }
+  }
+  const int32_t left = count - stall - run.stall[slack];
+  if (left - run.cycles <= 0) [[unlikely]] {
+    do {
+      pc = step(m, pc);
+    } while (pc != end && m.cpu.ICount > 0);
+    m.cpu.runCut = pc != end;
+    return pc;
+  }
+  const int32_t exitSlack = run.exitSlack[slack];
+  m.cpu.ICount = left;
+  do {
+    note_instruction_start(m, pc);
+    pc = nec_instruction[*pc](m, pc + 1);
+  } while (pc != end);
+  assert(m.cpu.ICount == left - run.cycles);
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + static_cast<uint32_t>(exitSlack) +
+                       (code_address(pc) & ~uint32_t{1});
+  return pc;
+}
+
+// A straight run may start at pc (or at the instruction after it): runs it
+// and the instructions after it, or the one instruction. After a run, the
+// instruction that ended it is not looked up; the one after that is, unless
+// the first moved control.
+inline const uint8_t* straight_runs_from(Machine& m, const uint8_t* pc) {
+  for (;;) {
+    NecStraightRun& run = straight_run_slot(m, pc);
+    // Only the image's bytes never change (RAM and the SRAM may be written
+    // while a run runs): a slot holds no other address.
+    if (run.start != pc) [[unlikely]] {
+      const uintptr_t offset =
+          reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(m.romAddr);
+      if (offset >= m.romSize) break;
+      find_straight_run(m, run, pc);
+    }
+    // The same bytes seen through a window that ends sooner do not make the
+    // run.
+    if (!run.instructions || reinterpret_cast<uintptr_t>(run.last) >= m.cpu.windowLimit) {
+      m.cpu.noRunAt = pc;
+      break;
+    }
+    if (run.first != pc) {
+      pc = run_instruction_at(m, pc, m.cpu.ICount);
+      if (pc != run.first || m.cpu.ICount <= 0) [[unlikely]] return pc;
+    }
+    if (!run.timed) [[unlikely]] return learn_straight_run(m, run, pc);
+    pc = straight_run(m, run, pc);
+    if (m.cpu.ICount <= 0) return pc;
+    pc = step(m, pc);
+    if (m.cpu.fastLimit == 0 || m.cpu.ICount <= 0 ||
+        reinterpret_cast<uintptr_t>(pc) >= m.cpu.windowLimit || !MAY_START_STRAIGHT_RUN[*pc]) {
+      return pc;
+    }
+  }
+  return run_instruction_at(m, pc, m.cpu.ICount);
+}
+
+// The instruction at pc when fastLimit sent it here: after a transfer of
+// control back to a loop's head (refill_queue_at), where a straight run may
+// start, or past the window's end (the bounce path).
+inline const uint8_t* look_at(Machine& m, const uint8_t* pc) {
+  if (reinterpret_cast<uintptr_t>(pc) >= m.cpu.windowLimit) [[unlikely]] return step(m, pc);
+  m.cpu.fastLimit = m.cpu.windowLimit;
+  if (pc != m.cpu.noRunAt && MAY_START_STRAIGHT_RUN[*pc]) return straight_runs_from(m, pc);
+  return run_instruction_at(m, pc, m.cpu.ICount);
+}
+
+// One instruction (or a straight run) on the fast path: as step, with the
+// look for a run where fastLimit asks for one.
+inline const uint8_t* fast_step(Machine& m, const uint8_t* pc) {
+  const int32_t count = m.cpu.ICount;
+  if (!in_fast_window(m, pc)) [[unlikely]] return look_at(m, pc);
   return run_instruction_at(m, pc, count);
 }
 
@@ -86,13 +214,19 @@ void move_code_base(Machine& m, uintptr_t base) {
   m.cpu.codeBase = base;
 }
 
+// Back in the window: the bounce path from its end on.
+void set_fast_limits(Machine& m) {
+  m.cpu.windowLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
+  m.cpu.fastLimit = m.cpu.windowLimit;
+}
+
 }  // namespace
 
 const uint8_t* nec_codeAhead(Machine& m, const uint8_t* pc) {
   const uint16_t ip = ip_of(m, pc);
   if (m.cpu.codeWindow && ip < m.cpu.windowFastEnd) {
     move_code_base(m, reinterpret_cast<uintptr_t>(m.cpu.codeWindow));
-    m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
+    set_fast_limits(m);
     return m.cpu.codeWindow + ip;
   }
   // Near the end of the window (or with none): the next bytes at CS:IP,
@@ -110,6 +244,7 @@ const uint8_t* nec_codeAhead(Machine& m, const uint8_t* pc) {
   // The next instruction is looked at again, whether it lies in the buffer
   // or not.
   m.cpu.fastLimit = 0;
+  m.cpu.windowLimit = 0;
   return bytes;
 }
 
@@ -158,7 +293,7 @@ void nec_refreshCodeWindow(Machine& m) {
     m.cpu.codeWindow = m.romMap[bank] + offset;
     m.cpu.windowFastEnd = bytes - CODE_BYTES_AHEAD;
     move_code_base(m, reinterpret_cast<uintptr_t>(m.cpu.codeWindow));
-    m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
+    set_fast_limits(m);
   } else {
     // Every instruction goes through the bounce buffer; code_at() pointers
     // are plain IP values until then.
@@ -166,6 +301,7 @@ void nec_refreshCodeWindow(Machine& m) {
     m.cpu.windowFastEnd = 0;
     move_code_base(m, 0);
     m.cpu.fastLimit = 0;
+    m.cpu.windowLimit = 0;
   }
 }
 
@@ -196,6 +332,9 @@ void nec_reset(Machine& m) {
   // A new image may lie where the last one did.
   m.cpu.windowBanks[0] = m.cpu.windowBanks[1] = nullptr;
   m.cpu.codeWindow = nullptr;
+  forget_straight_runs(m);
+  m.cpu.noRunAt = nullptr;
+  m.cpu.runCut = false;
   m.cpu.I = NecRegisters{};
   std::memcpy(m.cpu.I.tag, "CPU", 4);
   m.cpu.I.sregs[CS] = RESET_CS;
@@ -237,6 +376,12 @@ int nec_execute(Machine& m, int cycles) {
   // The machine may have loaded a state or rebuilt its bank table since the
   // last slice.
   nec_refreshCodeWindow(m);
+  // The slice starts where the last one cut a straight run short: the run
+  // from here is looked up.
+  if (m.cpu.runCut) [[unlikely]] {
+    m.cpu.runCut = false;
+    m.cpu.fastLimit = 0;
+  }
   const uint8_t* pc = code_at(m, m.cpu.I.ip);
   const bool tracing = m.cpu.traceFile && nec_trace_in_range(m);
   for (;;) {
@@ -258,7 +403,7 @@ int nec_execute(Machine& m, int cycles) {
       } while (m.cpu.ICount > 0);
     } else {
       do {
-        pc = step(m, pc);
+        pc = fast_step(m, pc);
       } while (m.cpu.ICount > 0);
     }
     if (m.cpu.parkedCycles == 0) break;

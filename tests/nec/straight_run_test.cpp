@@ -1,0 +1,138 @@
+// Straight runs: code in the cartridge image runs its straight stretches as
+// a whole, code in RAM one instruction at a time. The same program, slice
+// for slice, must come out the same both ways: every slice's cycles, the
+// registers and what it stored.
+#include <cstring>
+#include <vector>
+
+#include "cpu_fixture.h"
+
+namespace {
+
+constexpr uint16_t IMAGE_SEGMENT = 0x2000;  // bank 2: the test's image bank
+constexpr uint16_t DATA_SEGMENT = 0x0000;
+constexpr uint16_t STRING_SEGMENT = 0x0300;  // stores to 0x3000-0x37FF
+
+// A loop of the instructions a run may hold (register and memory forms,
+// address interlocks, string moves, a multiply, odd and even lengths), cut
+// by some that it may not (DAA, NOP, POP r/m), some of its runs ending ahead of
+// the queue and some behind it, and an inner loop whose head is reached
+// both after the POP, which makes it wait, and by its jump, which does not.
+const std::vector<uint8_t> LOOP = {
+    0x46,                    //        inc si
+    0x8A, 0x04,              // top:   mov al, [si]
+    0x01, 0xD8,              //        add ax, bx
+    0x11, 0xD1,              //        adc cx, dx
+    0x81, 0xF6, 0x11, 0x00,  //        xor si, 0x0011
+    0xA3, 0x00, 0x01,        //        mov [0x0100], ax
+    0x8B, 0x1E, 0x02, 0x01,  //        mov bx, [0x0102]
+    0x47,                    //        inc di
+    0xD1, 0xE0,              //        shl ax, 1
+    0x50,                    //        push ax
+    0x5B,                    //        pop bx
+    0x46,                    //        inc si
+    0x8A, 0x04,              //        mov al, [si]
+    0x00, 0x06, 0x04, 0x01,  //        add [0x0104], al
+    0xAC,                    //        lodsb
+    0xAA,                    //        stosb
+    0x81, 0xE6, 0xFF, 0x03,  //        and si, 0x03FF
+    0x81, 0xE7, 0xFF, 0x07,  //        and di, 0x07FF
+    0x92,                    //        xchg ax, dx
+    0xD1, 0xCA,              //        ror dx, 1
+    0xF6, 0xE3,              //        mul bl
+    0xB1, 0x03,              //        mov cl, 3
+    0xD3, 0xEB,              //        shr bx, cl
+    0xF7, 0xD9,              //        neg cx
+    0x81, 0xC1, 0x34, 0x12,  //        add cx, 0x1234 (these two outrun the queue)
+    0x81, 0xC1, 0x34, 0x12,  //        add cx, 0x1234
+    0x27,                    //        daa
+    0x89, 0xC1,              //        mov cx, ax
+    0x83, 0xC1, 0x05,        //        add cx, 5
+    0x8D, 0x40, 0x02,        //        lea ax, [bx+si+2]
+    0xFF, 0x06, 0x06, 0x01,  //        inc word [0x0106]
+    0x81, 0xC2, 0x21, 0x43,  //        add dx, 0x4321
+    0x81, 0xC2, 0x21, 0x43,  //        add dx, 0x4321
+    0x90,                    //        nop
+    0x31, 0xC0,              //        xor ax, ax
+    0x05, 0x34, 0x12,        //        add ax, 0x1234
+    0xF6, 0xD4,              //        not ah
+    0xC1, 0xE2, 0x03,        //        shl dx, 3
+    0x56,                    //        push si
+    0x8F, 0xC6,              //        pop si (by 8F: ends a run, writes SI)
+    0x8A, 0x04,              // mid:   mov al, [si] (waits for the POP, not after the JZ)
+    0x02, 0xC3,              //        add al, bl
+    0x4D,                    //        dec bp
+    0xF7, 0xC5, 0x01, 0x00,  //        test bp, 1
+    0x88, 0x04,              //        mov [si], al
+    0x74, 0xF3,              //        jz mid
+    0xEB, 0x94,              //        jmp top (109 bytes in all: back 108)
+};
+
+struct Slice {
+  int cycles;
+  int regs[9];
+};
+
+class StraightRun : public CpuTest {
+ protected:
+  void TearDown() override {
+    machine().romAddr = nullptr;
+    machine().romSize = 0;
+    CpuTest::TearDown();
+  }
+  // Runs the loop from CS:0000 for slices of varying length (some far
+  // shorter than the loop, so that slices end inside its runs) and records
+  // each.
+  std::vector<Slice> run_slices(uint16_t cs) {
+    set(NEC_CS, cs);
+    set(NEC_IP, 0);
+    set(NEC_DS, DATA_SEGMENT);
+    set(NEC_ES, STRING_SEGMENT);
+    for (int id : {NEC_AX, NEC_BX, NEC_CX, NEC_DX}) set(id, 0x1357 * id);
+    set(NEC_SI, 0x0300);
+    set(NEC_BP, 0x5555);
+    set(NEC_DI, 0x0400);
+    std::vector<Slice> slices;
+    for (int k = 0; k < 3000; ++k) {
+      Slice s{};
+      s.cycles = nec_execute(machine(), 1 + (k * 37) % 97);
+      int i = 0;
+      for (int id : {NEC_IP, NEC_AX, NEC_BX, NEC_CX, NEC_DX, NEC_SI, NEC_DI, NEC_SP, NEC_FLAGS}) {
+        s.regs[i++] = reg(id);
+      }
+      slices.push_back(s);
+    }
+    return slices;
+  }
+  std::vector<uint8_t> data() const {
+    return {machine().ws.ram, machine().ws.ram + 0x4000};
+  }
+};
+
+TEST_F(StraightRun, ImageCodeRunsAsCodeInRamDoesSliceForSlice) {
+  // In RAM (CODE_SEGMENT, bank 0), where no run is made.
+  load(LOOP);
+  const std::vector<Slice> inRam = run_slices(CODE_SEGMENT);
+  std::vector<uint8_t> ramAfter = data();
+
+  // The same bytes in the image.
+  nec_reset(machine());
+  set(NEC_SP, STACK_TOP);
+  std::memset(machine().ws.ram, 0, sizeof machine().ws.ram);
+  std::memcpy(machine().ws.ram + CODE_SEGMENT * 16u, LOOP.data(), LOOP.size());
+  std::memcpy(rom.data(), LOOP.data(), LOOP.size());
+  machine().romAddr = rom.data();
+  machine().romSize = static_cast<uint32_t>(rom.size());
+  const std::vector<Slice> inImage = run_slices(IMAGE_SEGMENT);
+
+  ASSERT_EQ(inRam.size(), inImage.size());
+  for (size_t k = 0; k < inRam.size(); ++k) {
+    ASSERT_EQ(inRam[k].cycles, inImage[k].cycles) << "slice " << k;
+    for (int i = 0; i < 9; ++i) {
+      ASSERT_EQ(inRam[k].regs[i], inImage[k].regs[i]) << "slice " << k << " reg " << i;
+    }
+  }
+  EXPECT_EQ(ramAfter, data());
+}
+
+}  // namespace
