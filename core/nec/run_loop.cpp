@@ -128,10 +128,24 @@ inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const 
   }
   const int32_t exitSlack = run.exitSlack[slack];
   m.cpu.ICount = left;
-  do {
-    note_instruction_start(m, pc);
-    pc = nec_instruction[*pc](m, pc + 1);
-  } while (pc != end);
+  // The instructions' handlers read only the previous instruction's start
+  // (the address interlock), so that alone is noted for each, two at a time
+  // so that the compiler need not copy pc; the current one is noted once,
+  // for the last.
+  m.cpu.decode.previous = m.cpu.decode.current;
+  for (;;) {
+    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+    if (next == end) break;
+    m.cpu.decode.previous = code_address(pc);
+    pc = nec_instruction[*next](m, next + 1);
+    if (pc == end) {
+      pc = next;
+      break;
+    }
+    m.cpu.decode.previous = code_address(next);
+  }
+  m.cpu.decode.current = code_address(pc);
+  pc = end;
   assert(m.cpu.ICount == left - run.cycles);
   m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + static_cast<uint32_t>(exitSlack) +
                        (code_address(pc) & ~uint32_t{1});
