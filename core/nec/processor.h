@@ -82,10 +82,11 @@ inline constexpr uint32_t CODE_BYTES_AHEAD = 32;
 inline constexpr uint32_t QUEUE_SLACK_STATES = 17;
 // A cache line's worth, so that finding a slot is a shift.
 struct alignas(64) NecStraightRun {
-  const uint8_t* start;  // where it is looked up; null: the slot is free
-  const uint8_t* first;  // its first instruction: start, or the one after start's
-  const uint8_t* last;   // its last instruction
-  const uint8_t* end;    // the byte after the run
+  const uint8_t* start;    // where it is looked up; null: the slot is free
+  const uint8_t* first;    // its first instruction: start, or the one after start's
+  const uint8_t* end;      // the byte after the run
+  const uint8_t* lowest;   // the lowest and highest instruction starts
+  const uint8_t* highest;  // (a jump may go either way)
   int32_t cycles;        // the instructions' own cost, waits aside
   uint8_t instructions;  // 0: no run starts at start
   bool timed;            // the instructions' costs are known and the tables below filled

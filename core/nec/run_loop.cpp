@@ -84,7 +84,7 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
     note_instruction_start(m, pc);
     wait_for_fetch(m, pc, m.cpu.ICount);
     const int32_t before = m.cpu.ICount;
-    const uint8_t* const expected = pc + straight_instruction_length(pc);
+    const uint8_t* const expected = straight_next(pc);
     pc = nec_instruction[*pc](m, pc + 1);
     costs[i] = before - m.cpu.ICount;
     // A handler that reads its instruction otherwise than the run's decoder
@@ -167,9 +167,10 @@ inline const uint8_t* straight_runs_from(Machine& m, const uint8_t* pc) {
       if (offset >= m.romSize) break;
       find_straight_run(m, run, pc);
     }
-    // The same bytes seen through a window that ends sooner do not make the
-    // run.
-    if (!run.instructions || reinterpret_cast<uintptr_t>(run.last) >= m.cpu.windowLimit) {
+    // The same bytes seen through a window that ends sooner, or starts
+    // later, do not make the run.
+    if (!run.instructions || reinterpret_cast<uintptr_t>(run.highest) >= m.cpu.windowLimit ||
+        run.lowest < m.cpu.codeWindow) {
       m.cpu.noRunAt = pc;
       break;
     }

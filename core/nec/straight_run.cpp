@@ -1,6 +1,7 @@
 // Which instructions a straight run may hold, and its timing tables.
 #include "core/nec/straight_run.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -9,38 +10,49 @@ uint32_t opcode_word(const uint8_t* p) { return code_address(p) & ~uint32_t{1}; 
 
 }  // namespace
 
-uint32_t straight_instruction_length(const uint8_t* p) {
-  return straight_instruction(p[0], p[1]).length;
-}
-
 void find_straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc) {
   run = NecStraightRun{};
   run.start = pc;
   const StraightInstruction head = straight_instruction(pc[0], pc[1]);
-  if (head.length == 0) return;
+  if (head.length == 0 || head.jump) return;
   // The first instruction's address interlock depends on whatever ran
   // before it: such a one runs on its own and the run begins after it,
   // where each instruction's predecessor is fixed.
   const uint8_t* p = head.addressRegister ? pc + head.length : pc;
-  run.first = p;
-  // Every instruction starts below windowLimit, so that all its bytes lie in
-  // the window, and as far before the image's end.
+  // Every instruction starts inside the window below windowLimit, so that
+  // all its bytes lie in the window, and as far before the image's end.
+  const auto window = reinterpret_cast<const uint8_t*>(m.cpu.codeWindow);
   const auto windowLimit = reinterpret_cast<const uint8_t*>(m.cpu.windowLimit);
   const uint8_t* const imageLimit = m.romAddr + m.romSize - CODE_BYTES_AHEAD;
   const uint8_t* const limit = windowLimit < imageLimit ? windowLimit : imageLimit;
-  const uint8_t* last = p;
+  const uint8_t* starts[STRAIGHT_RUN_MOST + 1];
   uint32_t n = 0;
-  while (n < STRAIGHT_RUN_MOST && p < limit) {
-    const uint32_t length = straight_instruction(p[0], p[1]).length;
-    if (length == 0) break;
-    last = p;
-    p += length;
-    ++n;
+  const auto seen = [&](const uint8_t* q) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (starts[i] == q) return true;
+    }
+    return false;
+  };
+  while (n < STRAIGHT_RUN_MOST && p >= window && p < limit && !seen(p)) {
+    if (straight_instruction(p[0], p[1]).length == 0) break;
+    starts[n++] = p;
+    p = straight_next(p);
+  }
+  // The end is the byte after the last instruction, and the last two are
+  // no jumps.
+  const auto is_jump = [](const uint8_t* q) { return straight_instruction(q[0], q[1]).jump; };
+  while (n > 0 && (seen(p) || is_jump(starts[n - 1]) || (n > 1 && is_jump(starts[n - 2])))) {
+    p = starts[--n];
   }
   if (n < STRAIGHT_RUN_LEAST) return;
+  run.first = starts[0];
   run.instructions = static_cast<uint8_t>(n);
-  run.last = last;
   run.end = p;
+  run.lowest = run.highest = starts[0];
+  for (uint32_t i = 1; i < n; ++i) {
+    if (starts[i] < run.lowest) run.lowest = starts[i];
+    if (starts[i] > run.highest) run.highest = starts[i];
+  }
 }
 
 void time_straight_run(NecStraightRun& run, const int32_t* costs) {
@@ -49,10 +61,15 @@ void time_straight_run(NecStraightRun& run, const int32_t* costs) {
   // opcode word lies.
   int32_t gain[STRAIGHT_RUN_MOST];
   run.cycles = 0;
+  // A jump empties the queue: the slack at its target is 0 (marked here by
+  // a gain of JUMPED).
+  constexpr int32_t JUMPED = INT32_MIN;
   const uint8_t* p = run.first;
   for (uint32_t i = 0; i < run.instructions; ++i) {
-    const uint8_t* next = p + straight_instruction(p[0], p[1]).length;
-    gain[i] = costs[i] - static_cast<int32_t>(opcode_word(next) - opcode_word(p));
+    const uint8_t* next = straight_next(p);
+    gain[i] = straight_instruction(p[0], p[1]).jump
+                  ? JUMPED
+                  : costs[i] - static_cast<int32_t>(opcode_word(next) - opcode_word(p));
     run.cycles += costs[i];
     p = next;
   }
@@ -66,7 +83,7 @@ void time_straight_run(NecStraightRun& run, const int32_t* costs) {
       } else if (slack > FULL) {
         slack = FULL;
       }
-      slack += gain[i];
+      slack = gain[i] == JUMPED ? 0 : slack + gain[i];
     }
     run.stall[entry] = static_cast<int16_t>(stall);
     run.exitSlack[entry] = static_cast<int16_t>(slack);

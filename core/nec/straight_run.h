@@ -51,6 +51,7 @@ constexpr uint32_t straight_modrm_length(uint8_t modrm) {
 struct StraightInstruction {
   uint32_t length;       // 0: not in a run
   bool addressRegister;  // a memory operand through one address register
+  bool jump;             // a near jump: the run goes on at its target
 };
 
 // The instructions whose cost their bytes alone fix (with the instruction
@@ -64,10 +65,10 @@ constexpr StraightInstruction straight_instruction(uint8_t op, uint8_t modrm) {
   const bool memory = modrm < 0xC0;
   const auto with_modrm = [&](uint32_t immediate) {
     return StraightInstruction{1 + straight_modrm_length(modrm) + immediate,
-                               memory && one_register_ea(modrm)};
+                               memory && one_register_ea(modrm), false};
   };
-  const auto plain = [](uint32_t length) { return StraightInstruction{length, false}; };
-  constexpr StraightInstruction NONE{0, false};
+  const auto plain = [](uint32_t length) { return StraightInstruction{length, false, false}; };
+  constexpr StraightInstruction NONE{0, false, false};
   if (op < 0x40) {
     switch (op & 7) {
       case 0: case 1: case 2: case 3: return with_modrm(0);  // ALU r/m, r and r, r/m
@@ -110,6 +111,11 @@ constexpr StraightInstruction straight_instruction(uint8_t op, uint8_t modrm) {
       if (field == 0) return with_modrm(op == 0xF6 ? 1 : 2);
       return field >= 2 && field <= 5 ? with_modrm(0) : NONE;
     case 0xFE: case 0xFF: return field <= 1 ? with_modrm(0) : NONE;  // INC, DEC r/m
+    // JMP short (not to itself: that idles out the slice) and near: after
+    // one the queue starts empty at the target whatever it held, so the run
+    // goes on there.
+    case 0xE9: return StraightInstruction{3, false, true};
+    case 0xEB: return modrm == 0xFE ? NONE : StraightInstruction{2, false, true};
     default: return NONE;
   }
 }
@@ -120,12 +126,20 @@ inline NecStraightRun& straight_run_slot(Machine& m, const uint8_t* pc) {
 }
 static_assert(sizeof(NecStraightRun) == 128);
 
-// The instruction at p as a run sees it: its length, 0 when it cannot be
-// part of one.
-uint32_t straight_instruction_length(const uint8_t* p);
+// Where the instruction at p, which can be part of a run, goes on: the
+// byte after it, or a jump's target (which may wrap round the segment:
+// whoever follows it checks it against the window).
+inline const uint8_t* straight_next(const uint8_t* p) {
+  const StraightInstruction i = straight_instruction(p[0], p[1]);
+  if (!i.jump) return p + i.length;
+  const auto displacement = p[0] == 0xEB ? static_cast<int8_t>(p[1])
+                                         : static_cast<int16_t>(p[1] | p[2] << 8);
+  return p + i.length + displacement;
+}
 
 // The opcodes that can begin a run (or come just before one) with some
-// ModRM byte: a loop whose head is any other is not looked up.
+// ModRM byte: a loop whose head is any other (a jump among them) is not
+// looked up.
 // Whether an instruction qualifies depends on its ModRM byte's reg field
 // and on whether it names a register or memory: one byte of each kind.
 inline constexpr auto MAY_START_STRAIGHT_RUN = [] {
@@ -134,7 +148,8 @@ inline constexpr auto MAY_START_STRAIGHT_RUN = [] {
     for (uint32_t field = 0; field < 8; ++field) {
       for (uint32_t mode : {0x00u, 0xC0u}) {
         const auto modrm = static_cast<uint8_t>(mode | field << 3);
-        if (straight_instruction(static_cast<uint8_t>(op), modrm).length) t[op] = true;
+        const StraightInstruction i = straight_instruction(static_cast<uint8_t>(op), modrm);
+        if (i.length && !i.jump) t[op] = true;
       }
     }
   }
@@ -144,7 +159,10 @@ inline constexpr auto MAY_START_STRAIGHT_RUN = [] {
 // Fills run with the run looked up at pc, which lies in the window and in
 // the image: from pc, or from the instruction after it when the one at pc
 // has an address interlock (first); none (instructions = 0) when it cannot
-// be part of one or the run would be too short.
+// be part of one or the run would be too short. A run may go on through
+// jumps, but never comes to the same instruction twice (its end is where
+// it first reaches the byte after its last instruction), and ends with two
+// instructions that are not jumps (what the run loop notes at its end).
 void find_straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc);
 
 // Fills the run's tables from each instruction's own cost, in order.

@@ -14,10 +14,11 @@ constexpr uint16_t DATA_SEGMENT = 0x0000;
 constexpr uint16_t STRING_SEGMENT = 0x0300;  // stores to 0x3000-0x37FF
 
 // A loop of the instructions a run may hold (register and memory forms,
-// address interlocks, string moves, a multiply, odd and even lengths), cut
-// by some that it may not (DAA, NOP, POP r/m), some of its runs ending ahead of
-// the queue and some behind it, and an inner loop whose head is reached
-// both after the POP, which makes it wait, and by its jump, which does not.
+// address interlocks, string moves, a multiply, odd and even lengths,
+// jumps), cut by some that it may not (DAA, NOP, POP r/m), some of its runs
+// ending ahead of the queue and some behind it, and an inner loop whose
+// head is reached both after the POP, which makes it wait, and by its jump,
+// which does not.
 const std::vector<uint8_t> LOOP = {
     0x46,                    //        inc si
     0x8A, 0x04,              // top:   mov al, [si]
@@ -48,6 +49,10 @@ const std::vector<uint8_t> LOOP = {
     0x27,                    //        daa
     0x89, 0xC1,              //        mov cx, ax
     0x83, 0xC1, 0x05,        //        add cx, 5
+    0xEB, 0x02,              //        jmp short +2 (a run goes on through jumps)
+    0xF4, 0xF4,              //        hlt, hlt (never reached)
+    0xE9, 0x01, 0x00,        //        jmp near +1
+    0xF4,                    //        hlt (never reached)
     0x8D, 0x40, 0x02,        //        lea ax, [bx+si+2]
     0xFF, 0x06, 0x06, 0x01,  //        inc word [0x0106]
     0x81, 0xC2, 0x21, 0x43,  //        add dx, 0x4321
@@ -65,7 +70,7 @@ const std::vector<uint8_t> LOOP = {
     0xF7, 0xC5, 0x01, 0x00,  //        test bp, 1
     0x88, 0x04,              //        mov [si], al
     0x74, 0xF3,              //        jz mid
-    0xEB, 0x94,              //        jmp top (109 bytes in all: back 108)
+    0xEB, 0x8C,              //        jmp top (117 bytes in all: back 116)
 };
 
 struct Slice {
