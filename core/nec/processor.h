@@ -80,7 +80,16 @@ inline constexpr uint32_t CODE_BYTES_AHEAD = 32;
 // that what the prefetch queue makes them wait depends only on how far the
 // queue is ahead when the first one starts (0 to 16 cycles: the slack).
 inline constexpr uint32_t QUEUE_SLACK_STATES = 17;
-// A cache line's worth, so that finding a slot is a shift.
+// The first instructions of a run, for a slice that ends inside it.
+struct NecRunCut {
+  const uint8_t* end;     // the byte after them; null: no cut
+  int32_t cycles;         // their own cost
+  uint8_t instructions;   // how many
+  int16_t stall[QUEUE_SLACK_STATES];
+  int16_t exitSlack[QUEUE_SLACK_STATES];
+};
+inline constexpr uint32_t STRAIGHT_RUN_CUTS = 2;
+// Whole cache lines.
 struct alignas(64) NecStraightRun {
   const uint8_t* start;    // where it is looked up; null: the slot is free
   const uint8_t* first;    // its first instruction: start, or the one after start's
@@ -94,6 +103,9 @@ struct alignas(64) NecStraightRun {
   // run, and the slack at the instruction after it (before it is clamped).
   int16_t stall[QUEUE_SLACK_STATES];
   int16_t exitSlack[QUEUE_SLACK_STATES];
+  // A third and two thirds of the way in, as far as the instructions there
+  // allow (the same rule as for the run's end).
+  NecRunCut cuts[STRAIGHT_RUN_CUTS];
 };
 inline constexpr uint32_t STRAIGHT_RUN_SLOTS = 1024;
 

@@ -101,11 +101,40 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   }
 }
 
+// The instructions from pc to end, back to back, with the queue's waits
+// already charged (left: the cycle count then) and the slack they leave at
+// end. Their handlers read only the previous instruction's start (the
+// address interlock), so that alone is noted for each, two at a time so that
+// the compiler need not copy pc; the current one is noted once, for the
+// last.
+inline const uint8_t* run_back_to_back(Machine& m, const uint8_t* pc, const uint8_t* end,
+                                       int32_t left, int32_t exitSlack,
+                                       [[maybe_unused]] int32_t cycles) {
+  m.cpu.ICount = left;
+  m.cpu.decode.previous = m.cpu.decode.current;
+  for (;;) {
+    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+    if (next == end) break;
+    m.cpu.decode.previous = code_address(pc);
+    pc = nec_instruction[*next](m, next + 1);
+    if (pc == end) {
+      pc = next;
+      break;
+    }
+    m.cpu.decode.previous = code_address(next);
+  }
+  m.cpu.decode.current = code_address(pc);
+  assert(m.cpu.ICount == left - cycles);
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + static_cast<uint32_t>(exitSlack) +
+                       (code_address(end) & ~uint32_t{1});
+  return end;
+}
+
 // A timed run at pc, whose instructions all lie in the window: all of it
-// when it ends before the slice does, else one instruction at a time up to
-// the slice's end (the next slice looks for a run where this one stopped).
+// when it ends before the slice does, else as much of it as a cut allows
+// and the rest one instruction at a time up to the slice's end (the next
+// slice looks for a run where this one stopped).
 inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const uint8_t* pc) {
-  const uint8_t* const end = run.end;
   const int32_t count = m.cpu.ICount;
   const uint32_t word = code_address(pc) & ~uint32_t{1};
   int32_t slack = static_cast<int32_t>(m.cpu.fetch.origin - word) - count;
@@ -120,36 +149,19 @@ inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const 
   }
   const int32_t left = count - stall - run.stall[slack];
   if (left - run.cycles <= 0) [[unlikely]] {
-    do {
-      pc = step(m, pc);
-    } while (pc != end && m.cpu.ICount > 0);
-    m.cpu.runCut = pc != end;
+    for (uint32_t c = STRAIGHT_RUN_CUTS; c-- > 0;) {
+      const NecRunCut& cut = run.cuts[c];
+      const int32_t cutLeft = count - stall - cut.stall[slack];
+      if (cut.end && cutLeft - cut.cycles > 0) {
+        pc = run_back_to_back(m, pc, cut.end, cutLeft, cut.exitSlack[slack], cut.cycles);
+        break;
+      }
+    }
+    while (pc != run.end && m.cpu.ICount > 0) pc = step(m, pc);
+    m.cpu.runCut = pc != run.end;
     return pc;
   }
-  const int32_t exitSlack = run.exitSlack[slack];
-  m.cpu.ICount = left;
-  // The instructions' handlers read only the previous instruction's start
-  // (the address interlock), so that alone is noted for each, two at a time
-  // so that the compiler need not copy pc; the current one is noted once,
-  // for the last.
-  m.cpu.decode.previous = m.cpu.decode.current;
-  for (;;) {
-    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
-    if (next == end) break;
-    m.cpu.decode.previous = code_address(pc);
-    pc = nec_instruction[*next](m, next + 1);
-    if (pc == end) {
-      pc = next;
-      break;
-    }
-    m.cpu.decode.previous = code_address(next);
-  }
-  m.cpu.decode.current = code_address(pc);
-  pc = end;
-  assert(m.cpu.ICount == left - run.cycles);
-  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + static_cast<uint32_t>(exitSlack) +
-                       (code_address(pc) & ~uint32_t{1});
-  return pc;
+  return run_back_to_back(m, pc, run.end, left, run.exitSlack[slack], run.cycles);
 }
 
 // A straight run may start at pc (or at the instruction after it): runs it

@@ -48,6 +48,13 @@ void find_straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc) {
   run.first = starts[0];
   run.instructions = static_cast<uint8_t>(n);
   run.end = p;
+  for (uint32_t c = 0; c < STRAIGHT_RUN_CUTS; ++c) {
+    uint32_t k = n * (c + 1) / (STRAIGHT_RUN_CUTS + 1);
+    while (k >= 2 && (is_jump(starts[k - 1]) || is_jump(starts[k - 2]))) --k;
+    if (k < 2) continue;
+    run.cuts[c].end = starts[k];
+    run.cuts[c].instructions = static_cast<uint8_t>(k);
+  }
   run.lowest = run.highest = starts[0];
   for (uint32_t i = 1; i < n; ++i) {
     if (starts[i] < run.lowest) run.lowest = starts[i];
@@ -71,6 +78,9 @@ void time_straight_run(NecStraightRun& run, const int32_t* costs) {
                   ? JUMPED
                   : costs[i] - static_cast<int32_t>(opcode_word(next) - opcode_word(p));
     run.cycles += costs[i];
+    for (NecRunCut& cut : run.cuts) {
+      if (i < cut.instructions) cut.cycles += costs[i];
+    }
     p = next;
   }
   for (int32_t entry = 0; entry <= FULL; ++entry) {
@@ -84,6 +94,12 @@ void time_straight_run(NecStraightRun& run, const int32_t* costs) {
         slack = FULL;
       }
       slack = gain[i] == JUMPED ? 0 : slack + gain[i];
+      for (NecRunCut& cut : run.cuts) {
+        if (i + 1 == cut.instructions) {
+          cut.stall[entry] = static_cast<int16_t>(stall);
+          cut.exitSlack[entry] = static_cast<int16_t>(slack);
+        }
+      }
     }
     run.stall[entry] = static_cast<int16_t>(stall);
     run.exitSlack[entry] = static_cast<int16_t>(slack);

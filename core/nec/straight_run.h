@@ -124,7 +124,6 @@ inline NecStraightRun& straight_run_slot(Machine& m, const uint8_t* pc) {
   const auto a = reinterpret_cast<uintptr_t>(pc);
   return m.cpu.straightRuns[(a ^ (a >> 10)) & (STRAIGHT_RUN_SLOTS - 1)];
 }
-static_assert(sizeof(NecStraightRun) == 128);
 
 // Where the instruction at p, which can be part of a run, goes on: the
 // byte after it, or a jump's target (which may wrap round the segment:
