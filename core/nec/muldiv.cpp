@@ -206,6 +206,32 @@ const uint8_t* group3_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
+// The memory form fixed to one address form: the address formed inline;
+// NOT and NEG make their store as the handler's tail call.
+template <Group3Op op, unsigned W, uint8_t form>
+const uint8_t* group3_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return group3_memory<op, W>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  const uint32_t v = W == 8 ? read_byte(m, a) : read_operand_word(m, a);
+  if constexpr (op == Group3Op::Test || op == Group3Op::Test1) {
+    const uint32_t imm = W == 8 ? fetch(pc) : fetch_word(pc);
+    flags_logic<W>(m, v & imm);
+    m.cpu.ICount -= cycles::TEST_MEM_IMM;
+    return pc;
+  } else if constexpr (op == Group3Op::Not || op == Group3Op::Neg) {
+    const uint32_t r = op == Group3Op::Not ? ~v & VALUE_MASK<W> : flags_neg<W>(m, v);
+    m.cpu.ICount -= cycles::NOT_NEG_MEM;
+    if constexpr (W == 8) {
+      return write_byte_then(m, a, static_cast<uint8_t>(r), pc);
+    } else {
+      return write_operand_word_then(m, a, static_cast<uint16_t>(r), pc);
+    }
+  } else {
+    group3_on<op, W, false>(m, modrm, v, pc);
+    return pc;
+  }
+}
+
 // A register form is fixed to its register too, one per ModRM byte.
 template <Group3Op op, unsigned W, uint8_t modrm>
 const uint8_t* group3_register(Machine& m, uint8_t, const uint8_t* pc) {
@@ -226,7 +252,7 @@ struct Group3Forms {
     if constexpr (modrm >= 0xC0) {
       return group3_register<op, W, static_cast<uint8_t>(modrm)>;
     } else {
-      return group3_memory<op, W>;
+      return group3_memory_at<op, W, address_form(modrm)>;
     }
   }
 };
