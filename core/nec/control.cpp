@@ -294,9 +294,39 @@ const uint8_t* group5(Machine& m, uint8_t modrm, const uint8_t* pc) {
   }
 }
 
+namespace {
+
+// INC and DEC of a memory word, fixed to one address form: the address
+// formed inline, the store made as the tail call.
+template <bool decrement, uint8_t form>
+const uint8_t* inc_dec_word_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return group5(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  const uint16_t v = read_operand_word(m, a);
+  const uint32_t r = decrement ? flags_dec<16>(m, v) : flags_inc<16>(m, v);
+  m.cpu.ICount -= cycles::INC_DEC_MEM;
+  return write_operand_word_then(m, a, static_cast<uint16_t>(r), pc);
+}
+// INC and DEC of memory have a handler per address form; every other form
+// of the group is the general one.
+struct Group5Forms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    constexpr int field = (modrm >> 3) & 7;
+    if constexpr (modrm < 0xC0 && field < 2) {
+      return inc_dec_word_memory_at<field == 1, address_form(modrm)>;
+    } else {
+      return group5;
+    }
+  }
+};
+constexpr std::array<GroupForm, 256> GROUP5 = forms_by_modrm<Group5Forms>();
+
+}  // namespace
+
 const uint8_t* i_ffpre(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  return group5(m, modrm, pc);
+  return GROUP5[modrm](m, modrm, pc);
 }
 
 // HLT stops the processor until the interrupt controller asserts its line
