@@ -387,18 +387,42 @@ namespace {
   return pc;
 }
 
+// The memory forms fixed to one address form each, the address formed
+// inline.
+template <unsigned W, uint8_t form>
+const uint8_t* test_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if constexpr (W == 8) {
+    if (!charge_address_quickly<form>(m)) [[unlikely]] return test_br8_memory(m, modrm, pc);
+    flags_logic<8>(m, read_byte(m, operand_address<form>(m, pc)) & reg_byte(m, modrm));
+  } else {
+    if (!charge_address_quickly<form>(m)) [[unlikely]] return test_wr16_memory(m, modrm, pc);
+    flags_logic<16>(m, read_operand_word(m, operand_address<form>(m, pc)) & reg_word(m, modrm));
+  }
+  m.cpu.ICount -= cycles::ALU_REG_MEM;
+  return pc;
+}
+template <unsigned W>
+struct TestMemoryForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    return test_memory_at<W, address_form(modrm)>;
+  }
+};
+template <unsigned W>
+constexpr std::array<GroupForm, 192> TEST_MEMORY_FORMS = memory_forms_by_modrm<TestMemoryForms<W>>();
+
 }  // namespace
 
 const uint8_t* i_test_br8(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return test_br8_memory(m, modrm, pc);
+  if (modrm < 0xC0) return TEST_MEMORY_FORMS<8>[modrm](m, modrm, pc);
   flags_logic<8>(m, rm_reg_byte(m, modrm) & reg_byte(m, modrm));
   m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 const uint8_t* i_test_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return test_wr16_memory(m, modrm, pc);
+  if (modrm < 0xC0) return TEST_MEMORY_FORMS<16>[modrm](m, modrm, pc);
   flags_logic<16>(m, rm_reg_word(m, modrm) & reg_word(m, modrm));
   m.cpu.ICount -= cycles::ALU_REG;
   return pc;

@@ -133,6 +133,16 @@ const uint8_t* rotshft_memory(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
+// The memory form fixed to one address form, the address formed inline.
+template <ShiftOp op, unsigned W, Count count, uint8_t form>
+const uint8_t* rotshft_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]]
+    return rotshft_memory<op, W, count>(m, modrm, pc);
+  const uint32_t a = operand_address<form>(m, pc);
+  rotshft_on<op, W, count, false>(m, modrm, W == 8 ? read_byte(m, a) : read_operand_word(m, a), pc);
+  return pc;
+}
+
 // A register form is fixed to its register too, one per ModRM byte, so that
 // it does not look its register up while it runs.
 template <ShiftOp op, unsigned W, Count count, uint8_t modrm>
@@ -154,7 +164,7 @@ struct ShiftForms {
     if constexpr (modrm >= 0xC0) {
       return rotshft_register<op, W, count, static_cast<uint8_t>(modrm)>;
     } else {
-      return rotshft_memory<op, W, count>;
+      return rotshft_memory_at<op, W, count, address_form(modrm)>;
     }
   }
 };
