@@ -307,14 +307,25 @@ const uint8_t* inc_dec_word_memory_at(Machine& m, uint8_t modrm, const uint8_t* 
   m.cpu.ICount -= cycles::INC_DEC_MEM;
   return write_operand_word_then(m, a, static_cast<uint16_t>(r), pc);
 }
-// INC and DEC of memory have a handler per address form; every other form
-// of the group is the general one.
+// PUSH of a memory word, fixed to one address form: the operand is read
+// before SP moves.
+template <uint8_t form>
+const uint8_t* push_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return group5(m, modrm, pc);
+  push(m, read_operand_word(m, operand_address<form>(m, pc)));
+  m.cpu.ICount -= cycles::PUSH_MEM;
+  return pc;
+}
+// INC, DEC and PUSH of memory have a handler per address form; every other
+// form of the group is the general one.
 struct Group5Forms {
   template <size_t modrm>
   static constexpr GroupForm form() {
     constexpr int field = (modrm >> 3) & 7;
     if constexpr (modrm < 0xC0 && field < 2) {
       return inc_dec_word_memory_at<field == 1, address_form(modrm)>;
+    } else if constexpr (modrm < 0xC0 && field == 6) {
+      return push_memory_at<address_form(modrm)>;
     } else {
       return group5;
     }

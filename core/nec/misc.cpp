@@ -191,8 +191,30 @@ const uint8_t* i_mov_sregw(Machine& m, const uint8_t* pc) {
 
 // LEA loads the offset of its address; the register form's address is the
 // one its r/m field forms (register_form_ea).
+namespace {
+
+// The memory forms, one per address form, the address formed inline.
+template <uint8_t form>
+const uint8_t* lea_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if constexpr (two_register_ea(form)) m.cpu.ICount -= cycles::TWO_REGISTER_EA_ADDRESS;
+  operand_address<form>(m, pc);
+  reg_word(m, modrm) = m.cpu.EO;
+  m.cpu.ICount -= cycles::LEA;
+  return pc;
+}
+struct LeaForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    return lea_at<address_form(modrm)>;
+  }
+};
+constexpr std::array<GroupForm, 192> LEA_FORMS = memory_forms_by_modrm<LeaForms>();
+
+}  // namespace
+
 const uint8_t* i_lea(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
+  if (modrm < 0xC0) return LEA_FORMS[modrm](m, modrm, pc);
   decode_load_address(m, modrm, pc);
   reg_word(m, modrm) = m.cpu.EO;
   m.cpu.ICount -= cycles::LEA;

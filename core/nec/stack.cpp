@@ -146,16 +146,34 @@ const uint8_t* i_push_d8(Machine& m, const uint8_t* pc) {
 
 // The word is popped before the operand is decoded, so an SP-based address
 // sees the new SP.
+namespace {
+
+// The memory forms, one per address form, the address formed inline. Like
+// LEA, POP m16 pays less for a two-register address and waits on no
+// address register.
+template <uint8_t form>
+const uint8_t* pop_memory_at(Machine& m, uint8_t, const uint8_t* pc) {
+  const uint16_t v = pop(m);
+  if constexpr (two_register_ea(form)) m.cpu.ICount -= cycles::TWO_REGISTER_EA_ADDRESS;
+  write_word(m, operand_address<form>(m, pc), v);
+  m.cpu.ICount -= cycles::POP_MEM;
+  return pc;
+}
+struct PopMemoryForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    return pop_memory_at<address_form(modrm)>;
+  }
+};
+constexpr std::array<GroupForm, 192> POP_MEMORY_FORMS = memory_forms_by_modrm<PopMemoryForms>();
+
+}  // namespace
+
 const uint8_t* i_popw(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  const uint16_t v = pop(m);
-  if (modrm >= 0xC0) {
-    rm_reg_word(m, modrm) = v;
-    m.cpu.ICount -= cycles::POP;
-  } else {
-    write_word(m, decode_ea_address(m, modrm, pc), v);
-    m.cpu.ICount -= cycles::POP_MEM;
-  }
+  if (modrm < 0xC0) return POP_MEMORY_FORMS[modrm](m, modrm, pc);
+  rm_reg_word(m, modrm) = pop(m);
+  m.cpu.ICount -= cycles::POP;
   return pc;
 }
 
