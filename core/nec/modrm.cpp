@@ -28,6 +28,14 @@ constinit const std::array<uint8_t, 192> EA_DISPLACEMENT_BYTES = buildDisplaceme
 // at offset 0xFFFF is at offset 0 of the segment.
 void write_word_at_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
   const uint32_t a = base + offset;
+  // A word of internal RAM that already holds v changes nothing, neither
+  // byte nor display cache (games copy the same map and tile words again
+  // every frame): one test instead of two trips through the write path.
+  if (a < WS_RAM_SIZE - 1 && offset != LAST_OFFSET) {
+    uint16_t old;
+    std::memcpy(&old, m.ws.ram + a, sizeof old);
+    if (old == v) return;
+  }
   write_byte(m, a, static_cast<uint8_t>(v));
   write_byte(m, offset != LAST_OFFSET ? a + 1 : base, static_cast<uint8_t>(v >> 8));
 }
