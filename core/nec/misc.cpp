@@ -302,11 +302,50 @@ namespace {
   return pc;
 }
 
+// The memory forms fixed to one address form each: the address formed
+// inline, the store made as the tail call.
+template <unsigned W, uint8_t form>
+const uint8_t* xchg_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if constexpr (W == 8) {
+    if (!charge_address_quickly<form>(m)) [[unlikely]] return xchg_br8_memory(m, modrm, pc);
+    const uint32_t a = operand_address<form>(m, pc);
+    uint8_t& r = reg_byte(m, modrm);
+    const uint8_t v = read_byte(m, a);
+    const uint8_t old = r;
+    r = v;
+    m.cpu.ICount -= cycles::XCHG_MEM;
+    return write_byte_then(m, a, old, pc);
+  } else {
+    // A word outside the first bank of RAM, or split at offset 0xFFFF, is
+    // left to the general form.
+    const uint32_t a = effective_address<form>(m, pc);
+    if (a >= LAST_OFFSET || !charge_address_quickly<form>(m)) [[unlikely]]
+      return xchg_wr16_memory(m, modrm, pc);
+    pc += address_shape(form).displacement;
+    uint16_t& r = reg_word(m, modrm);
+    uint16_t v;
+    std::memcpy(&v, m.ws.ram + a, sizeof v);
+    const uint16_t old = r;
+    r = v;
+    m.cpu.ICount -= cycles::XCHG_MEM;
+    return write_operand_word_then(m, a, old, pc);
+  }
+}
+template <unsigned W>
+struct XchgMemoryForms {
+  template <size_t modrm>
+  static constexpr GroupForm form() {
+    return xchg_memory_at<W, address_form(modrm)>;
+  }
+};
+template <unsigned W>
+constexpr std::array<GroupForm, 192> XCHG_MEMORY_FORMS = memory_forms_by_modrm<XchgMemoryForms<W>>();
+
 }  // namespace
 
 const uint8_t* i_xchg_br8(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return xchg_br8_memory(m, modrm, pc);
+  if (modrm < 0xC0) return XCHG_MEMORY_FORMS<8>[modrm](m, modrm, pc);
   uint8_t& a = rm_reg_byte(m, modrm);
   uint8_t& b = reg_byte(m, modrm);
   const uint8_t v = a;
@@ -317,7 +356,7 @@ const uint8_t* i_xchg_br8(Machine& m, const uint8_t* pc) {
 }
 const uint8_t* i_xchg_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return xchg_wr16_memory(m, modrm, pc);
+  if (modrm < 0xC0) return XCHG_MEMORY_FORMS<16>[modrm](m, modrm, pc);
   uint16_t& a = rm_reg_word(m, modrm);
   uint16_t& b = reg_word(m, modrm);
   const uint16_t v = a;
