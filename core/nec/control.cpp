@@ -316,14 +316,30 @@ const uint8_t* push_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
   m.cpu.ICount -= cycles::PUSH_MEM;
   return pc;
 }
-// INC, DEC and PUSH of memory have a handler per address form; every other
-// form of the group is the general one.
+// The near CALL and JMP through a word in memory, fixed to one address
+// form; CALL pushes the address after the instruction.
+template <bool call, uint8_t form>
+const uint8_t* near_transfer_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
+  if (!charge_address_quickly<form>(m)) [[unlikely]] return group5(m, modrm, pc);
+  const uint16_t target = read_operand_word(m, operand_address<form>(m, pc));
+  if constexpr (call) {
+    push(m, ip_of(m, pc));
+    m.cpu.ICount -= cycles::CALL_NEAR_MEM;
+  } else {
+    m.cpu.ICount -= cycles::JMP_NEAR_MEM;
+  }
+  return jump_to(m, target);
+}
+// INC, DEC, the near CALL and JMP and PUSH of memory have a handler per
+// address form; every other form of the group is the general one.
 struct Group5Forms {
   template <size_t modrm>
   static constexpr GroupForm form() {
     constexpr int field = (modrm >> 3) & 7;
     if constexpr (modrm < 0xC0 && field < 2) {
       return inc_dec_word_memory_at<field == 1, address_form(modrm)>;
+    } else if constexpr (modrm < 0xC0 && (field == 2 || field == 4)) {
+      return near_transfer_memory_at<field == 2, address_form(modrm)>;
     } else if constexpr (modrm < 0xC0 && field == 6) {
       return push_memory_at<address_form(modrm)>;
     } else {
