@@ -283,6 +283,27 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
     if constexpr (W == 8) return write_byte_then(m, dst + di, breg(m, AL), pc);
     return write_word_at_then(m, dst, di, m.cpu.I.regs[AX], pc);
   }
+  if constexpr (op == Str::Movs) {
+    // Read, both pointers stepped, then the store as the tail call, as
+    // for STOS.
+    const uint32_t dst = seg_base(m, ES);
+    const uint16_t di = m.cpu.I.regs[DI];
+    const uint16_t si = m.cpu.I.regs[SI];
+    const uint32_t src = default_base(m, DS);
+    constexpr int size = W / 8;
+    const int step = m.cpu.I.DF ? -size : size;
+    if constexpr (W == 8) {
+      const uint8_t v = read_byte(m, src + si);
+      advance(m, SI, step);
+      advance(m, DI, step);
+      return write_byte_then(m, dst + di, v, pc);
+    } else {
+      const uint16_t v = read_word_at(m, src, si);
+      advance(m, SI, step);
+      advance(m, DI, step);
+      return write_word_at_then(m, dst, di, v, pc);
+    }
+  }
   if constexpr (op == Str::Lods) {
     // DF read after the load: GCC then keeps the step out of the registers
     // the load needs.
