@@ -151,13 +151,15 @@ namespace {
 // The memory forms, one per address form, the address formed inline. Like
 // LEA, POP m16 pays less for a two-register address and waits on no
 // address register.
+// A word stored at offset 0xFFFF has its high byte at offset 0 of the same
+// segment, as every other word store does.
 template <uint8_t form>
 const uint8_t* pop_memory_at(Machine& m, uint8_t, const uint8_t* pc) {
   const uint16_t v = pop(m);
   if constexpr (two_register_ea(form)) m.cpu.ICount -= cycles::TWO_REGISTER_EA_ADDRESS;
-  write_word(m, operand_address<form>(m, pc), v);
+  const uint32_t a = operand_address<form>(m, pc);
   m.cpu.ICount -= cycles::POP_MEM;
-  return pc;
+  return write_operand_word_then(m, a, v, pc);
 }
 struct PopMemoryForms {
   template <size_t modrm>

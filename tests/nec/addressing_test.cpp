@@ -84,6 +84,19 @@ TEST_F(Operands, WordAtSegmentEndWrapsToTheSegmentStart) {
   EXPECT_EQ(reg(NEC_AX), 0xBBAA);
 }
 
+TEST_F(Operands, PoppedWordAtSegmentEndWrapsToTheSegmentStart) {
+  // POP [0xFFFF] with DS = 0: the high byte goes to 0x00000, not to SRAM.
+  load({0x8F, 0x06, 0xFF, 0xFF});
+  set(NEC_SS, 0);
+  set(NEC_SP, 0x0400);
+  set_ram_word(0x0400, 0xBBAA);
+  step();
+  EXPECT_EQ(machine().ws.ram[0xFFFF], 0xAA);
+  EXPECT_EQ(machine().ws.ram[0x0000], 0xBB);
+  EXPECT_EQ(machine().ws.sram[0], 0x00);
+  EXPECT_EQ(reg(NEC_SP), 0x0402);
+}
+
 TEST_F(Operands, ImmediateWordWrapsIpButNotTheLinearAddress) {
   // MOV AX, imm16 at 0000:FFFE: the immediate's high byte is at IP 0x0000.
   machine().ws.ram[0xFFFE] = 0xB8;
