@@ -19,6 +19,16 @@
 // one access (the host is little-endian, as the register block already
 // requires).
 inline constexpr uint32_t ADDRESS_MASK = 0xFFFFF;
+// The word of internal RAM at linear address a (at most 0xFFFE), moved with
+// one access.
+inline uint16_t load_ram_word(const Machine& m, uint32_t a) {
+  uint16_t v;
+  std::memcpy(&v, m.ws.ram + a, sizeof v);
+  return v;
+}
+inline void store_ram_word(Machine& m, uint32_t a, uint16_t v) {
+  std::memcpy(m.ws.ram + a, &v, sizeof v);
+}
 // Most data reads are of RAM, bank 0: read there at once, without the bank
 // table.
 inline uint8_t read_byte(Machine& m, uint32_t a) {
@@ -49,7 +59,7 @@ inline bool word_below_tiles(uint32_t a) { return a <= WS_TILE_RAM_BEGIN - 2; }
 void write_word_bytes(Machine& m, uint32_t a, uint16_t v);
 inline void write_word(Machine& m, uint32_t a, uint16_t v) {
   if (word_below_tiles(a)) [[likely]] {
-    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    store_ram_word(m, a, v);
     return;
   }
   write_word_bytes(m, a, v);
@@ -65,11 +75,7 @@ inline void write_word(Machine& m, uint32_t a, uint16_t v) {
 inline constexpr uint16_t LAST_OFFSET = 0xFFFF;
 inline uint16_t read_word_at(Machine& m, uint32_t base, uint16_t offset) {
   const uint32_t a = base + offset;
-  if (a < LAST_OFFSET) [[likely]] {
-    uint16_t v;
-    std::memcpy(&v, m.ws.ram + a, sizeof v);
-    return v;
-  }
+  if (a < LAST_OFFSET) [[likely]] return load_ram_word(m, a);
   if (offset != LAST_OFFSET) return read_word(m, a);
   return static_cast<uint16_t>(read_byte(m, base + LAST_OFFSET) | (read_byte(m, base) << 8));
 }
@@ -78,7 +84,7 @@ void write_word_at_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_
 inline void write_word_at(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
   const uint32_t a = base + offset;
   if (word_below_tiles(a)) [[likely]] {
-    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    store_ram_word(m, a, v);
     return;
   }
   write_word_at_elsewhere(m, base, offset, v);
@@ -176,11 +182,7 @@ inline const uint8_t* raise_interrupt(Machine& m, const uint8_t* pc, int number)
 inline uint16_t stack_read(Machine& m, uint16_t offset) {
   const uint32_t base = seg_base(m, SS);
   const uint32_t a = base + offset;
-  if (a < 0xFFFF) [[likely]] {
-    uint16_t v;
-    std::memcpy(&v, m.ws.ram + a, sizeof v);
-    return v;
-  }
+  if (a < 0xFFFF) [[likely]] return load_ram_word(m, a);
   return read_word_at(m, base, offset);
 }
 // The rare word that does not lie whole in RAM, out of line so that a push
@@ -190,7 +192,7 @@ inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
   const uint32_t base = seg_base(m, SS);
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] {
-    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    store_ram_word(m, a, v);
     return;
   }
   stack_write_elsewhere(m, base, offset, v);
@@ -212,12 +214,10 @@ inline StackSlot stack_word_in_ram(Machine& m, uint16_t offset) {
   return {a < 0xFFFF, a};
 }
 inline void store_stack_word(Machine& m, StackSlot slot, uint16_t v) {
-  std::memcpy(m.ws.ram + slot.address, &v, sizeof v);
+  store_ram_word(m, slot.address, v);
 }
 inline uint16_t load_stack_word(Machine& m, StackSlot slot) {
-  uint16_t v;
-  std::memcpy(&v, m.ws.ram + slot.address, sizeof v);
-  return v;
+  return load_ram_word(m, slot.address);
 }
 
 inline void push(Machine& m, uint16_t v) {

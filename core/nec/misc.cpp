@@ -323,8 +323,7 @@ const uint8_t* xchg_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
       return xchg_wr16_memory(m, modrm, pc);
     pc += address_shape(form).displacement;
     uint16_t& r = reg_word(m, modrm);
-    uint16_t v;
-    std::memcpy(&v, m.ws.ram + a, sizeof v);
+    const uint16_t v = load_ram_word(m, a);
     const uint16_t old = r;
     r = v;
     m.cpu.ICount -= cycles::XCHG_MEM;

@@ -31,11 +31,7 @@ void write_word_at_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_
   // A word of internal RAM that already holds v changes nothing, neither
   // byte nor display cache (games copy the same map and tile words again
   // every frame): one test instead of two trips through the write path.
-  if (a < WS_RAM_SIZE - 1 && offset != LAST_OFFSET) {
-    uint16_t old;
-    std::memcpy(&old, m.ws.ram + a, sizeof old);
-    if (old == v) return;
-  }
+  if (a < WS_RAM_SIZE - 1 && offset != LAST_OFFSET && load_ram_word(m, a) == v) return;
   write_byte(m, a, static_cast<uint8_t>(v));
   write_byte(m, offset != LAST_OFFSET ? a + 1 : base, static_cast<uint8_t>(v >> 8));
 }

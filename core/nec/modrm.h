@@ -289,11 +289,7 @@ using GroupForm = const uint8_t* (*)(Machine& m, uint8_t modrm, const uint8_t* p
 // once from RAM when both bytes lie there (which also keeps it off offset
 // 0xFFFF, as EA >= EO), else through the bank table.
 inline uint16_t read_operand_word(Machine& m, uint32_t a) {
-  if (a < LAST_OFFSET) [[likely]] {
-    uint16_t v;
-    std::memcpy(&v, m.ws.ram + a, sizeof v);
-    return v;
-  }
+  if (a < LAST_OFFSET) [[likely]] return load_ram_word(m, a);
   return read_ea_word_again(m);
 }
 
@@ -315,7 +311,7 @@ inline const uint8_t* write_byte_then(Machine& m, uint32_t a, uint8_t v, const u
 inline const uint8_t* write_operand_word_then(Machine& m, uint32_t a, uint16_t v,
                                               const uint8_t* pc) {
   if (word_below_tiles(a)) [[likely]] {
-    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    store_ram_word(m, a, v);
     return pc;
   }
   return write_ea_word_elsewhere(m, v, pc);
@@ -328,7 +324,7 @@ inline const uint8_t* write_word_at_then(Machine& m, uint32_t base, uint16_t off
                                          const uint8_t* pc) {
   const uint32_t a = base + offset;
   if (word_below_tiles(a)) [[likely]] {
-    std::memcpy(m.ws.ram + a, &v, sizeof v);
+    store_ram_word(m, a, v);
     return pc;
   }
   return write_word_at_elsewhere_then(m, base, offset, v, pc);

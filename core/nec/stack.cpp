@@ -8,7 +8,7 @@
 namespace {
 
 // The rest of a push whose word does not lie whole in RAM (see
-// stack_write_in_ram), reached by a tail call.
+// stack_word_in_ram), reached by a tail call.
 [[gnu::noinline]] const uint8_t* push_elsewhere(Machine& m, const uint8_t* pc, uint16_t sp,
                                                 uint16_t v, int32_t cost) {
   stack_write_elsewhere(m, seg_base(m, SS), sp, v);
@@ -16,8 +16,8 @@ namespace {
   return pc;
 }
 // SP moves down and the word is stored; where it does not lie whole in RAM
-// the store comes before the cycles are charged, as it may reach the
-// display, which catches up to the cycle count first.
+// the store (through the machine's write path) comes before the cycles are
+// charged, in the order push() keeps.
 inline const uint8_t* push_and_charge(Machine& m, const uint8_t* pc, uint16_t v, int32_t cost) {
   const auto sp = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
   m.cpu.I.regs[SP] = sp;
