@@ -38,11 +38,10 @@ inline const uint8_t* xchg_ax(Machine& m, const uint8_t* pc) {
 // The prefix lasts exactly one instruction, which it runs itself.
 template <SegReg s>
 inline const uint8_t* segment_override(Machine& m, const uint8_t* pc) {
-  m.cpu.prefix_base = seg_base(m, s);
-  m.cpu.seg_prefix = 1;
+  begin_segment_override(m, seg_base(m, s));
   m.cpu.ICount -= cycles::PREFIX;
   pc = run_prefixed(m, pc);
-  m.cpu.seg_prefix = 0;
+  end_segment_override(m);
   return pc;
 }
 
@@ -55,7 +54,7 @@ inline const uint8_t* load_pointer(Machine& m, const uint8_t* pc) {
   const uint16_t offset = read_ea_word_again(m);
   const uint16_t segment = read_ea_word_plus(m, 2);
   reg_word(m, modrm) = offset;
-  m.cpu.I.sregs[s] = segment;
+  set_data_segment(m, s, segment);
   m.cpu.ICount -= modrm >= 0xC0 ? cycles::LOAD_POINTER_REG : cycles::LOAD_POINTER;
   return pc;
 }
@@ -184,7 +183,7 @@ const uint8_t* i_mov_sregw(Machine& m, const uint8_t* pc) {
   m.cpu.no_interrupt = 1;
   m.cpu.ICount -= modrm >= 0xC0 ? cycles::MOV_SREG_REG : cycles::MOV_SREG_MEM;
   if (segment == CS) return field == CS ? far_jump(m, v, ip_of(m, pc)) : pc;
-  m.cpu.I.sregs[segment] = v;
+  set_data_segment(m, segment, v);
   if (segment == SS) open_interrupt_shadow(m);
   return pc;
 }

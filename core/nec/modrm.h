@@ -63,11 +63,32 @@ inline constexpr uint8_t displacement_bytes(uint8_t modrm) {
   return static_cast<uint8_t>(address_shape(address_form(modrm)).displacement);
 }
 
-// The segment base a memory operand uses when its default is DS (or SS).
-// Most operands have no override: that path is laid out straight.
-inline uint32_t default_base(Machine& m, int s) {
-  if (m.cpu.seg_prefix) [[unlikely]] return m.cpu.prefix_base;
-  return seg_base(m, s);
+// The segment base a memory operand uses when its default is DS (or SS):
+// operandBase, which follows the segment registers and the override.
+static_assert(DS == SS + 1);
+inline uint32_t& operand_base_slot(Machine& m, int s) { return m.cpu.operandBase[s - SS]; }
+inline uint32_t default_base(Machine& m, int s) { return operand_base_slot(m, s); }
+// After the segment registers or the override changed: by an instruction,
+// a register set from outside, a reset or a loaded state.
+inline void refresh_operand_bases(Machine& m) {
+  for (const int s : {SS, DS})
+    operand_base_slot(m, s) = m.cpu.seg_prefix ? m.cpu.prefix_base : seg_base(m, s);
+}
+// A segment override applies from here to the end of the prefixed
+// instruction, base the overriding segment's base.
+inline void begin_segment_override(Machine& m, uint32_t base) {
+  m.cpu.prefix_base = base;
+  m.cpu.seg_prefix = 1;
+  refresh_operand_bases(m);
+}
+inline void end_segment_override(Machine& m) {
+  m.cpu.seg_prefix = 0;
+  refresh_operand_bases(m);
+}
+// Loading ES, SS or DS (CS goes through set_cs).
+inline void set_data_segment(Machine& m, int s, uint16_t v) {
+  m.cpu.I.sregs[s] = v;
+  refresh_operand_bases(m);
 }
 
 // The address of the operand of address form `form`, its displacement at

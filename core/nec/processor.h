@@ -131,6 +131,13 @@ struct NecProcessor {
   uint16_t E16;          // the displacement of the last mode-2 operand
   uint8_t seg_prefix;    // non-zero while a segment override applies
   uint32_t prefix_base;  // the overriding segment's base
+  // The base a memory operand whose default segment is SS ([BP...]) or DS
+  // (any other) uses: that segment's, or the override's while one applies
+  // (modrm.h). Kept worked out so that forming an address is one load, not
+  // a test of the override and a shift of the segment register. Only a
+  // memo of the fields above and the segment registers, rebuilt whenever
+  // they change (a loaded state included): no state.
+  uint32_t operandBase[2];
 
   // The run loop has a fast form that checks nothing between instructions
   // and a careful one that single-steps (TF) and traces; an instruction that

@@ -366,6 +366,7 @@ void nec_reset(Machine& m) {
   std::memcpy(m.cpu.I.tag, "CPU", 4);
   m.cpu.I.sregs[CS] = RESET_CS;
   nec_refreshCodeWindow(m);
+  refresh_operand_bases(m);
   m.cpu.I.MF = 1;
   // ZF and PF read clear after reset.
   set_sign_zero_parity(m, false, false, false);
@@ -488,7 +489,7 @@ void nec_set_reg(Machine& m, int id, int value) {
     case NEC_ES:
     case NEC_SS:
     case NEC_DS:
-      m.cpu.I.sregs[id - NEC_ES] = v;
+      set_data_segment(m, id - NEC_ES, v);
       break;
     case NEC_VECTOR:
       m.cpu.I.further[0] = static_cast<uint32_t>(value);

@@ -81,7 +81,7 @@ const uint8_t* i_push_es(Machine& m, const uint8_t* pc) {
   return push_and_charge(m, pc, m.cpu.I.sregs[ES], cycles::PUSH_SREG);
 }
 const uint8_t* i_pop_es(Machine& m, const uint8_t* pc) {
-  m.cpu.I.sregs[ES] = pop(m);
+  set_data_segment(m, ES, pop(m));
   m.cpu.ICount -= cycles::POP_SREG;
   return pc;
 }
@@ -92,7 +92,7 @@ const uint8_t* i_push_ss(Machine& m, const uint8_t* pc) {
   return push_and_charge(m, pc, m.cpu.I.sregs[SS], cycles::PUSH_SREG);
 }
 const uint8_t* i_pop_ss(Machine& m, const uint8_t* pc) {
-  m.cpu.I.sregs[SS] = pop(m);
+  set_data_segment(m, SS, pop(m));
   m.cpu.no_interrupt = 1;
   m.cpu.ICount -= cycles::POP_SREG;
   open_interrupt_shadow(m);
@@ -102,7 +102,7 @@ const uint8_t* i_push_ds(Machine& m, const uint8_t* pc) {
   return push_and_charge(m, pc, m.cpu.I.sregs[DS], cycles::PUSH_SREG);
 }
 const uint8_t* i_pop_ds(Machine& m, const uint8_t* pc) {
-  m.cpu.I.sregs[DS] = pop(m);
+  set_data_segment(m, DS, pop(m));
   m.cpu.ICount -= cycles::POP_SREG;
   return pc;
 }

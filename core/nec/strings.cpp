@@ -201,8 +201,7 @@ const uint8_t* repeat_prefix(Machine& m, const uint8_t* pc) {
   uint8_t op = *pc;
   switch (op) {
     case 0x26: case 0x2E: case 0x36: case 0x3E:  // ES: CS: SS: DS:
-      m.cpu.prefix_base = seg_base(m, (op >> 3) & 3);
-      m.cpu.seg_prefix = 1;
+      begin_segment_override(m, seg_base(m, (op >> 3) & 3));
       m.cpu.ICount -= cycles::PREFIX;
       op = *++pc;
       break;
@@ -255,10 +254,10 @@ const uint8_t* repeat_prefix(Machine& m, const uint8_t* pc) {
     default:
       // Anything else runs once as an ordinary instruction.
       pc = run_prefixed(m, pc);
-      m.cpu.seg_prefix = 0;
+      end_segment_override(m);
       return pc;
   }
-  m.cpu.seg_prefix = 0;
+  end_segment_override(m);
   return pc;
 }
 
