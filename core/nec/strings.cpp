@@ -2,6 +2,8 @@
 // repeat prefixes REPNE and REP/REPE (the V30MZ has no REPNC/REPC). A
 // repeated instruction runs its elements as a tight loop instantiated per
 // opcode, as many as the slice has cycles for.
+#include <type_traits>
+
 #include "core/nec/alu.h"
 #include "core/nec/handlers.h"
 #include "core/nec/modrm.h"
@@ -145,11 +147,67 @@ inline void timed_string_once(Machine& m, int32_t cost) {
   }
 }
 
+// A store of a repeated MOVS or STOS. Programs copy the same tile and map
+// words again every frame: one that leaves internal RAM as it is ends at
+// the compare (as the write path would end it for each byte), any other
+// beyond the plain RAM goes through that path.
+inline void store_string_element(Machine& m, uint32_t base, uint16_t offset, uint8_t v) {
+  const uint32_t a = base + offset;
+  if (a < WS_TILE_RAM_BEGIN) [[likely]] {
+    m.ws.ram[a] = v;
+  } else if (a >= WS_RAM_SIZE || m.ws.ram[a] != v) {
+    write_byte(m, a, v);
+  }
+}
+inline void store_string_element(Machine& m, uint32_t base, uint16_t offset, uint16_t v) {
+  const uint32_t a = base + offset;
+  if (word_below_tiles(a)) [[likely]] {
+    store_ram_word(m, a, v);
+  } else if (a >= LAST_OFFSET || load_ram_word(m, a) != v) {
+    write_word_at_elsewhere(m, base, offset, v);
+  }
+}
+
+// REP MOVS and REP STOS write memory and nothing else: their segment bases
+// and step stay as they are for the whole instruction and are worked out
+// once, before the first element.
+template <Str op, unsigned W>
+bool repeat_stores(Machine& m) {
+  using Element = std::conditional_t<W == 8, uint8_t, uint16_t>;
+  constexpr int32_t perElement = string_cost<op>().perElement;
+  constexpr int size = W / 8;
+  const uint32_t dst = seg_base(m, ES);
+  const uint32_t src = default_base(m, DS);
+  const auto step = static_cast<uint16_t>(m.cpu.I.DF ? -size : size);
+  uint16_t* const regs = m.cpu.I.regs;
+  while (regs[CX] != 0) {
+    Element v;
+    if constexpr (op == Str::Stos) {
+      v = static_cast<Element>(regs[AX]);
+    } else if constexpr (W == 8) {
+      v = read_byte(m, src + regs[SI]);
+    } else {
+      v = read_word_at(m, src, regs[SI]);
+    }
+    store_string_element(m, dst, regs[DI], v);
+    if constexpr (op == Str::Movs) regs[SI] = static_cast<uint16_t>(regs[SI] + step);
+    regs[DI] = static_cast<uint16_t>(regs[DI] + step);
+    m.cpu.ICount -= perElement;
+    if (--regs[CX] == 0) break;
+    if (m.cpu.ICount <= 0) {
+      m.cpu.repeatResumes = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
 template <Rep K, Str op, unsigned W>
 bool repeat(Machine& m) {
   constexpr cycles::StringCost cost = string_cost<op>();
   if (!m.cpu.repeatResumes) m.cpu.ICount -= cycles::REP_SETUP;
   m.cpu.repeatResumes = 0;
+  if constexpr (op == Str::Movs || op == Str::Stos) return repeat_stores<op, W>(m);
   while (m.cpu.I.regs[CX] != 0) {
     if constexpr (uses_ports(op)) {
       // The element's port access belongs to the next line: the element
