@@ -118,7 +118,7 @@ enum class Encoding { ToRmByte, ToRmWord, ToRegByte, ToRegWord };
 template <AluOp op, Encoding e>
 struct AluMemoryForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     constexpr uint8_t f = address_form(modrm);
     if constexpr (e == Encoding::ToRmByte) return op_br8_memory_at<op, f>;
     if constexpr (e == Encoding::ToRmWord) return op_wr16_memory_at<op, f>;
@@ -153,7 +153,7 @@ const uint8_t* op_register_form(Machine& m, uint8_t, const uint8_t* pc) {
 template <AluOp op, Encoding e>
 struct AluForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     if constexpr (modrm >= 0xC0) {
       return op_register_form<op, e, static_cast<uint8_t>(modrm)>;
     } else {
@@ -166,8 +166,7 @@ constexpr std::array<GroupForm, 256> ALU_FORMS = forms_by_modrm<AluForms<op, e>>
 
 template <AluOp op, Encoding e>
 inline const uint8_t* op_modrm(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return ALU_FORMS<op, e>[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, ALU_FORMS<op, e>);
 }
 template <AluOp op>
 inline const uint8_t* op_br8(Machine& m, const uint8_t* pc) {
@@ -276,7 +275,7 @@ const uint8_t* group1_register(Machine& m, uint8_t, const uint8_t* pc) {
 template <unsigned W, bool signExtendedByte>
 struct Group1Forms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     constexpr auto op = static_cast<AluOp>((modrm >> 3) & 7);
     if constexpr (modrm >= 0xC0) {
       return group1_register<op, W, signExtendedByte, static_cast<uint8_t>(modrm)>;
@@ -290,8 +289,7 @@ constexpr std::array<GroupForm, 256> GROUP1 = forms_by_modrm<Group1Forms<W, sign
 
 template <unsigned W, bool signExtendedByte>
 inline const uint8_t* group1(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return GROUP1<W, signExtendedByte>[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, GROUP1<W, signExtendedByte>);
 }
 
 template <WordReg r>
@@ -404,7 +402,7 @@ const uint8_t* test_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
 template <unsigned W>
 struct TestMemoryForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     return test_memory_at<W, address_form(modrm)>;
   }
 };
@@ -415,14 +413,14 @@ constexpr std::array<GroupForm, 192> TEST_MEMORY_FORMS = memory_forms_by_modrm<T
 
 const uint8_t* i_test_br8(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return TEST_MEMORY_FORMS<8>[modrm](m, modrm, pc);
+  if (modrm < 0xC0) return TEST_MEMORY_FORMS<8>[modrm](m, pc);
   flags_logic<8>(m, rm_reg_byte(m, modrm) & reg_byte(m, modrm));
   m.cpu.ICount -= cycles::ALU_REG;
   return pc;
 }
 const uint8_t* i_test_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return TEST_MEMORY_FORMS<16>[modrm](m, modrm, pc);
+  if (modrm < 0xC0) return TEST_MEMORY_FORMS<16>[modrm](m, pc);
   flags_logic<16>(m, rm_reg_word(m, modrm) & reg_word(m, modrm));
   m.cpu.ICount -= cycles::ALU_REG;
   return pc;
@@ -517,7 +515,7 @@ const uint8_t* inc_dec_byte_memory_at(Machine& m, uint8_t modrm, const uint8_t* 
 // form fixed to its register; group 5 on a word for fields 2-6.
 struct Group4Forms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     constexpr int field = (modrm >> 3) & 7;
     if constexpr (field == 7) {
       return group4_undefined;
@@ -535,6 +533,5 @@ constexpr std::array<GroupForm, 256> GROUP4 = forms_by_modrm<Group4Forms>();
 }  // namespace
 
 const uint8_t* i_fepre(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return GROUP4[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, GROUP4);
 }

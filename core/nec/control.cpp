@@ -334,7 +334,7 @@ const uint8_t* near_transfer_memory_at(Machine& m, uint8_t modrm, const uint8_t*
 // address form; every other form of the group is the general one.
 struct Group5Forms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     constexpr int field = (modrm >> 3) & 7;
     if constexpr (modrm < 0xC0 && field < 2) {
       return inc_dec_word_memory_at<field == 1, address_form(modrm)>;
@@ -352,8 +352,7 @@ constexpr std::array<GroupForm, 256> GROUP5 = forms_by_modrm<Group5Forms>();
 }  // namespace
 
 const uint8_t* i_ffpre(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return GROUP5[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, GROUP5);
 }
 
 // HLT stops the processor until the interrupt controller asserts its line

@@ -138,7 +138,7 @@ const uint8_t* mov_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
 template <Mov kind>
 struct MovForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     if constexpr (modrm >= 0xC0) {
       return mov_register<kind>;
     } else {
@@ -151,8 +151,7 @@ constexpr std::array<GroupForm, 256> MOV_FORMS = forms_by_modrm<MovForms<kind>>(
 
 template <Mov kind>
 inline const uint8_t* mov(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return MOV_FORMS<kind>[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, MOV_FORMS<kind>);
 }
 
 }  // namespace
@@ -203,7 +202,7 @@ const uint8_t* lea_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
 }
 struct LeaForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     return lea_at<address_form(modrm)>;
   }
 };
@@ -213,7 +212,7 @@ constexpr std::array<GroupForm, 192> LEA_FORMS = memory_forms_by_modrm<LeaForms>
 
 const uint8_t* i_lea(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return LEA_FORMS[modrm](m, modrm, pc);
+  if (modrm < 0xC0) return LEA_FORMS[modrm](m, pc);
   decode_load_address(m, modrm, pc);
   reg_word(m, modrm) = m.cpu.EO;
   m.cpu.ICount -= cycles::LEA;
@@ -332,7 +331,7 @@ const uint8_t* xchg_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
 template <unsigned W>
 struct XchgMemoryForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     return xchg_memory_at<W, address_form(modrm)>;
   }
 };
@@ -343,7 +342,7 @@ constexpr std::array<GroupForm, 192> XCHG_MEMORY_FORMS = memory_forms_by_modrm<X
 
 const uint8_t* i_xchg_br8(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return XCHG_MEMORY_FORMS<8>[modrm](m, modrm, pc);
+  if (modrm < 0xC0) return XCHG_MEMORY_FORMS<8>[modrm](m, pc);
   uint8_t& a = rm_reg_byte(m, modrm);
   uint8_t& b = reg_byte(m, modrm);
   const uint8_t v = a;
@@ -354,7 +353,7 @@ const uint8_t* i_xchg_br8(Machine& m, const uint8_t* pc) {
 }
 const uint8_t* i_xchg_wr16(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return XCHG_MEMORY_FORMS<16>[modrm](m, modrm, pc);
+  if (modrm < 0xC0) return XCHG_MEMORY_FORMS<16>[modrm](m, pc);
   uint16_t& a = rm_reg_word(m, modrm);
   uint16_t& b = reg_word(m, modrm);
   const uint16_t v = a;

@@ -303,8 +303,30 @@ inline void write_rm_word(Machine& m, uint8_t modrm, uint16_t v, const uint8_t*&
   }
 }
 
-// A handler form: it takes the ModRM byte and pc after it.
-using GroupForm = const uint8_t* (*)(Machine& m, uint8_t modrm, const uint8_t* pc);
+// A handler form as it is written: it takes the ModRM byte and pc after it.
+using ModrmForm = const uint8_t* (*)(Machine& m, uint8_t modrm, const uint8_t* pc);
+// A form as the tables hold it: it takes pc after the ModRM byte alone and
+// reads the byte back where the dispatch fetched it. Handed the byte, the
+// dispatch costs a register move more (GCC keeps it in the register that
+// indexes the table), and most forms, fixed to their registers, never look
+// at it.
+using GroupForm = const uint8_t* (*)(Machine& m, const uint8_t* pc);
+template <ModrmForm form>
+const uint8_t* form_entry(Machine& m, const uint8_t* pc) {
+  return form(m, pc[-1], pc);
+}
+// The form of the instruction whose ModRM byte is at pc, from a table of
+// all 256. pc is moved past the byte first and the byte read back behind
+// it, with pc hidden from the compiler in between: so GCC indexes with the
+// byte and passes pc on in the register it came in (3 host instructions;
+// fetched as usual, GCC forms pc + 1 in another register and moves it back,
+// which makes 5).
+inline const uint8_t* dispatch_on_modrm(Machine& m, const uint8_t* pc,
+                                        const std::array<GroupForm, 256>& forms) {
+  ++pc;
+  asm("" : "+r"(pc));
+  return forms[pc[-1]](m, pc);
+}
 
 // The word operand at a = EA, the address of the last decoded operand: at
 // once from RAM when both bytes lie there (which also keeps it off offset
@@ -356,7 +378,7 @@ inline const uint8_t* write_word_at_then(Machine& m, uint32_t base, uint16_t off
 // for that ModRM byte.
 template <class Forms, size_t... modrm>
 constexpr std::array<GroupForm, sizeof...(modrm)> forms_table(std::index_sequence<modrm...>) {
-  return {Forms::template form<modrm>()...};
+  return {form_entry<Forms::template form<modrm>()>...};
 }
 // Every ModRM byte, or the memory forms only (those below 0xC0).
 template <class Forms>
@@ -366,16 +388,4 @@ constexpr std::array<GroupForm, 256> forms_by_modrm() {
 template <class Forms>
 constexpr std::array<GroupForm, 192> memory_forms_by_modrm() {
   return forms_table<Forms>(std::make_index_sequence<192>());
-}
-
-// Group opcodes (0x80-0x83, the shift groups, 0xF6/0xF7) pick one handler
-// per form from the whole ModRM byte: the operation by its register field,
-// the register or memory form by its mode, so that neither is decided while
-// the instruction runs. A form takes the ModRM byte and pc after it.
-constexpr std::array<GroupForm, 256> group_forms_by_modrm(const GroupForm (&registerForms)[8],
-                                                          const GroupForm (&memoryForms)[8]) {
-  std::array<GroupForm, 256> t{};
-  for (int modrm = 0; modrm < 256; ++modrm)
-    t[modrm] = (modrm >= 0xC0 ? registerForms : memoryForms)[(modrm >> 3) & 7];
-  return t;
 }

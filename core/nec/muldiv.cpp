@@ -247,7 +247,7 @@ const uint8_t* group3_register(Machine& m, uint8_t, const uint8_t* pc) {
 template <unsigned W>
 struct Group3Forms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     constexpr auto op = static_cast<Group3Op>((modrm >> 3) & 7);
     if constexpr (modrm >= 0xC0) {
       return group3_register<op, W, static_cast<uint8_t>(modrm)>;
@@ -261,8 +261,7 @@ constexpr std::array<GroupForm, 256> GROUP3 = forms_by_modrm<Group3Forms<W>>();
 
 template <unsigned W>
 inline const uint8_t* group3(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return GROUP3<W>[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, GROUP3<W>);
 }
 
 // reg16 = r/m16 x immediate, signed, DX untouched; CF and OF when the

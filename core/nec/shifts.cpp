@@ -159,7 +159,7 @@ const uint8_t* rotshft_register(Machine& m, uint8_t, const uint8_t* pc) {
 template <unsigned W, Count count>
 struct ShiftForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     constexpr auto op = static_cast<ShiftOp>((modrm >> 3) & 7);
     if constexpr (modrm >= 0xC0) {
       return rotshft_register<op, W, count, static_cast<uint8_t>(modrm)>;
@@ -173,8 +173,7 @@ constexpr std::array<GroupForm, 256> SHIFT_GROUP = forms_by_modrm<ShiftForms<W, 
 
 template <unsigned W, Count count>
 inline const uint8_t* rotshft(Machine& m, const uint8_t* pc) {
-  const uint8_t modrm = fetch(pc);
-  return SHIFT_GROUP<W, count>[modrm](m, modrm, pc);
+  return dispatch_on_modrm(m, pc, SHIFT_GROUP<W, count>);
 }
 
 }  // namespace

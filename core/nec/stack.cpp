@@ -163,7 +163,7 @@ const uint8_t* pop_memory_at(Machine& m, uint8_t, const uint8_t* pc) {
 }
 struct PopMemoryForms {
   template <size_t modrm>
-  static constexpr GroupForm form() {
+  static constexpr ModrmForm form() {
     return pop_memory_at<address_form(modrm)>;
   }
 };
@@ -173,7 +173,7 @@ constexpr std::array<GroupForm, 192> POP_MEMORY_FORMS = memory_forms_by_modrm<Po
 
 const uint8_t* i_popw(Machine& m, const uint8_t* pc) {
   const uint8_t modrm = fetch(pc);
-  if (modrm < 0xC0) return POP_MEMORY_FORMS[modrm](m, modrm, pc);
+  if (modrm < 0xC0) return POP_MEMORY_FORMS[modrm](m, pc);
   rm_reg_word(m, modrm) = pop(m);
   m.cpu.ICount -= cycles::POP;
   return pc;
