@@ -28,7 +28,7 @@ inline const uint8_t* jump_if(Machine& m, const uint8_t* pc, bool condition) {
 // (see stack_word_in_ram), reached by a tail call.
 [[gnu::noinline]] const uint8_t* call_near_elsewhere(Machine& m, uint16_t sp, uint16_t ip,
                                                      uint16_t target) {
-  stack_write_elsewhere(m, seg_base(m, SS), sp, ip);
+  stack_write_elsewhere(m, stack_base(m), sp, ip);
   m.cpu.ICount -= cycles::CALL_NEAR;
   return jump_to(m, target);
 }

@@ -179,8 +179,9 @@ inline const uint8_t* raise_interrupt(Machine& m, const uint8_t* pc, int number)
 // at RAM offset 0xFFFF, or SP = 0xFFFF, whose second byte is SS:0000) goes
 // through the segment-relative word path instead, so the RAM buffer is
 // never overrun.
+inline uint32_t stack_base(const Machine& m) { return m.cpu.stackBase; }
 inline uint16_t stack_read(Machine& m, uint16_t offset) {
-  const uint32_t base = seg_base(m, SS);
+  const uint32_t base = stack_base(m);
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] return load_ram_word(m, a);
   return read_word_at(m, base, offset);
@@ -189,7 +190,7 @@ inline uint16_t stack_read(Machine& m, uint16_t offset) {
 // needs no stack frame of its own.
 void stack_write_elsewhere(Machine& m, uint32_t base, uint16_t offset, uint16_t v);
 inline void stack_write(Machine& m, uint16_t offset, uint16_t v) {
-  const uint32_t base = seg_base(m, SS);
+  const uint32_t base = stack_base(m);
   const uint32_t a = base + offset;
   if (a < 0xFFFF) [[likely]] {
     store_ram_word(m, a, v);
@@ -210,7 +211,7 @@ struct StackSlot {
   uint32_t address;
 };
 inline StackSlot stack_word_in_ram(Machine& m, uint16_t offset) {
-  const uint32_t a = seg_base(m, SS) + offset;
+  const uint32_t a = stack_base(m) + offset;
   return {a < 0xFFFF, a};
 }
 inline void store_stack_word(Machine& m, StackSlot slot, uint16_t v) {

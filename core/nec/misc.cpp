@@ -437,12 +437,12 @@ const uint8_t* i_ei(Machine& m, const uint8_t* pc) {
   return after_interrupt_flag_load(m, pc, ifBefore);
 }
 const uint8_t* i_cld(Machine& m, const uint8_t* pc) {
-  m.cpu.I.DF = 0;
+  set_direction_flag(m, false);
   m.cpu.ICount -= cycles::FLAG_OP;
   return pc;
 }
 const uint8_t* i_std(Machine& m, const uint8_t* pc) {
-  m.cpu.I.DF = 1;
+  set_direction_flag(m, true);
   m.cpu.ICount -= cycles::FLAG_OP;
   return pc;
 }

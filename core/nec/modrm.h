@@ -88,7 +88,15 @@ inline void end_segment_override(Machine& m) {
 // Loading ES, SS or DS (CS goes through set_cs).
 inline void set_data_segment(Machine& m, int s, uint16_t v) {
   m.cpu.I.sregs[s] = v;
+  m.cpu.stackBase = seg_base(m, SS);
   refresh_operand_bases(m);
+}
+// Everything kept worked out from the registers (the segment bases and the
+// string step), after a reset or a loaded state.
+inline void refresh_register_memos(Machine& m) {
+  m.cpu.stackBase = seg_base(m, SS);
+  refresh_operand_bases(m);
+  set_direction_flag(m, m.cpu.I.DF);
 }
 
 // The address of the operand of address form `form`, its displacement at

@@ -117,12 +117,22 @@ inline uint16_t pack_flags(Machine& m) {
                                FLAGS_ALWAYS_SET);
 }
 
+// DF, with the string step that follows it.
+inline void set_direction_flag(Machine& m, bool df) {
+  m.cpu.I.DF = df;
+  m.cpu.stringStep = df ? 0xFFFF : 1;
+}
+// A string element's step for an element of `size` bytes.
+inline uint16_t string_step(const Machine& m, int size) {
+  return static_cast<uint16_t>(m.cpu.stringStep * size);
+}
+
 inline void unpack_flags(Machine& m, uint16_t w) {
   m.cpu.I.carry_value = w & FLAG_CF;
   set_sign_zero_parity(m, w & FLAG_SF, w & FLAG_ZF, w & FLAG_PF);
   m.cpu.I.TF = (w >> 8) & 1;
   m.cpu.I.IF = (w >> 9) & 1;
-  m.cpu.I.DF = (w >> 10) & 1;
+  set_direction_flag(m, (w >> 10) & 1);
   m.cpu.I.MF = 1;  // MD cannot be cleared (see FLAGS_ALWAYS_SET)
   m.cpu.I.carry_vector = ((uint32_t{w} << 4) & CARRY_VECTOR_OF) | (w & CARRY_VECTOR_AF);
 }

@@ -366,7 +366,7 @@ void nec_reset(Machine& m) {
   std::memcpy(m.cpu.I.tag, "CPU", 4);
   m.cpu.I.sregs[CS] = RESET_CS;
   nec_refreshCodeWindow(m);
-  refresh_operand_bases(m);
+  refresh_register_memos(m);
   m.cpu.I.MF = 1;
   // ZF and PF read clear after reset.
   set_sign_zero_parity(m, false, false, false);

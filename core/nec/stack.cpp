@@ -11,7 +11,7 @@ namespace {
 // stack_word_in_ram), reached by a tail call.
 [[gnu::noinline]] const uint8_t* push_elsewhere(Machine& m, const uint8_t* pc, uint16_t sp,
                                                 uint16_t v, int32_t cost) {
-  stack_write_elsewhere(m, seg_base(m, SS), sp, v);
+  stack_write_elsewhere(m, stack_base(m), sp, v);
   m.cpu.ICount -= cost;
   return pc;
 }
@@ -203,7 +203,7 @@ const uint8_t* i_enter(Machine& m, const uint8_t* pc) {
   if (level > 0) {
     for (int i = 1; i < level; ++i) {
       m.cpu.I.regs[BP] = static_cast<uint16_t>(m.cpu.I.regs[BP] - 2);
-      push(m, read_word_at(m, seg_base(m, SS), m.cpu.I.regs[BP]));
+      push(m, read_word_at(m, stack_base(m), m.cpu.I.regs[BP]));
       m.cpu.ICount -= cycles::ENTER_PER_LEVEL;
     }
     push(m, frame);

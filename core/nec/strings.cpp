@@ -26,7 +26,7 @@ inline void advance(Machine& m, int r, int step) {
 template <Str op, unsigned W>
 inline void string_once(Machine& m) {
   constexpr int size = W / 8;
-  const int step = m.cpu.I.DF ? -size : size;
+  const uint16_t step = string_step(m, size);
   const uint32_t dst = seg_base(m, ES);
   if constexpr (op == Str::Ins) {
     // The second byte of INSW wraps within the segment; the port number
@@ -178,7 +178,7 @@ bool repeat_stores(Machine& m) {
   constexpr int size = W / 8;
   const uint32_t dst = seg_base(m, ES);
   const uint32_t src = default_base(m, DS);
-  const auto step = static_cast<uint16_t>(m.cpu.I.DF ? -size : size);
+  const uint16_t step = string_step(m, size);
   uint16_t* const regs = m.cpu.I.regs;
   while (regs[CX] != 0) {
     Element v;
@@ -336,7 +336,7 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
     // needs no stack frame.
     const uint32_t dst = seg_base(m, ES);
     const uint16_t di = m.cpu.I.regs[DI];
-    advance(m, DI, m.cpu.I.DF ? -static_cast<int>(W / 8) : static_cast<int>(W / 8));
+    advance(m, DI, string_step(m, W / 8));
     if constexpr (W == 8) return write_byte_then(m, dst + di, breg(m, AL), pc);
     return write_word_at_then(m, dst, di, m.cpu.I.regs[AX], pc);
   }
@@ -348,7 +348,7 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
     const uint16_t si = m.cpu.I.regs[SI];
     const uint32_t src = default_base(m, DS);
     constexpr int size = W / 8;
-    const int step = m.cpu.I.DF ? -size : size;
+    const uint16_t step = string_step(m, size);
     if constexpr (W == 8) {
       const uint8_t v = read_byte(m, src + si);
       advance(m, SI, step);
@@ -362,7 +362,7 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
     }
   }
   if constexpr (op == Str::Lods) {
-    // DF read after the load: GCC then keeps the step out of the registers
+    // The step read after the load: GCC then keeps it out of the registers
     // the load needs.
     const uint32_t src = default_base(m, DS);
     const uint16_t si = m.cpu.I.regs[SI];
@@ -372,7 +372,7 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
       m.cpu.I.regs[AX] = read_word_at(m, src, si);
     }
     constexpr int size = W / 8;
-    m.cpu.I.regs[SI] = static_cast<uint16_t>(si + (m.cpu.I.DF ? -size : size));
+    m.cpu.I.regs[SI] = static_cast<uint16_t>(si + string_step(m, size));
     return pc;
   }
   string_once<op, W>(m);

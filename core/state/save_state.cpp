@@ -143,7 +143,7 @@ void machine_state_restore(Machine& m, const uint8_t* in) {
   NecProcessor& cpu = m.cpu;
   if (cpu.EA > MAX_LINEAR_ADDRESS) cpu.EA &= ONE_MEGABYTE_MASK;
   cpu.prefix_base &= SEGMENT_BASE_MASK;
-  refresh_operand_bases(m);
+  refresh_register_memos(m);
   if (cpu.ICount < -MAX_CARRY_CYCLES || cpu.ICount > MAX_CARRY_CYCLES) cpu.ICount = 0;
   const auto origin = static_cast<int32_t>(cpu.fetch.origin);
   if (origin < cpu.ICount - MAX_CARRY_CYCLES || origin > cpu.ICount + MAX_CARRY_CYCLES) {
