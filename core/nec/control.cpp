@@ -25,10 +25,10 @@ inline const uint8_t* jump_if(Machine& m, const uint8_t* pc, bool condition) {
 }
 
 // The rest of a near call whose return address does not lie whole in RAM
-// (see stack_word_in_ram), reached by a tail call.
-[[gnu::noinline]] const uint8_t* call_near_elsewhere(Machine& m, uint16_t sp, uint16_t ip,
-                                                     uint16_t target) {
-  stack_write_elsewhere(m, stack_base(m), sp, ip);
+// (see stack_word_in_ram), reached by a tail call, SP already moved (read
+// again here, so that the common path needs no copy of it).
+[[gnu::noinline]] const uint8_t* call_near_elsewhere(Machine& m, uint16_t ip, uint16_t target) {
+  stack_write_elsewhere(m, stack_base(m), m.cpu.I.regs[SP], ip);
   m.cpu.ICount -= cycles::CALL_NEAR;
   return jump_to(m, target);
 }
@@ -80,13 +80,22 @@ const uint8_t* i_jnle(Machine& m, const uint8_t* pc) {
   return jump_if(m, pc, !flag_zf(m) && flag_sf(m) == flag_of(m));
 }
 
+namespace {
 // A jump to itself is an idle loop waiting for an interrupt: the slice's
 // remaining cycles are cut down to what the loop would leave over (each
 // round costs the jump alone: its target is the word the queue refills from).
+// Out of line, so that the remainder it takes leaves every other jump's
+// registers alone.
+[[gnu::noinline]] const uint8_t* jump_to_itself(Machine& m, const uint8_t* pc) {
+  m.cpu.ICount -= cycles::JMP_NEAR;
+  if (m.cpu.no_interrupt == 0 && m.cpu.ICount > 0) m.cpu.ICount %= cycles::JMP_NEAR;
+  return jump_relative(m, pc, -2);
+}
+}  // namespace
 const uint8_t* i_jmp_d8(Machine& m, const uint8_t* pc) {
   const int8_t d = static_cast<int8_t>(fetch(pc));
+  if (d == -2) [[unlikely]] return jump_to_itself(m, pc);
   m.cpu.ICount -= cycles::JMP_NEAR;
-  if (d == -2 && m.cpu.no_interrupt == 0 && m.cpu.ICount > 0) m.cpu.ICount %= cycles::JMP_NEAR;
   return jump_relative(m, pc, d);
 }
 const uint8_t* i_jmp_d16(Machine& m, const uint8_t* pc) {
@@ -108,7 +117,7 @@ const uint8_t* i_call_d16(Machine& m, const uint8_t* pc) {
   const auto sp = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
   m.cpu.I.regs[SP] = sp;
   const StackSlot slot = stack_word_in_ram(m, sp);
-  if (!slot.inRam) [[unlikely]] return call_near_elsewhere(m, sp, ip, target);
+  if (!slot.inRam) [[unlikely]] return call_near_elsewhere(m, ip, target);
   m.cpu.ICount -= cycles::CALL_NEAR;
   const uint8_t* const next = jump_to(m, target);
   store_stack_word(m, slot, ip);

@@ -8,10 +8,11 @@
 namespace {
 
 // The rest of a push whose word does not lie whole in RAM (see
-// stack_word_in_ram), reached by a tail call.
-[[gnu::noinline]] const uint8_t* push_elsewhere(Machine& m, const uint8_t* pc, uint16_t sp,
-                                                uint16_t v, int32_t cost) {
-  stack_write_elsewhere(m, stack_base(m), sp, v);
+// stack_word_in_ram), reached by a tail call, SP already moved. SP is read
+// again here rather than passed: the common path then needs no copy of it.
+[[gnu::noinline]] const uint8_t* push_elsewhere(Machine& m, const uint8_t* pc, uint16_t v,
+                                                int32_t cost) {
+  stack_write_elsewhere(m, stack_base(m), m.cpu.I.regs[SP], v);
   m.cpu.ICount -= cost;
   return pc;
 }
@@ -22,7 +23,7 @@ inline const uint8_t* push_and_charge(Machine& m, const uint8_t* pc, uint16_t v,
   const auto sp = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
   m.cpu.I.regs[SP] = sp;
   const StackSlot slot = stack_word_in_ram(m, sp);
-  if (!slot.inRam) [[unlikely]] return push_elsewhere(m, pc, sp, v, cost);
+  if (!slot.inRam) [[unlikely]] return push_elsewhere(m, pc, v, cost);
   store_stack_word(m, slot, v);
   m.cpu.ICount -= cost;
   return pc;
