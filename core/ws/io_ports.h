@@ -175,6 +175,7 @@ inline constexpr uint8_t INT_LINE_MATCH = 0x10;
 inline constexpr uint8_t INT_VTIMER = 0x20;
 inline constexpr uint8_t INT_VBLANK = 0x40;
 inline constexpr uint8_t INT_HTIMER = 0x80;
+inline constexpr uint8_t INT_LEVEL_CAUSES = INT_SERIAL_SEND | INT_CARTRIDGE | INT_SERIAL_RECEIVE;
 inline constexpr int INT_VECTOR_SERIAL_SEND = 0;
 inline constexpr int INT_VECTOR_KEY = 1;
 inline constexpr int INT_VECTOR_CARTRIDGE = 2;

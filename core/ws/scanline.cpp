@@ -37,6 +37,18 @@ void latchSprites(Machine& m) {
   std::memcpy(m.ws.spriteTable, &m.ws.ram[start], count * SPRITE_ENTRY_SIZE);
 }
 
+// The units asked at every line's start mostly have nothing to do there
+// (no timer counting, no byte being sent, no clock chip, no level cause
+// enabled, no cause latched): these tests keep such a line to a few loads
+// rather than a call into each unit.
+inline bool line_timer_counting(const uint8_t* P) {
+  return (P[port::HTMR_COUNTER_L] | P[port::HTMR_COUNTER_H]) != 0;
+}
+// A level cause that is not enabled is never latched, whatever its condition.
+inline bool level_causes_enabled(const uint8_t* P) {
+  return (P[port::INT_ENABLE] & INT_LEVEL_CAUSES) != 0;
+}
+
 }  // namespace
 
 void ws_runFrame(Machine& m, bool render) {
@@ -47,20 +59,20 @@ void ws_runFrame(Machine& m, bool render) {
     // The causes of the line's start: the line timer's tick, then at line
     // 144 the vertical blank, the vertical-blank timer's tick and the key
     // sample, then the line match.
-    ws_timers_lineTick(m);
+    if (line_timer_counting(P)) ws_timers_lineTick(m);
     if (line == VBLANK_LINE) {
       ws_irq_raise(m, INT_VBLANK);
       ws_timers_frameTick(m);
       ws_keypadFrameSample(m);
     }
     if (P[port::LINE_CMP] == line) ws_irq_raise(m, INT_LINE_MATCH);
-    ws_serial_line(m);
-    ws_rtc_line(m);
-    ws_irq_updateLevels(m);
+    if (m.ws.serialSendLines) ws_serial_line(m);
+    if (m.rtcFitted) ws_rtc_line(m);
+    if (level_causes_enabled(P)) ws_irq_updateLevels(m);
 
     if (P[port::SDMA_CTRL] & SDMA_ENABLE) ws_soundDmaLine(m, line);
 
-    ws_int_check(m);
+    if (P[port::INT_STATUS]) ws_int_check(m);  // only a latched cause is offered
     drawLine(m, render);
     m.lineRunning = true;
     nec_execute(m, WS_CYCLES_PER_LINE);

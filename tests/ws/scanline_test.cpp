@@ -185,20 +185,27 @@ TEST_F(Scanline, SerialSendIsALevelCause) {
   EXPECT_EQ(status(), 0);
 }
 
+// The send cause alone enabled, or with the receive cause that never comes:
+// the emptied buffer is latched at the start of a line either way.
 TEST_F(Scanline, SerialSendBufferFullWhileTheByteGoesOut) {
-  boot();
-  cpu_writeport(machine(), port::SER_STATUS, SER_CTRL_ENABLE | SER_CTRL_FAST);
-  const uint8_t received = cpu_readport(machine(), port::SER_DATA);
-  cpu_writeport(machine(), port::INT_ENABLE, INT_SERIAL_SEND | INT_SERIAL_RECEIVE);
-  cpu_writeport(machine(), port::SER_DATA, 0x5A);
-  EXPECT_EQ(cpu_readport(machine(), port::SER_DATA), received);  // a write does not change what is read
-  EXPECT_EQ(cpu_readport(machine(), port::SER_STATUS), 0xC0);
-  acknowledgeAll();
-  EXPECT_EQ(status(), 0);
-  ws_runFrame(machine(), 0);
-  // Sent within the frame; nothing ever arrives.
-  EXPECT_EQ(cpu_readport(machine(), port::SER_STATUS), 0xC4);
-  EXPECT_EQ(status(), INT_SERIAL_SEND);
+  for (const uint8_t enabled : {INT_SERIAL_SEND, uint8_t(INT_SERIAL_SEND | INT_SERIAL_RECEIVE)}) {
+    SCOPED_TRACE(enabled);
+    boot();
+    cpu_writeport(machine(), port::SER_STATUS, SER_CTRL_ENABLE | SER_CTRL_FAST);
+    const uint8_t received = cpu_readport(machine(), port::SER_DATA);
+    cpu_writeport(machine(), port::INT_ENABLE, enabled);
+    cpu_writeport(machine(), port::SER_DATA, 0x5A);
+    EXPECT_EQ(cpu_readport(machine(), port::SER_DATA), received);  // a write does not change what is read
+    EXPECT_EQ(cpu_readport(machine(), port::SER_STATUS), 0xC0);
+    acknowledgeAll();
+    EXPECT_EQ(status(), 0);
+    ws_runFrame(machine(), 0);
+    // Sent within the frame and latched at a line's start since, before any
+    // port is read; nothing ever arrives.
+    EXPECT_EQ(machine().ws.ioPorts[port::INT_STATUS], INT_SERIAL_SEND);
+    EXPECT_EQ(cpu_readport(machine(), port::SER_STATUS), 0xC4);
+    EXPECT_EQ(status(), INT_SERIAL_SEND);
+  }
 }
 
 TEST_F(Scanline, LineCompareMatchesOnlyLinesOfTheFrame) {
