@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t MONO_BACKGROUND_FIRST = 8;
 constexpr int MONO_SHADES = 8;
 // An LCD that is not driven shows its lightest: the brightest level of the
 // monochrome tint, or 12-bit white in the colour modes.

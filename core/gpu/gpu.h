@@ -66,4 +66,9 @@ void ws_gpu_refreshMonoPalette(Machine& m, int p);
 // in the low three bits of port 0x01 (colours 8-15 of palette 0, which no
 // monochrome tile uses, hold the eight entries' colours once a line's
 // colours are fixed).
-uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor);
+// (Asked on every line, so inline.)
+inline constexpr uint8_t MONO_BACKGROUND_FIRST = 8;
+inline constexpr uint8_t MONO_BACKGROUND_SHADE_BITS = 0x07;
+inline uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor) {
+  return static_cast<uint8_t>(MONO_BACKGROUND_FIRST + (backColor & MONO_BACKGROUND_SHADE_BITS));
+}

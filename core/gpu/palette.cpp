@@ -8,13 +8,7 @@
 
 namespace {
 constexpr uint16_t PALETTE_RAM = 0xFE00;
-constexpr uint8_t MONO_BACKGROUND_FIRST = 8;
-constexpr uint8_t MONO_BACKGROUND_SHADE_BITS = 0x07;
 }  // namespace
-
-uint8_t ws_gpu_monoBackgroundIndex(uint8_t backColor) {
-  return static_cast<uint8_t>(MONO_BACKGROUND_FIRST + (backColor & MONO_BACKGROUND_SHADE_BITS));
-}
 
 void ws_gpu_shadePortWritten(Display& d, uint8_t portNumber, uint8_t value) {
   // Each pool port holds the levels of two shade numbers, the even one in the

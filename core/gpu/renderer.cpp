@@ -478,20 +478,29 @@ void draw_sprites(Machine& m, uint8_t* dst, int line) {
   }
 }
 
-}  // namespace
+// Line `line` with at least one layer on, over the background colour.
+[[gnu::noinline]] void draw_layers(Machine& m, uint8_t* dst, int line, uint8_t ctrl,
+                                   uint8_t background) {
+  const uint8_t* P = m.ws.ioPorts;
+  if (ctrl & DISPLAY_SCR1_ENABLE)
+    draw_screen1(m, dst, (map_bases(m) & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
+                 P[port::SCR1_Y], line, background);
+  else
+    std::memset(dst, background, PICTURE_WIDTH);
+  if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(m, dst, line);
+  if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(m, dst, line);
+}
 
-void drawLine(Machine& m, int render) {
+constexpr uint8_t EVERY_LAYER = DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SPR_ENABLE;
+
+// Line `line` of the picture. A line with every layer off (a processor-bound
+// program's whole frame) is a fill and no more; the layers are drawn apart,
+// as a tail call, so that their stack frame and register saves are paid only
+// where a layer is on.
+inline void draw_line(Machine& m, int line) {
   Display& d = m.display;
-  const int line = m.scanline;
-  if (line == 0) ws_gpu_beginFrameColours(d, render != 0);
-  if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours(m);
-  if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
-  const uint64_t start = d.gpuClock ? d.gpuClock() : 0;
-
   uint8_t* dst = d.picture[line];
   const uint8_t* P = m.ws.ioPorts;
-  const uint8_t ctrl = P[port::DISPLAY_CTRL];
-
   // With the LCD off the line is blank whatever the layers hold; its pixels
   // are shown through a table of the blank colour.
   if (!(P[port::LCD_CTRL] & LCD_CTRL_DISPLAY_ON)) {
@@ -501,14 +510,39 @@ void drawLine(Machine& m, int render) {
   }
   const uint8_t background =
       m.ws.videoMode == 0 ? ws_gpu_monoBackgroundIndex(P[port::BACK_COLOR]) : P[port::BACK_COLOR];
-
-  if (ctrl & DISPLAY_SCR1_ENABLE)
-    draw_screen1(m, dst, (map_bases(m) & 0xF) * MAP_BASE_UNIT, P[port::SCR1_X],
-                 P[port::SCR1_Y], line, background);
+  const uint8_t ctrl = P[port::DISPLAY_CTRL];
+  if (ctrl & EVERY_LAYER)
+    draw_layers(m, dst, line, ctrl, background);
   else
     std::memset(dst, background, PICTURE_WIDTH);
-  if (ctrl & DISPLAY_SCR2_ENABLE) draw_screen2(m, dst, line);
-  if (ctrl & DISPLAY_SPR_ENABLE) draw_sprites(m, dst, line);
+}
 
-  if (d.gpuClock) d.gputime += static_cast<int>(d.gpuClock() - start);
+// A line drawn with the drawing clock running, for the run report.
+[[gnu::noinline]] void draw_line_timed(Machine& m, int line) {
+  Display& d = m.display;
+  const uint64_t start = d.gpuClock();
+  draw_line(m, line);
+  d.gputime += static_cast<int>(d.gpuClock() - start);
+}
+
+inline void draw_line_if_shown(Machine& m, int line, int render) {
+  if (!render || line < 0 || line >= PICTURE_HEIGHT) return;
+  if (m.display.gpuClock) return draw_line_timed(m, line);
+  draw_line(m, line);
+}
+
+// The first line starts the frame's colours and line 144 completes them.
+[[gnu::noinline]] void frame_colours_at_line(Machine& m, int line, int render) {
+  if (line == 0) ws_gpu_beginFrameColours(m.display, render != 0);
+  if (line == PICTURE_HEIGHT) ws_gpu_finishFrameColours(m);
+  draw_line_if_shown(m, line, render);
+}
+
+}  // namespace
+
+void drawLine(Machine& m, int render) {
+  const int line = m.scanline;
+  // Apart, so that the other lines make no call that needs registers saved.
+  if (line == 0 || line == PICTURE_HEIGHT) return frame_colours_at_line(m, line, render);
+  draw_line_if_shown(m, line, render);
 }

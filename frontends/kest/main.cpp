@@ -195,8 +195,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kest: %s\n", kest::power_on_result_text(powered));
     std::exit(EXIT_BAD_IMAGE);
   }
-  // The run report's GPU time is the time spent drawing, on the platform's clock.
-  console.setDrawingClock(platform_clock_ms);
+  // The run report's GPU time is the time spent drawing, on the platform's
+  // clock. The headless clock stands still within a pass (it moves a whole
+  // frame at each), so drawing there always takes 0 ms: it is not read for
+  // every line.
+  if (!platform_options.headless) console.setDrawingClock(platform_clock_ms);
   if (trace_file()) console.traceTo(trace_file(), o.traceFirst, o.traceLast);
   // The screen blank, the sound let out, the save files read into the console.
   platform_start_run();

@@ -53,6 +53,32 @@ TEST_F(RendererTest, SkippedFramesAndBlankLinesWriteNothing) {
   for (int i = 0; i < 320 * 240; ++i) ASSERT_EQ(shown[i], BORDER_INDEX) << "byte " << i;
 }
 
+// With a drawing clock (the window's run report) a line is drawn as without
+// one, and its time is counted: screen 1 on or every layer off, on the
+// frame's first line and on another.
+TEST_F(RendererTest, ALineDrawnOnTheDrawingClockIsTheSame) {
+  static uint64_t now = 0;
+  fill_map(MAP1, map_entry(0, 1));
+  out(port::BACK_COLOR, 0x03);
+  for (const uint8_t layers : {uint8_t(0), DISPLAY_SCR1_ENABLE}) {
+    out(port::DISPLAY_CTRL, layers);
+    for (const int y : {0, 70}) {
+      std::vector<uint8_t> drawn[2];
+      for (const bool clocked : {false, true}) {
+        machine().display.gpuClock = clocked ? +[] { return now += 2; } : nullptr;
+        std::memset(machine().display.picture[y], BORDER_INDEX, PICTURE_WIDTH);
+        const int before = machine().display.gputime;
+        draw(y);
+        EXPECT_EQ(machine().display.gputime - before, clocked ? 2 : 0);
+        drawn[clocked] = line(y);
+      }
+      machine().display.gpuClock = nullptr;
+      EXPECT_EQ(drawn[1], drawn[0]) << int(layers) << " line " << y;
+      EXPECT_NE(drawn[0][0], BORDER_INDEX);
+    }
+  }
+}
+
 // Bit 3 of each map base exists only in colour mode, where RAM reaches 64 KiB.
 TEST_F(RendererTest, MapBaseHasThreeBitsInMonochromeMode) {
   fill_map(MAP1, map_entry(0, 1));
