@@ -89,6 +89,15 @@ void output_stage(Machine& m, int end) {
   const int shift = (P[port::SND_OUTPUT] & SND_OUTPUT_SPEAKER_SHIFT_MASK) >> SND_OUTPUT_SPEAKER_SHIFT_SHIFT;
   const int32_t step = (P[port::SND_SPEAKER_VOL] & SND_SPEAKER_VOL_MASK) * SPEAKER_STEP_PER_VOLUME;
   const bool hyper = m.sound.halSnd.hyperRendered;
+  // Silence in, with the DC estimate settled at 0, is silence out whatever
+  // is heard: the speaker's level of 0 is 0, and the blocker subtracts
+  // nothing and stays at 0.
+  const int32_t* const dcLevel = m.sound.state.dc_level;
+  if (m.sound.halSnd.mixSilent && !hyper && dcLevel[0] == 0 && dcLevel[1] == 0) {
+    if (end > m.sound.halSnd.outputPos) m.sound.halSnd.outputPos = end;
+    return;
+  }
+  if (m.sound.halSnd.outputPos < end) m.sound.halSnd.mixSilent = false;
   for (int i = m.sound.halSnd.outputPos; i < end; i += BLOCK) {
     const int n = end - i < BLOCK ? end - i : BLOCK;
     int32_t* const left = m.sound.halSnd.mixLeft + i;

@@ -4,6 +4,7 @@
 #include "core/audio/sound.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
@@ -63,7 +64,10 @@ void render_update_sound(Machine& m, int first, int last, int pos) {
     if (pos <= m.sound.halSnd.chanPos[c]) continue;
     // A source that is off still moves on: switching it on later does not
     // back-fill the stretch it was silent.
-    if (const Renderer render = renderer_for(m, c)) render(m, c, pos);
+    if (const Renderer render = renderer_for(m, c)) {
+      m.sound.halSnd.mixSilent = false;
+      render(m, c, pos);
+    }
     m.sound.halSnd.chanPos[c] = pos;
   }
 }
@@ -87,6 +91,16 @@ inline int16_t clamp_sample(int32_t v) {
 
 void sound_take_frame_output(Sound& sound, int n) {
   if (n > MAX_SAMPLES_PER_FRAME) n = MAX_SAMPLES_PER_FRAME;
+  sound.frameOutputPairs = n;
+  if (sound.halSnd.mixSilent) {
+    const int known = sound.frameOutputZeroPairs;
+    if (known < n) {
+      std::memset(sound.frameOutput[known], 0, sizeof sound.frameOutput[0] * (n - known));
+      sound.frameOutputZeroPairs = n;
+    }
+    return;
+  }
+  sound.frameOutputZeroPairs = 0;
   int32_t* const left = sound.halSnd.mixLeft;
   int32_t* const right = sound.halSnd.mixRight;
   for (int i = 0; i < n; ++i) {
@@ -95,7 +109,7 @@ void sound_take_frame_output(Sound& sound, int n) {
     left[i] = 0;
     right[i] = 0;
   }
-  sound.frameOutputPairs = n;
+  sound.halSnd.mixSilent = true;
 }
 
 void RefreshSound(Machine& m) {

@@ -96,6 +96,12 @@ struct HalSnd {
   int32_t hyperLeft[2048];
   int32_t hyperRight[2048];
   bool hyperRendered;  // some Hyper Voice output in this frame
+  // Every sample of the four buffers is 0: no source has been rendered and
+  // the output stage has made nothing since the mix was last taken. A frame
+  // of silence then passes through the output stage and into the frame's
+  // output without a look at each sample. (False, as a zeroed mix starts,
+  // only costs that look.)
+  bool mixSilent;
 };
 
 inline constexpr int WAVE_CHANNEL_BYTES = 16;  // 32 four-bit steps
@@ -118,6 +124,9 @@ struct Sound {
   // the front end to take (its sample ring, its device, a recording).
   int16_t frameOutput[MAX_SAMPLES_PER_FRAME][2];
   int32_t frameOutputPairs;
+  // The output's first pairs known to be 0 (0 when not known): a silent
+  // frame after a silent one has nothing to write.
+  int32_t frameOutputZeroPairs;
 };
 
 inline constexpr int32_t SOUND_CLAMP_LIMIT = 32766;
