@@ -28,11 +28,9 @@ void runFrame(kest::Console& console, bool draw) {
 }
 
 void showFrame(const kest::Console& console) {
-  platform_frame_from_picture(platform_frame,
-                              reinterpret_cast<const uint8_t(*)[PICTURE_WIDTH]>(console.pictureIndices()),
-                              console.verticalCartridge());
   platform_set_line_colours(console.frameColours());
-  platform_flip();
+  platform_show_picture(reinterpret_cast<const uint8_t(*)[PICTURE_WIDTH]>(console.pictureIndices()),
+                        console.verticalCartridge());
 }
 
 }  // namespace

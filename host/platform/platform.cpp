@@ -46,6 +46,28 @@ uint8_t paletteShadow[256][3];
 LineColours coloursUploaded;
 
 const PlatformBackend* backend = nullptr;
+
+// The picture the shown frame is still to be filled from (headless only),
+// or none.
+struct OwedPicture {
+  uint8_t* frame = nullptr;
+  const uint8_t (*picture)[PICTURE_WIDTH] = nullptr;
+  bool turned = false;
+};
+OwedPicture owedPicture;
+
+void fill_owed_frame() {
+  if (!owedPicture.frame) return;
+  platform_frame_from_picture(owedPicture.frame, owedPicture.picture, owedPicture.turned);
+  owedPicture = {};
+}
+
+void flip_buffers() {
+  shownFrame = videoBuffers[drawingBuffer];
+  if (backend) backend->show(shownFrame, coloursUploaded);
+  drawingBuffer = (drawingBuffer + 1) % FRAME_BUFFERS;
+  platform_frame = videoBuffers[drawingBuffer];
+}
 bool exitHookRegistered = false;
 
 volatile sig_atomic_t quitSignal = 0;
@@ -115,7 +137,10 @@ void platform_request_quit() { quitRequest = true; }
 
 const char* platform_backend_name() { return backend ? backend->name : nullptr; }
 
-const uint8_t* platform_shown_frame() { return shownFrame; }
+const uint8_t* platform_shown_frame() {
+  fill_owed_frame();
+  return shownFrame;
+}
 
 const LineColours& platform_shown_colours() { return coloursUploaded; }
 
@@ -127,6 +152,7 @@ bool platform_save_screenshot(const char* path) {
     note_output_failure();
     return false;
   }
+  fill_owed_frame();
   const bool vertical = run_console().verticalCartridge();
   return write_screenshot_png(path, shownFrame, coloursUploaded, vertical);
 }
@@ -166,6 +192,7 @@ void platform_init() {
   coloursUploaded.setSingle(paletteShadow);
   drawingBuffer = 0;
   shownFrame = nullptr;
+  owedPicture = {};
   platform_frame = videoBuffers[0];
   quitSignal = 0;
   quitRequest = false;
@@ -267,8 +294,19 @@ void platform_start_run() {
 }
 
 void platform_flip() {
-  shownFrame = videoBuffers[drawingBuffer];
-  if (backend) backend->show(shownFrame, coloursUploaded);
-  drawingBuffer = (drawingBuffer + 1) % FRAME_BUFFERS;
-  platform_frame = videoBuffers[drawingBuffer];
+  owedPicture = {};
+  flip_buffers();
+}
+
+void platform_show_picture(const uint8_t (*picture)[PICTURE_WIDTH], bool turned) {
+  // A frame shown in the window is filled now; the headless one, which no
+  // one may ever look at, when it is looked at. Until then it holds what the
+  // buffer held: a frame shown before (its border is the same in all).
+  if (backend != &headless_backend) {
+    platform_frame_from_picture(platform_frame, picture, turned);
+    platform_flip();
+    return;
+  }
+  owedPicture = {platform_frame, picture, turned};
+  flip_buffers();
 }

@@ -59,6 +59,13 @@ void platform_upload_palette();
 struct LineColours;
 void platform_set_line_colours(const LineColours& colours);
 void platform_flip();
+// The console's picture shown: the next frame filled from it (turned for a
+// vertical cartridge), then flipped. The headless backend shows nothing, so
+// there the frame is filled only when the shown frame is looked at (a
+// screenshot, platform_shown_frame); the picture must then still be the one
+// shown, which holds because the frame loop shows every frame it draws
+// before anything looks at the shown one.
+void platform_show_picture(const uint8_t (*picture)[PICTURE_WIDTH], bool turned);
 // At the start of a run: every drawing buffer filled with the border colour
 // (shown black) and flipped once, so that a run that ends before its first
 // frame still shows, and writes, a black picture.

@@ -78,6 +78,44 @@ TEST_F(Platform, FlipShowsTheDrawnBufferAndMovesToTheNextOfFour) {
   }
 }
 
+// The console's picture shown on either backend (the headless frame is
+// filled only when looked at) is the shown frame until the next flip; the
+// blank screens of a new run then replace it, as a frame drawn by hand does.
+TEST_F(Platform, AShownPictureIsTheShownFrameUntilTheNextFlip) {
+  static uint8_t picture[PICTURE_HEIGHT][PICTURE_WIDTH];
+  for (int y = 0; y < PICTURE_HEIGHT; ++y)
+    for (int x = 0; x < PICTURE_WIDTH; ++x) picture[y][x] = static_cast<uint8_t>((x + 3 * y) % 200 + 1);
+  auto shownIsPicture = [] {
+    const uint8_t* frame = platform_shown_frame();
+    for (int y = 0; y < PICTURE_HEIGHT; ++y)
+      if (std::memcmp(frame + (FRAME_PICTURE_TOP + y) * FRAME_WIDTH + FRAME_PICTURE_LEFT, picture[y],
+                      PICTURE_WIDTH) != 0)
+        return false;
+    return true;
+  };
+  auto shownIsAll = [](uint8_t value) {
+    const uint8_t* frame = platform_shown_frame();
+    for (int i = 0; i < FRAME_BYTES; ++i)
+      if (frame[i] != value) return false;
+    return true;
+  };
+  for (bool headless : {false, true}) {
+    start(headless);
+    platform_blank_screens();
+    platform_show_picture(picture, false);
+    EXPECT_TRUE(shownIsPicture()) << headless;
+    EXPECT_EQ(platform_shown_frame()[0], BORDER_INDEX) << "the border stays";
+    platform_show_picture(picture, false);
+    std::memset(platform_frame, 7, FRAME_BYTES);
+    platform_flip();
+    EXPECT_TRUE(shownIsAll(7)) << headless;
+    platform_show_picture(picture, false);
+    platform_blank_screens();
+    EXPECT_TRUE(shownIsAll(BORDER_INDEX)) << headless;
+    platform_shut_down();
+  }
+}
+
 TEST_F(Platform, WindowShowsThePictureAreaScaledAndTurnsForVerticalGames) {
   const struct {
     int scale;
