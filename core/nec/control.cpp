@@ -9,13 +9,23 @@
 
 namespace {
 
+// The displacement of a short jump, pc moved past it and then hidden from
+// the compiler: GCC keeps it in the register it came in, which a jump not
+// taken returns as it is (a register move fewer on either path, measured).
+inline int8_t fetch_short_displacement(const uint8_t*& pc) {
+  const auto d = static_cast<int8_t>(*pc);
+  ++pc;
+  asm("" : "+r"(pc));
+  return d;
+}
+
 // After the instruction's cycles are charged.
 inline const uint8_t* jump_relative(Machine& m, const uint8_t* pc, int32_t displacement) {
   return jump_to(m, static_cast<uint16_t>(ip_of(m, pc) + displacement));
 }
 
 inline const uint8_t* jump_if(Machine& m, const uint8_t* pc, bool condition) {
-  const int8_t d = static_cast<int8_t>(fetch(pc));
+  const int8_t d = fetch_short_displacement(pc);
   if (condition) {
     m.cpu.ICount -= cycles::JCC_TAKEN;
     return jump_relative(m, pc, d);
@@ -93,7 +103,7 @@ namespace {
 }
 }  // namespace
 const uint8_t* i_jmp_d8(Machine& m, const uint8_t* pc) {
-  const int8_t d = static_cast<int8_t>(fetch(pc));
+  const int8_t d = fetch_short_displacement(pc);
   if (d == -2) [[unlikely]] return jump_to_itself(m, pc);
   m.cpu.ICount -= cycles::JMP_NEAR;
   return jump_relative(m, pc, d);
@@ -186,7 +196,7 @@ const uint8_t* i_iret(Machine& m, const uint8_t*) {
 }
 
 const uint8_t* i_loopne(Machine& m, const uint8_t* pc) {
-  const int8_t d = static_cast<int8_t>(fetch(pc));
+  const int8_t d = fetch_short_displacement(pc);
   --m.cpu.I.regs[CX];
   if (m.cpu.I.regs[CX] != 0 && !flag_zf(m)) {
     m.cpu.ICount -= cycles::LOOPCC_TAKEN;
@@ -196,7 +206,7 @@ const uint8_t* i_loopne(Machine& m, const uint8_t* pc) {
   return pc;
 }
 const uint8_t* i_loope(Machine& m, const uint8_t* pc) {
-  const int8_t d = static_cast<int8_t>(fetch(pc));
+  const int8_t d = fetch_short_displacement(pc);
   --m.cpu.I.regs[CX];
   if (m.cpu.I.regs[CX] != 0 && flag_zf(m)) {
     m.cpu.ICount -= cycles::LOOPCC_TAKEN;
@@ -206,7 +216,7 @@ const uint8_t* i_loope(Machine& m, const uint8_t* pc) {
   return pc;
 }
 const uint8_t* i_loop(Machine& m, const uint8_t* pc) {
-  const int8_t d = static_cast<int8_t>(fetch(pc));
+  const int8_t d = fetch_short_displacement(pc);
   --m.cpu.I.regs[CX];
   if (m.cpu.I.regs[CX] != 0) {
     m.cpu.ICount -= cycles::LOOP_TAKEN;
@@ -216,7 +226,7 @@ const uint8_t* i_loop(Machine& m, const uint8_t* pc) {
   return pc;
 }
 const uint8_t* i_jcxz(Machine& m, const uint8_t* pc) {
-  const int8_t d = static_cast<int8_t>(fetch(pc));
+  const int8_t d = fetch_short_displacement(pc);
   if (m.cpu.I.regs[CX] == 0) {
     m.cpu.ICount -= cycles::JCXZ_TAKEN;
     return jump_relative(m, pc, d);

@@ -338,8 +338,9 @@ inline const uint8_t* dispatch_on_modrm(Machine& m, const uint8_t* pc,
 
 // The word operand at a = EA, the address of the last decoded operand: at
 // once from RAM when both bytes lie there (which also keeps it off offset
-// 0xFFFF, as EA >= EO), else through the bank table.
-inline uint16_t read_operand_word(Machine& m, uint32_t a) {
+// 0xFFFF, as EA >= EO), else through the bank table. Zero-extended on
+// either path: as a uint16_t GCC extends the joined value once more.
+inline uint32_t read_operand_word(Machine& m, uint32_t a) {
   if (a < LAST_OFFSET) [[likely]] return load_ram_word(m, a);
   return read_ea_word_again(m);
 }
