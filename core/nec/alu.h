@@ -49,12 +49,21 @@ inline uint32_t flags_add(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
   return r;
 }
 
+// A difference of W-bit operands that borrows wraps below 0 by at most
+// 2^W: bits W to 31 are all set then and all clear otherwise, so the
+// borrow is bit 31 as well as bit W (one host instruction fewer).
+template <unsigned W>
+inline uint32_t borrow_of(uint32_t r) {
+  static_assert(W < 32);
+  return r >> 31;
+}
+
 template <unsigned W>
 inline uint32_t flags_sub(Machine& m, uint32_t d, uint32_t s, uint32_t c = 0) {
   d = full_width(d);
   s = full_width(s);
   const uint32_t r = d - s - c;
-  m.cpu.I.carry_value = (r >> W) & 1;
+  m.cpu.I.carry_value = borrow_of<W>(r);
   set_carry_vector<W>(m, d, s, r);
   set_szp<W>(m, r);
   return r;
@@ -102,7 +111,7 @@ template <unsigned W>
 inline uint32_t flags_neg(Machine& m, uint32_t d) {
   d = full_width(d);
   const uint32_t r = 0u - d;
-  m.cpu.I.carry_value = (r >> W) & 1;
+  m.cpu.I.carry_value = borrow_of<W>(r);
   set_carry_vector<W>(m, 0, d, r);
   set_szp<W>(m, r);
   return r;
