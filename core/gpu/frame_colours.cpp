@@ -76,6 +76,16 @@ void fix_lines_before(Machine& m, int end) {
   if (!f.drawing) return;
   if (end > LINE_COLOUR_LINES) end = LINE_COLOUR_LINES;
   if (f.fixedLines >= end) return;
+  // Most frames have no blank line: the lines then all take the palette's
+  // table, in one fill.
+  const int count = end - f.fixedLines;
+  if (!std::memchr(&f.lineBlank[f.fixedLines], true, static_cast<size_t>(count))) {
+    bring_palette_up_to_date(m);
+    const int table = table_of_palette_now(m.display);
+    std::memset(&f.drawn.tableOfLine[f.fixedLines], table, static_cast<size_t>(count));
+    f.fixedLines = end;
+    return;
+  }
   int palette = -1;
   for (int y = f.fixedLines; y < end; ++y) {
     int table;
