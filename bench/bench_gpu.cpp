@@ -68,6 +68,7 @@ void build_scene(uint8_t modePort, bool vertical) {
     e[2] = static_cast<uint8_t>((i * 37) % 150);
     e[3] = static_cast<uint8_t>((i * 53) % 232);
   }
+  ws_gpu_spriteTableChanged(machine().display);
   cpu_writeport(machine(), port::DISPLAY_CTRL,
                 DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE | DISPLAY_SPR_ENABLE | DISPLAY_SCR2_WIN_ENABLE |
                     DISPLAY_SCR2_WIN_OUTSIDE);

@@ -46,8 +46,11 @@ inline const uint8_t* ws_tileCache_getTileRow(Machine& m, int tile, int row, int
 
 // Marks the tile slot that a changed byte of RAM at offset belongs to.
 void ws_tileCache_markAddress(Display& d, uint16_t offset);
-// Marks every slot (the tile bytes may all differ: a loaded state).
+// Marks every slot (the tile bytes may all differ: a loaded state), and the
+// latched sprite table changed (so may it).
 void ws_tileCache_markAll(Display& d);
+// The latched sprite table (its entries or their count) was written.
+void ws_gpu_spriteTableChanged(Display& d);
 
 // Builds the 16 levels of monochrome tint `scheme` (0 white, 1 amber,
 // 2 green, 3 blue; others white).

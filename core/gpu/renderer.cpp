@@ -393,19 +393,15 @@ inline void draw_sprite_span(uint8_t* dst, const uint8_t* row, int x, int lo, in
 // The horizontal position of an entry, negative off the left edge.
 inline int sprite_x(const uint8_t* e) { return e[3] > SPR_X_WRAP ? e[3] - 256 : e[3]; }
 
-// The table is latched once per frame, after the last visible line; it is
-// compared with the copy the lists were made from on each line, so a table
-// changed in any other way (a loaded state) is seen too.
+// The table is latched once per frame, after the last visible line; the
+// lists are made again after each change of it.
 void update_sprite_lines(const Machine& m, SpriteLines& s) {
-  const int count = m.ws.spriteCount;
-  const size_t bytes = 4u * count;
-  if (s.valid && s.count == count && std::memcmp(s.table, m.ws.spriteTable, bytes) == 0) return;
+  if (s.valid) return;
+  const int count = m.ws.spriteCount < WS_SPRITE_MAX ? m.ws.spriteCount : WS_SPRITE_MAX;
   s.valid = true;
-  s.count = static_cast<uint8_t>(count);
-  std::memcpy(s.table, m.ws.spriteTable, bytes);
   std::memset(s.entryCount, 0, sizeof s.entryCount);
   for (int i = count - 1; i >= 0; --i) {
-    const uint8_t* e = s.table + 4 * i;
+    const uint8_t* e = m.ws.spriteTable + 4 * i;
     const int x = sprite_x(e);
     if (x <= -8 || x >= PICTURE_WIDTH) continue;
     const int y = e[2] - (e[2] > SPR_Y_WRAP ? 256 : 0);

@@ -70,10 +70,12 @@ struct SpriteEntry {
 
 // Which entries of the latched sprite table cover each line, highest entry
 // first, and every entry taken apart, worked out once per change of the
-// table instead of testing and decoding all 128 entries on every line.
+// table instead of testing and decoding all 128 entries on every line. The
+// table is no memory a program writes: it changes only where the line loop
+// latches it, and with a reset or a loaded state, which all say so
+// (ws_gpu_spriteTableChanged, ws_tileCache_markAll), rather than being
+// compared, up to 512 bytes, on every line.
 struct SpriteLines {
-  uint8_t count = 0;
-  uint8_t table[WS_SPRITE_MAX * 4] = {};
   bool valid = false;
   SpriteEntry sprites[WS_SPRITE_MAX];
   uint8_t entries[PICTURE_HEIGHT][WS_SPRITE_MAX];

@@ -132,7 +132,10 @@ void ws_tileCache_markAddress(Display& d, uint16_t offset) {
 void ws_tileCache_markAll(Display& d) {
   std::memset(d.tileDirty, 0xFF, sizeof d.tileDirty);
   d.tileChanges.allMarkedAt = ++d.tileChanges.count;
+  ws_gpu_spriteTableChanged(d);
 }
+
+void ws_gpu_spriteTableChanged(Display& d) { d.caches.spriteLines.valid = false; }
 
 void ws_gpu_invalidateCaches(Display& d) {
   ws_tileCache_markAll(d);

@@ -33,8 +33,14 @@ void latchSprites(Machine& m) {
       // The table base reaches 32 KiB of RAM in colour mode, 16 KiB in monochrome.
       (P[port::SPR_BASE] & portBitsNow(port::SPR_BASE, m.ws.videoMode != 0)) * SPRITE_TABLE_ALIGN +
       P[port::SPR_FIRST] * SPRITE_ENTRY_SIZE;
+  const uint8_t* const entries = &m.ws.ram[start];
+  const size_t bytes = count * SPRITE_ENTRY_SIZE;
+  // Most frames latch the table they latched before: the renderer then keeps
+  // the lines it made from it.
+  if (m.ws.spriteCount == count && std::memcmp(m.ws.spriteTable, entries, bytes) == 0) return;
   m.ws.spriteCount = static_cast<uint8_t>(count);
-  std::memcpy(m.ws.spriteTable, &m.ws.ram[start], count * SPRITE_ENTRY_SIZE);
+  std::memcpy(m.ws.spriteTable, entries, bytes);
+  ws_gpu_spriteTableChanged(m.display);
 }
 
 // The units asked at every line's start mostly have nothing to do there

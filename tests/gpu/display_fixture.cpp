@@ -127,6 +127,7 @@ void DisplayTest::put_sprite(int i, int tile, int palette, int x, int y, bool hf
   e[2] = static_cast<uint8_t>(y);
   e[3] = static_cast<uint8_t>(x);
   if (machine().ws.spriteCount <= i) machine().ws.spriteCount = static_cast<uint8_t>(i + 1);
+  ws_gpu_spriteTableChanged(machine().display);
 }
 
 void DisplayTest::put_colour(int index, uint16_t rgb) {

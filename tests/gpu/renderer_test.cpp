@@ -239,6 +239,19 @@ class SpriteTest : public RendererTest {
   }
 };
 
+// A loaded state brings its own latched sprite table and marks every tile
+// (all of the display's memory may differ): the lines drawn after it show
+// that table's sprites, not those drawn before it was loaded.
+TEST_F(SpriteTest, TheTableALoadedStateBringsIsDrawn) {
+  put_sprite(0, 1, 0, 10, 30);
+  draw(30);
+  ASSERT_EQ(sprite_pixels(30).front(), std::make_pair(10, 1));
+  machine().ws.spriteTable[3] = 50;  // as the state's bytes are copied in
+  ws_tileCache_markAll(machine().display);
+  draw(30);
+  EXPECT_EQ(sprite_pixels(30).front(), std::make_pair(50, 1));
+}
+
 TEST_F(SpriteTest, HorizontalPositionsWrapAndClip) {
   struct Case {
     int x;
@@ -301,6 +314,7 @@ TEST_F(SpriteTest, LowerEntriesAreOnTopAndSpritesCoverBothScreens) {
   put_sprite(1, 3, 2, 14, 0);  // palette 10
   // Bit 13 ("behind screen 2" on the console) is not consulted.
   machine().ws.spriteTable[4 * 1 + 1] |= 0x20;
+  ws_gpu_spriteTableChanged(machine().display);
   draw(0);
   EXPECT_EQ(columns_with(0, 0x93), range(10, 17));
   EXPECT_EQ(columns_with(0, 0xA3), range(18, 21));
