@@ -75,37 +75,51 @@ inline constexpr uint32_t NO_INSTRUCTION = 0x10000;
 // (memory_access.h).
 inline constexpr uint32_t CODE_BYTES_AHEAD = 32;
 
-// A straight run (straight_run.h): instructions in the cartridge image that
-// follow one another with no transfer of control and a fixed cost each, so
-// that what the prefetch queue makes them wait depends only on how far the
-// queue is ahead when the first one starts (0 to 16 cycles: the slack).
+// A straight run (straight_run.h): instructions in the cartridge image along
+// one path, each with a fixed cost, so that what the prefetch queue makes
+// them wait depends only on how far the queue is ahead when the first one
+// starts (0 to 16 cycles: the slack).
 inline constexpr uint32_t QUEUE_SLACK_STATES = 17;
-// The first instructions of a run, for a slice that ends inside it.
-struct NecRunCut {
-  const uint8_t* end;     // the byte after them; null: no cut
-  int32_t cycles;         // their own cost
-  uint8_t instructions;   // how many
+// A check point: a conditional jump or a return on the run's path, which
+// the run follows only while it goes where it went when the run was learnt.
+struct NecRunCheck {
+  const uint8_t* at;    // the instruction
+  const uint8_t* next;  // where it went
+  uint8_t lead;         // instructions since the check point before (or the run's start)
+  bool fallsThrough;    // leaving the path here means not jumping (it jumped then)
+  bool afterTransfer;   // the instruction before it moved control
+  // By the slack at the run's first instruction: the queue's waits from
+  // there up to this instruction's start, and the slack there (clamped).
+  int16_t stallThrough[QUEUE_SLACK_STATES];
+  uint8_t slackBefore[QUEUE_SLACK_STATES];
+};
+inline constexpr uint32_t STRAIGHT_RUN_CHECKS = 4;
+// Where a run, or its first instructions, ends.
+struct NecRunEnd {
+  const uint8_t* at;    // where the path goes on; null: no such end
+  const uint8_t* last;  // the last instruction
+  int32_t cycles;       // the instructions' own cost, waits aside
+  uint8_t instructions; // how many
+  uint8_t checks;       // the check points before it
+  uint8_t tail;         // the instructions after the last of them
+  bool lastTransfers;   // the last one moved control
+  // By the slack at the first instruction: the queue's waits over the
+  // instructions, and the slack at the end (before it is clamped).
   int16_t stall[QUEUE_SLACK_STATES];
   int16_t exitSlack[QUEUE_SLACK_STATES];
 };
-inline constexpr uint32_t STRAIGHT_RUN_CUTS = 2;
+inline constexpr uint32_t STRAIGHT_RUN_CUTS = 10;
 // Whole cache lines.
 struct alignas(64) NecStraightRun {
   const uint8_t* start;    // where it is looked up; null: the slot is free
   const uint8_t* first;    // its first instruction: start, or the one after start's
-  const uint8_t* end;      // the byte after the run
   const uint8_t* lowest;   // the lowest and highest instruction starts
-  const uint8_t* highest;  // (a jump may go either way)
-  int32_t cycles;        // the instructions' own cost, waits aside
-  uint8_t instructions;  // 0: no run starts at start
-  bool timed;            // the instructions' costs are known and the tables below filled
-  // By the slack at the first instruction: the queue's waits over the whole
-  // run, and the slack at the instruction after it (before it is clamped).
-  int16_t stall[QUEUE_SLACK_STATES];
-  int16_t exitSlack[QUEUE_SLACK_STATES];
-  // A third and two thirds of the way in, as far as the instructions there
-  // allow (the same rule as for the run's end).
-  NecRunCut cuts[STRAIGHT_RUN_CUTS];
+  const uint8_t* highest;  // (jumps may go either way)
+  uint8_t instructions;    // 0: no run starts at start
+  NecRunEnd whole;
+  // Evenly spread over the run, for a slice that ends inside it.
+  NecRunEnd cuts[STRAIGHT_RUN_CUTS];
+  NecRunCheck checks[STRAIGHT_RUN_CHECKS];
 };
 inline constexpr uint32_t STRAIGHT_RUN_SLOTS = 1024;
 

@@ -73,67 +73,156 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   return run_instruction_at(m, pc, count);
 }
 
-// The run that starts at pc, whose instructions all lie in the window.
-// Until their costs are known it runs one instruction at a time, noting
-// them; then as a whole when it ends before the slice does (straight_run.h),
-// else one at a time as step would.
+// Learns the run looked up at pc (in the window and the image, with an
+// instruction there that can head one) by running its path one instruction
+// at a time, noting each: up to an instruction that cannot be part of it,
+// one the path has been to, the window's or the image's end, or the check
+// point past the most a run holds. When the slice ends first, the next look
+// learns it again.
 [[gnu::noinline]] const uint8_t* learn_straight_run(Machine& m, NecStraightRun& run,
                                                    const uint8_t* pc) {
-  int32_t costs[STRAIGHT_RUN_MOST];
-  for (uint32_t i = 0;;) {
-    note_instruction_start(m, pc);
-    wait_for_fetch(m, pc, m.cpu.ICount);
+  run.start = nullptr;
+  // The first instruction's address interlock depends on whatever ran
+  // before it: such a one runs on its own and the run begins after it,
+  // where each instruction's predecessor is fixed.
+  const uint32_t skipped = straight_instruction(pc[0], pc[1]).addressRegister ? 1 : 0;
+  // Every instruction starts inside the window below windowLimit, so that
+  // all its bytes lie in the window, and as far before the image's end.
+  const auto window = reinterpret_cast<const uint8_t*>(m.cpu.codeWindow);
+  const auto windowLimit = reinterpret_cast<const uint8_t*>(m.cpu.windowLimit);
+  const uint8_t* const imageLimit = m.romAddr + m.romSize - CODE_BYTES_AHEAD;
+  const uint8_t* const limit = windowLimit < imageLimit ? windowLimit : imageLimit;
+  // One more for the skipped first instruction.
+  const uint8_t* starts[STRAIGHT_RUN_MOST + 1];
+  StraightPath path;
+  uint32_t n = 0;
+  uint32_t checks = 0;
+  const auto seen = [&](const uint8_t* q) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (starts[i] == q) return true;
+    }
+    return false;
+  };
+  const uint8_t* p = pc;
+  while (n < STRAIGHT_RUN_MOST + skipped && p >= window && p < limit && !seen(p)) {
+    const StraightInstruction i = straight_instruction(p[0], p[1]);
+    const bool check = i.kind == StraightKind::Conditional || i.kind == StraightKind::Return;
+    if (i.length == 0 || (check && checks == STRAIGHT_RUN_CHECKS)) break;
+    note_instruction_start(m, p);
+    wait_for_fetch(m, p, m.cpu.ICount);
     const int32_t before = m.cpu.ICount;
-    const uint8_t* const expected = straight_next(pc);
-    pc = nec_instruction[*pc](m, pc + 1);
-    costs[i] = before - m.cpu.ICount;
+    const uint8_t* const next = nec_instruction[*p](m, p + 1);
+    const uint8_t* const after = p + i.length;
     // A handler that reads its instruction otherwise than the run's decoder
     // leaves the run out for good.
-    if (pc != expected) [[unlikely]] {
+    const bool expected = i.kind == StraightKind::Return ||
+                          (i.kind == StraightKind::Conditional
+                               ? next == after || next == after + static_cast<int8_t>(p[1])
+                               : next == straight_next(p));
+    if (!expected) [[unlikely]] {
+      run.start = pc;
       run.instructions = 0;
-      return pc;
+      return next;
     }
-    if (++i == run.instructions) {
-      time_straight_run(run, costs);
-      return pc;
+    if (n >= skipped) {
+      const uint32_t k = n - skipped;
+      path.starts[k] = p;
+      path.costs[k] = before - m.cpu.ICount;
+      // A conditional jump not taken moves nothing.
+      path.transfers[k] = i.kind != StraightKind::Plain &&
+                          (i.kind != StraightKind::Conditional || next != after);
+      path.checks[k] = check;
+      if (check) ++checks;
     }
-    if (m.cpu.ICount <= 0) return pc;
+    starts[n++] = p;
+    p = next;
+    if (m.cpu.ICount <= 0) return p;
   }
+  run.start = pc;
+  run.first = pc + (skipped ? straight_instruction(pc[0], pc[1]).length : 0);
+  path.instructions = n - skipped;
+  path.end = p;
+  if (n < STRAIGHT_RUN_LEAST + skipped) {
+    run.instructions = 0;
+    return p;
+  }
+  settle_straight_run(run, path);
+  return p;
 }
 
-// The instructions from pc to end, back to back, with the queue's waits
-// already charged (left: the cycle count then) and the slack they leave at
-// end. Their handlers read only the previous instruction's start (the
-// address interlock), so that alone is noted for each, two at a time so that
-// the compiler need not copy pc; the current one is noted once, for the
-// last.
-inline const uint8_t* run_back_to_back(Machine& m, const uint8_t* pc, const uint8_t* end,
-                                       int32_t left, int32_t exitSlack,
-                                       [[maybe_unused]] int32_t cycles) {
+// The next count instructions from pc, back to back; decode.previous holds
+// the start of the one before pc. Their handlers read only the previous
+// instruction's start (the address interlock), so that alone is noted.
+inline const uint8_t* back_to_back(Machine& m, const uint8_t* pc, uint32_t count) {
+  for (; count != 0; --count) {
+    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+    m.cpu.decode.previous = code_address(pc);
+    pc = next;
+  }
+  return pc;
+}
+
+// A check point went elsewhere than the run's path: everything is put as
+// one instruction at a time would have left it after the check point (next:
+// where it went, before: the cycle count before it, stall: the waits
+// charged up front, slack: at the run's first instruction). The waits past
+// it are given back; a jump it took has refilled the queue at a cycle count
+// short by as much; one it did not take leaves the refill point as it was
+// before it.
+[[gnu::noinline]] const uint8_t* leave_straight_run(Machine& m, const NecRunCheck& check,
+                                                   const uint8_t* next, int32_t before,
+                                                   int32_t stall, uint32_t slack) {
+  const int32_t giveBack = stall - check.stallThrough[slack];
+  m.cpu.ICount += giveBack;
+  if (check.afterTransfer) m.cpu.decode.previous = NO_INSTRUCTION + code_base_low(m);
+  if (check.fallsThrough) {
+    m.cpu.fetch.origin = static_cast<uint32_t>(before + giveBack + check.slackBefore[slack]) +
+                         (code_address(check.at) & ~uint32_t{1});
+    m.cpu.decode.current = code_address(check.at);
+  } else {
+    m.cpu.fetch.origin += static_cast<uint32_t>(giveBack);
+  }
+  return next;
+}
+
+// The run's instructions from pc up to end, back to back, with the queue's
+// waits up to there already charged (left: the cycle count then, stall: the
+// waits after the first instruction's) and slack the slack at pc: to end,
+// or to just after a check point that left the path.
+inline const uint8_t* run_back_to_back(Machine& m, const NecStraightRun& run,
+                                       const NecRunEnd& end, const uint8_t* pc, int32_t left,
+                                       uint32_t slack) {
   m.cpu.ICount = left;
   m.cpu.decode.previous = m.cpu.decode.current;
-  for (;;) {
+  const NecRunCheck* const checksEnd = run.checks + end.checks;
+  for (const NecRunCheck* check = run.checks; check != checksEnd; ++check) {
+    pc = back_to_back(m, pc, check->lead);
+    const int32_t before = m.cpu.ICount;
     const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
-    if (next == end) break;
-    m.cpu.decode.previous = code_address(pc);
-    pc = nec_instruction[*next](m, next + 1);
-    if (pc == end) {
-      pc = next;
-      break;
+    if (next != check->next) [[unlikely]] {
+      return leave_straight_run(m, *check, next, before, end.stall[slack], slack);
     }
-    m.cpu.decode.previous = code_address(next);
+    m.cpu.decode.previous = code_address(pc);
+    pc = next;
   }
-  m.cpu.decode.current = code_address(pc);
-  assert(m.cpu.ICount == left - cycles);
-  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) + static_cast<uint32_t>(exitSlack) +
-                       (code_address(end) & ~uint32_t{1});
-  return end;
+  pc = back_to_back(m, pc, end.tail);
+  assert(pc == end.at);
+  assert(m.cpu.ICount == left - end.cycles);
+  // The next instruction notes this as the one before it (previous is
+  // noted afresh before anything reads it).
+  m.cpu.decode.current =
+      end.lastTransfers ? NO_INSTRUCTION + code_base_low(m) : code_address(end.last);
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) +
+                       static_cast<uint32_t>(end.exitSlack[slack]) +
+                       (code_address(end.at) & ~uint32_t{1});
+  return end.at;
 }
 
-// A timed run at pc, whose instructions all lie in the window: all of it
+// A learnt run at pc, whose instructions all lie in the window: all of it
 // when it ends before the slice does, else as much of it as a cut allows
 // and the rest one instruction at a time up to the slice's end (the next
-// slice looks for a run where this one stopped).
+// slice looks for a run where this one stopped). Where a check point
+// leaves the path, the run ends after it.
 inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const uint8_t* pc) {
   const int32_t count = m.cpu.ICount;
   const uint32_t word = code_address(pc) & ~uint32_t{1};
@@ -147,28 +236,35 @@ inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const 
       slack = static_cast<int32_t>(FULL_QUEUE_CYCLES);
     }
   }
-  const int32_t left = count - stall - run.stall[slack];
-  if (left - run.cycles <= 0) [[unlikely]] {
+  const auto entry = static_cast<uint32_t>(slack);
+  const int32_t left = count - stall - run.whole.stall[entry];
+  if (left - run.whole.cycles <= 0) [[unlikely]] {
+    uint32_t done = 0;
     for (uint32_t c = STRAIGHT_RUN_CUTS; c-- > 0;) {
-      const NecRunCut& cut = run.cuts[c];
-      const int32_t cutLeft = count - stall - cut.stall[slack];
-      if (cut.end && cutLeft - cut.cycles > 0) {
-        pc = run_back_to_back(m, pc, cut.end, cutLeft, cut.exitSlack[slack], cut.cycles);
+      const NecRunEnd& cut = run.cuts[c];
+      const int32_t cutLeft = count - stall - cut.stall[entry];
+      if (cut.at && cutLeft - cut.cycles > 0) {
+        pc = run_back_to_back(m, run, cut, pc, cutLeft, entry);
+        if (pc != cut.at) return pc;
+        done = cut.instructions;
         break;
       }
     }
-    while (pc != run.end && m.cpu.ICount > 0) pc = step(m, pc);
-    m.cpu.runCut = pc != run.end;
+    // Counted, not compared with the end: a run may end where it starts.
+    for (; done < run.instructions && m.cpu.ICount > 0; ++done) pc = step(m, pc);
+    m.cpu.runCut = done < run.instructions;
     return pc;
   }
-  return run_back_to_back(m, pc, run.end, left, run.exitSlack[slack], run.cycles);
+  return run_back_to_back(m, run, run.whole, pc, left, entry);
 }
 
 // A straight run may start at pc (or at the instruction after it): runs it
-// and the instructions after it, or the one instruction. After a run, the
-// instruction that ended it is not looked up; the one after that is, unless
-// the first moved control.
-inline const uint8_t* straight_runs_from(Machine& m, const uint8_t* pc) {
+// and the runs after it, or the one instruction. A run that ends where it
+// starts goes on with itself at once; after one that ends at an instruction
+// no run can start at, that instruction runs alone and the one after it is
+// looked up, unless it moved control. Out of line: inlined, it costs the
+// one-at-a-time loop a register copy an instruction.
+[[gnu::noinline]] const uint8_t* straight_runs_from(Machine& m, const uint8_t* pc) {
   for (;;) {
     NecStraightRun& run = straight_run_slot(m, pc);
     // Only the image's bytes never change (RAM and the SRAM may be written
@@ -177,7 +273,12 @@ inline const uint8_t* straight_runs_from(Machine& m, const uint8_t* pc) {
       const uintptr_t offset =
           reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(m.romAddr);
       if (offset >= m.romSize) break;
-      find_straight_run(m, run, pc);
+      if (!may_head_straight_run(straight_instruction(pc[0], pc[1]))) {
+        run.start = pc;
+        run.instructions = 0;
+      } else {
+        return learn_straight_run(m, run, pc);
+      }
     }
     // The same bytes seen through a window that ends sooner, or starts
     // later, do not make the run.
@@ -190,13 +291,17 @@ inline const uint8_t* straight_runs_from(Machine& m, const uint8_t* pc) {
       pc = run_instruction_at(m, pc, m.cpu.ICount);
       if (pc != run.first || m.cpu.ICount <= 0) [[unlikely]] return pc;
     }
-    if (!run.timed) [[unlikely]] return learn_straight_run(m, run, pc);
-    pc = straight_run(m, run, pc);
-    if (m.cpu.ICount <= 0) return pc;
-    pc = step(m, pc);
-    if (m.cpu.fastLimit == 0 || m.cpu.ICount <= 0 ||
-        reinterpret_cast<uintptr_t>(pc) >= m.cpu.windowLimit || !MAY_START_STRAIGHT_RUN[*pc]) {
-      return pc;
+    do {
+      pc = straight_run(m, run, pc);
+      if (m.cpu.ICount <= 0 || pc != run.whole.at) return pc;
+    } while (pc == run.first);
+    if (reinterpret_cast<uintptr_t>(pc) >= m.cpu.windowLimit) return pc;
+    if (!MAY_START_STRAIGHT_RUN[*pc]) {
+      pc = step(m, pc);
+      if (m.cpu.fastLimit == 0 || m.cpu.ICount <= 0 ||
+          reinterpret_cast<uintptr_t>(pc) >= m.cpu.windowLimit || !MAY_START_STRAIGHT_RUN[*pc]) {
+        return pc;
+      }
     }
   }
   return run_instruction_at(m, pc, m.cpu.ICount);

@@ -1,110 +1,134 @@
-// Which instructions a straight run may hold, and its timing tables.
+// The timing tables of a straight run, from the path it took.
 #include "core/nec/straight_run.h"
 
-#include <climits>
 #include <cstring>
 
 namespace {
 
 uint32_t opcode_word(const uint8_t* p) { return code_address(p) & ~uint32_t{1}; }
 
-}  // namespace
-
-void find_straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc) {
-  run = NecStraightRun{};
-  run.start = pc;
-  const StraightInstruction head = straight_instruction(pc[0], pc[1]);
-  if (head.length == 0 || head.jump) return;
-  // The first instruction's address interlock depends on whatever ran
-  // before it: such a one runs on its own and the run begins after it,
-  // where each instruction's predecessor is fixed.
-  const uint8_t* p = head.addressRegister ? pc + head.length : pc;
-  // Every instruction starts inside the window below windowLimit, so that
-  // all its bytes lie in the window, and as far before the image's end.
-  const auto window = reinterpret_cast<const uint8_t*>(m.cpu.codeWindow);
-  const auto windowLimit = reinterpret_cast<const uint8_t*>(m.cpu.windowLimit);
-  const uint8_t* const imageLimit = m.romAddr + m.romSize - CODE_BYTES_AHEAD;
-  const uint8_t* const limit = windowLimit < imageLimit ? windowLimit : imageLimit;
-  const uint8_t* starts[STRAIGHT_RUN_MOST + 1];
-  uint32_t n = 0;
-  const auto seen = [&](const uint8_t* q) {
-    for (uint32_t i = 0; i < n; ++i) {
-      if (starts[i] == q) return true;
+// An end after the path's first n instructions.
+void place_end(NecRunEnd& end, const StraightPath& path, uint32_t n) {
+  end.at = n < path.instructions ? path.starts[n] : path.end;
+  end.last = path.starts[n - 1];
+  end.lastTransfers = path.transfers[n - 1];
+  end.cycles = 0;
+  end.instructions = static_cast<uint8_t>(n);
+  end.checks = 0;
+  end.tail = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    end.cycles += path.costs[i];
+    if (path.checks[i]) {
+      ++end.checks;
+      end.tail = 0;
+    } else {
+      ++end.tail;
     }
-    return false;
-  };
-  while (n < STRAIGHT_RUN_MOST && p >= window && p < limit && !seen(p)) {
-    if (straight_instruction(p[0], p[1]).length == 0) break;
-    starts[n++] = p;
-    p = straight_next(p);
-  }
-  // The end is the byte after the last instruction, and the last two are
-  // no jumps.
-  const auto is_jump = [](const uint8_t* q) { return straight_instruction(q[0], q[1]).jump; };
-  while (n > 0 && (seen(p) || is_jump(starts[n - 1]) || (n > 1 && is_jump(starts[n - 2])))) {
-    p = starts[--n];
-  }
-  if (n < STRAIGHT_RUN_LEAST) return;
-  run.first = starts[0];
-  run.instructions = static_cast<uint8_t>(n);
-  run.end = p;
-  for (uint32_t c = 0; c < STRAIGHT_RUN_CUTS; ++c) {
-    uint32_t k = n * (c + 1) / (STRAIGHT_RUN_CUTS + 1);
-    while (k >= 2 && (is_jump(starts[k - 1]) || is_jump(starts[k - 2]))) --k;
-    if (k < 2) continue;
-    run.cuts[c].end = starts[k];
-    run.cuts[c].instructions = static_cast<uint8_t>(k);
-  }
-  run.lowest = run.highest = starts[0];
-  for (uint32_t i = 1; i < n; ++i) {
-    if (starts[i] < run.lowest) run.lowest = starts[i];
-    if (starts[i] > run.highest) run.highest = starts[i];
   }
 }
 
-void time_straight_run(NecStraightRun& run, const int32_t* costs) {
+}  // namespace
+
+void settle_straight_run(NecStraightRun& run, const StraightPath& path) {
+  const uint32_t n = path.instructions;
+  run.instructions = static_cast<uint8_t>(n);
+  place_end(run.whole, path, n);
+  // Evenly spread, each after an instruction of its own.
+  uint32_t cutAt[STRAIGHT_RUN_CUTS];
+  for (uint32_t c = 0; c < STRAIGHT_RUN_CUTS; ++c) {
+    cutAt[c] = n * (c + 1) / (STRAIGHT_RUN_CUTS + 1);
+    if (cutAt[c] >= 1 && (c == 0 || cutAt[c] != cutAt[c - 1])) {
+      place_end(run.cuts[c], path, cutAt[c]);
+    } else {
+      run.cuts[c].at = nullptr;
+    }
+  }
+  uint32_t checks = 0;
+  uint32_t lead = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!path.checks[i]) {
+      ++lead;
+      continue;
+    }
+    NecRunCheck& check = run.checks[checks++];
+    check.at = path.starts[i];
+    check.next = i + 1 < n ? path.starts[i + 1] : path.end;
+    check.lead = static_cast<uint8_t>(lead);
+    check.fallsThrough = path.transfers[i] && straight_instruction(check.at[0], check.at[1]).kind ==
+                                                  StraightKind::Conditional;
+    check.afterTransfer = i > 0 && path.transfers[i - 1];
+    lead = 0;
+  }
+  run.lowest = run.highest = path.starts[0];
+  for (uint32_t i = 1; i < n; ++i) {
+    if (path.starts[i] < run.lowest) run.lowest = path.starts[i];
+    if (path.starts[i] > run.highest) run.highest = path.starts[i];
+  }
+
   constexpr auto FULL = static_cast<int32_t>(FULL_QUEUE_CYCLES);
   // What each instruction adds to the slack: its cost less how far the next
-  // opcode word lies.
+  // opcode word lies; after a transfer the slack at the target is 0.
   int32_t gain[STRAIGHT_RUN_MOST];
-  run.cycles = 0;
-  // A jump empties the queue: the slack at its target is 0 (marked here by
-  // a gain of JUMPED).
-  constexpr int32_t JUMPED = INT32_MIN;
-  const uint8_t* p = run.first;
-  for (uint32_t i = 0; i < run.instructions; ++i) {
-    const uint8_t* next = straight_next(p);
-    gain[i] = straight_instruction(p[0], p[1]).jump
-                  ? JUMPED
-                  : costs[i] - static_cast<int32_t>(opcode_word(next) - opcode_word(p));
-    run.cycles += costs[i];
-    for (NecRunCut& cut : run.cuts) {
-      if (i < cut.instructions) cut.cycles += costs[i];
-    }
-    p = next;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* const next = i + 1 < n ? path.starts[i + 1] : path.end;
+    gain[i] = path.costs[i] - static_cast<int32_t>(opcode_word(next) - opcode_word(path.starts[i]));
+  }
+  // The queue along the path from each first slack: at each instruction's
+  // start the waits so far (its own included) and the slack (clamped), and
+  // the slack after it. Once a first slack's path meets the one from 0 at
+  // the same slack, the two go on alike, their waits a fixed amount apart
+  // (a transfer, or a wait, brings them together at the latest).
+  struct Queue {
+    int32_t stall[STRAIGHT_RUN_MOST];
+    int32_t slack[STRAIGHT_RUN_MOST];
+    int32_t after[STRAIGHT_RUN_MOST];
+  };
+  Queue fromZero;
+  Queue q;
+  uint32_t checkIndex[STRAIGHT_RUN_CHECKS];
+  for (uint32_t i = 0, k = 0; i < n; ++i) {
+    if (path.checks[i]) checkIndex[k++] = i;
   }
   for (int32_t entry = 0; entry <= FULL; ++entry) {
+    Queue& mine = entry == 0 ? fromZero : q;
     int32_t slack = entry;
     int32_t stall = 0;
-    for (uint32_t i = 0; i < run.instructions; ++i) {
+    uint32_t met = n;
+    for (uint32_t i = 0; i < n; ++i) {
       if (slack < 0) {
         stall -= slack;
         slack = 0;
       } else if (slack > FULL) {
         slack = FULL;
       }
-      slack = gain[i] == JUMPED ? 0 : slack + gain[i];
-      for (NecRunCut& cut : run.cuts) {
-        if (i + 1 == cut.instructions) {
-          cut.stall[entry] = static_cast<int16_t>(stall);
-          cut.exitSlack[entry] = static_cast<int16_t>(slack);
-        }
+      if (entry > 0 && slack == fromZero.slack[i]) {
+        met = i;
+        break;
       }
+      mine.stall[i] = stall;
+      mine.slack[i] = slack;
+      slack = path.transfers[i] ? 0 : slack + gain[i];
+      mine.after[i] = slack;
     }
-    run.stall[entry] = static_cast<int16_t>(stall);
-    run.exitSlack[entry] = static_cast<int16_t>(slack);
+    const int32_t apart = met < n ? stall - fromZero.stall[met] : 0;
+    // Instruction i's figures for this first slack.
+    const auto stall_at = [&](uint32_t i) {
+      return i < met ? mine.stall[i] : fromZero.stall[i] + apart;
+    };
+    const auto slack_at = [&](uint32_t i) { return i < met ? mine.slack[i] : fromZero.slack[i]; };
+    const auto after = [&](uint32_t i) { return i < met ? mine.after[i] : fromZero.after[i]; };
+    for (uint32_t k = 0; k < checks; ++k) {
+      run.checks[k].stallThrough[entry] = static_cast<int16_t>(stall_at(checkIndex[k]));
+      run.checks[k].slackBefore[entry] = static_cast<uint8_t>(slack_at(checkIndex[k]));
+    }
+    for (uint32_t c = 0; c < STRAIGHT_RUN_CUTS; ++c) {
+      if (!run.cuts[c].at) continue;
+      run.cuts[c].stall[entry] = static_cast<int16_t>(stall_at(cutAt[c] - 1));
+      run.cuts[c].exitSlack[entry] = static_cast<int16_t>(after(cutAt[c] - 1));
+    }
+    run.whole.stall[entry] = static_cast<int16_t>(stall_at(n - 1));
+    run.whole.exitSlack[entry] = static_cast<int16_t>(after(n - 1));
   }
-  run.timed = true;
 }
 
 void forget_straight_runs(Machine& m) {

@@ -1,10 +1,12 @@
-// Straight runs: code in the cartridge image runs its straight stretches as
-// a whole, code in RAM one instruction at a time. The same program, slice
-// for slice, must come out the same both ways: every slice's cycles, the
-// registers and what it stored.
+// Straight runs: code in the cartridge image runs its straight paths as a
+// whole, code in RAM one instruction at a time. The same program, slice for
+// slice, must come out the same both ways: every slice's cycles, the
+// registers, the prefetch queue's refill point and the noted instruction
+// starts (all of which a saved state holds), and what it stored.
 #include <cstring>
 #include <vector>
 
+#include "core/nec/fetch.h"
 #include "cpu_fixture.h"
 
 namespace {
@@ -73,9 +75,48 @@ const std::vector<uint8_t> LOOP = {
     0xEB, 0x8C,              //        jmp top (117 bytes in all: back 116)
 };
 
+// Calls and returns, a routine called from two places (its return goes
+// back to either), RET imm16, conditional jumps whose way changes from pass
+// to pass (JZ after the queue has run ahead, JCXZ, and JS just after a
+// call), LOOP, and more check points along one path than a run holds.
+const std::vector<uint8_t> CALLS = {
+    0x46,                    // top:   inc si
+    0x81, 0xE6, 0xFF, 0x07,  //        and si, 0x07FF
+    0x8A, 0x04,              //        mov al, [si] (waits a cycle after the AND)
+    0xE8, 0x26, 0x00,        //        call r1
+    0x01, 0xD8,              //        add ax, bx
+    0x4D,                    //        dec bp
+    0xF7, 0xC5, 0x03, 0x00,  //        test bp, 3
+    0x92,                    //        xchg ax, dx (these two let the queue run ahead)
+    0x92,                    //        xchg ax, dx
+    0x74, 0x09,              //        jz skip (taken once in four)
+    0x31, 0xC2,              //        xor dx, ax
+    0xE8, 0x16, 0x00,        //        call r1 (from a second place)
+    0x51,                    //        push cx
+    0xE8, 0x18, 0x00,        //        call r2
+    0xB9, 0x03, 0x00,        // skip:  mov cx, 3
+    0x01, 0xCB,              // inner: add bx, cx
+    0xE2, 0xFC,              //        loop inner
+    0x8B, 0xCD,              //        mov cx, bp
+    0x83, 0xE1, 0x04,        //        and cx, 4
+    0xE3, 0x02,              //        jcxz over (taken four passes in eight)
+    0x89, 0x1C,              //        mov [si], bx
+    0xEB, 0xD0,              // over:  jmp top
+    0x05, 0x01, 0x01,        // r1:    add ax, 0x0101
+    0xD1, 0xE0,              //        shl ax, 1
+    0xC3,                    //        ret
+    0x78, 0x01,              // r2:    js r2b (right after the call, either way)
+    0x43,                    //        inc bx
+    0x29, 0xC3,              // r2b:   sub bx, ax
+    0x90,                    //        nop (ends a run, after a jump or not)
+    0xC2, 0x02, 0x00,        //        ret 2
+};
+
 struct Slice {
   int cycles;
   int regs[9];
+  // Without the code base they carry while the machine runs.
+  uint32_t refill, previous, current;
 };
 
 class StraightRun : public CpuTest {
@@ -105,6 +146,10 @@ class StraightRun : public CpuTest {
       for (int id : {NEC_IP, NEC_AX, NEC_BX, NEC_CX, NEC_DX, NEC_SI, NEC_DI, NEC_SP, NEC_FLAGS}) {
         s.regs[i++] = reg(id);
       }
+      const NecProcessor& cpu = machine().cpu;
+      s.refill = cpu.fetch.origin - code_base_low(machine());
+      s.previous = cpu.decode.previous - code_base_low(machine());
+      s.current = cpu.decode.current - code_base_low(machine());
       slices.push_back(s);
     }
     return slices;
@@ -115,29 +160,40 @@ class StraightRun : public CpuTest {
 };
 
 TEST_F(StraightRun, ImageCodeRunsAsCodeInRamDoesSliceForSlice) {
-  // In RAM (CODE_SEGMENT, bank 0), where no run is made.
-  load(LOOP);
-  const std::vector<Slice> inRam = run_slices(CODE_SEGMENT);
-  std::vector<uint8_t> ramAfter = data();
+  for (const std::vector<uint8_t>* program : {&LOOP, &CALLS}) {
+    SCOPED_TRACE(program == &LOOP ? "loop" : "calls");
+    // In RAM (CODE_SEGMENT, bank 0), where no run is made.
+    nec_reset(machine());
+    set(NEC_SP, STACK_TOP);
+    std::memset(machine().ws.ram, 0, sizeof machine().ws.ram);
+    load(*program);
+    const std::vector<Slice> inRam = run_slices(CODE_SEGMENT);
+    std::vector<uint8_t> ramAfter = data();
 
-  // The same bytes in the image.
-  nec_reset(machine());
-  set(NEC_SP, STACK_TOP);
-  std::memset(machine().ws.ram, 0, sizeof machine().ws.ram);
-  std::memcpy(machine().ws.ram + CODE_SEGMENT * 16u, LOOP.data(), LOOP.size());
-  std::memcpy(rom.data(), LOOP.data(), LOOP.size());
-  machine().romAddr = rom.data();
-  machine().romSize = static_cast<uint32_t>(rom.size());
-  const std::vector<Slice> inImage = run_slices(IMAGE_SEGMENT);
+    // The same bytes in the image.
+    nec_reset(machine());
+    set(NEC_SP, STACK_TOP);
+    std::memset(machine().ws.ram, 0, sizeof machine().ws.ram);
+    std::memcpy(machine().ws.ram + CODE_SEGMENT * 16u, program->data(), program->size());
+    std::memcpy(rom.data(), program->data(), program->size());
+    machine().romAddr = rom.data();
+    machine().romSize = static_cast<uint32_t>(rom.size());
+    const std::vector<Slice> inImage = run_slices(IMAGE_SEGMENT);
+    machine().romAddr = nullptr;
+    machine().romSize = 0;
 
-  ASSERT_EQ(inRam.size(), inImage.size());
-  for (size_t k = 0; k < inRam.size(); ++k) {
-    ASSERT_EQ(inRam[k].cycles, inImage[k].cycles) << "slice " << k;
-    for (int i = 0; i < 9; ++i) {
-      ASSERT_EQ(inRam[k].regs[i], inImage[k].regs[i]) << "slice " << k << " reg " << i;
+    ASSERT_EQ(inRam.size(), inImage.size());
+    for (size_t k = 0; k < inRam.size(); ++k) {
+      ASSERT_EQ(inRam[k].cycles, inImage[k].cycles) << "slice " << k;
+      for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(inRam[k].regs[i], inImage[k].regs[i]) << "slice " << k << " reg " << i;
+      }
+      ASSERT_EQ(inRam[k].refill, inImage[k].refill) << "slice " << k;
+      ASSERT_EQ(inRam[k].previous, inImage[k].previous) << "slice " << k;
+      ASSERT_EQ(inRam[k].current, inImage[k].current) << "slice " << k;
     }
+    EXPECT_EQ(ramAfter, data());
   }
-  EXPECT_EQ(ramAfter, data());
 }
 
 }  // namespace
