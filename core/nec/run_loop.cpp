@@ -152,9 +152,16 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
 
 // The next count instructions from pc, back to back; decode.previous holds
 // the start of the one before pc. Their handlers read only the previous
-// instruction's start (the address interlock), so that alone is noted.
+// instruction's start (the address interlock), so that alone is noted, two
+// instructions a round so that the compiler need not copy pc for it.
 inline const uint8_t* back_to_back(Machine& m, const uint8_t* pc, uint32_t count) {
-  for (; count != 0; --count) {
+  for (; count >= 2; count -= 2) {
+    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+    m.cpu.decode.previous = code_address(pc);
+    pc = nec_instruction[*next](m, next + 1);
+    m.cpu.decode.previous = code_address(next);
+  }
+  if (count != 0) {
     const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
     m.cpu.decode.previous = code_address(pc);
     pc = next;
