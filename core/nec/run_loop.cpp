@@ -97,7 +97,11 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   StraightPath path;
   uint32_t n = 0;
   uint32_t checks = 0;
+  // A bit for each start's low six address bits: most instructions are
+  // told apart from all before them by it alone.
+  uint64_t startBits = 0;
   const auto seen = [&](const uint8_t* q) {
+    if (((startBits >> (code_address(q) & 63)) & 1) == 0) return false;
     for (uint32_t i = 0; i < n; ++i) {
       if (starts[i] == q) return true;
     }
@@ -135,6 +139,7 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
       if (check) ++checks;
     }
     starts[n++] = p;
+    startBits |= uint64_t{1} << (code_address(p) & 63);
     p = next;
     if (m.cpu.ICount <= 0) return p;
   }

@@ -7,24 +7,33 @@ namespace {
 
 uint32_t opcode_word(const uint8_t* p) { return code_address(p) & ~uint32_t{1}; }
 
+// What the path's first k instructions hold, for each k.
+struct PathSums {
+  int32_t cycles[STRAIGHT_RUN_MOST + 1];
+  uint8_t checks[STRAIGHT_RUN_MOST + 1];
+  uint8_t tail[STRAIGHT_RUN_MOST + 1];  // the instructions after the last check point
+};
+
+void sum_path(PathSums& sums, const StraightPath& path) {
+  sums.cycles[0] = 0;
+  sums.checks[0] = 0;
+  sums.tail[0] = 0;
+  for (uint32_t i = 0; i < path.instructions; ++i) {
+    sums.cycles[i + 1] = sums.cycles[i] + path.costs[i];
+    sums.checks[i + 1] = static_cast<uint8_t>(sums.checks[i] + (path.checks[i] ? 1 : 0));
+    sums.tail[i + 1] = static_cast<uint8_t>(path.checks[i] ? 0 : sums.tail[i] + 1);
+  }
+}
+
 // An end after the path's first n instructions.
-void place_end(NecRunEnd& end, const StraightPath& path, uint32_t n) {
+void place_end(NecRunEnd& end, const StraightPath& path, const PathSums& sums, uint32_t n) {
   end.at = n < path.instructions ? path.starts[n] : path.end;
   end.last = path.starts[n - 1];
   end.lastTransfers = path.transfers[n - 1];
-  end.cycles = 0;
+  end.cycles = sums.cycles[n];
   end.instructions = static_cast<uint8_t>(n);
-  end.checks = 0;
-  end.tail = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    end.cycles += path.costs[i];
-    if (path.checks[i]) {
-      ++end.checks;
-      end.tail = 0;
-    } else {
-      ++end.tail;
-    }
-  }
+  end.checks = sums.checks[n];
+  end.tail = sums.tail[n];
 }
 
 }  // namespace
@@ -32,13 +41,15 @@ void place_end(NecRunEnd& end, const StraightPath& path, uint32_t n) {
 void settle_straight_run(NecStraightRun& run, const StraightPath& path) {
   const uint32_t n = path.instructions;
   run.instructions = static_cast<uint8_t>(n);
-  place_end(run.whole, path, n);
+  PathSums sums;
+  sum_path(sums, path);
+  place_end(run.whole, path, sums, n);
   // Evenly spread, each after an instruction of its own.
   uint32_t cutAt[STRAIGHT_RUN_CUTS];
   for (uint32_t c = 0; c < STRAIGHT_RUN_CUTS; ++c) {
     cutAt[c] = n * (c + 1) / (STRAIGHT_RUN_CUTS + 1);
     if (cutAt[c] >= 1 && (c == 0 || cutAt[c] != cutAt[c - 1])) {
-      place_end(run.cuts[c], path, cutAt[c]);
+      place_end(run.cuts[c], path, sums, cutAt[c]);
     } else {
       run.cuts[c].at = nullptr;
     }
