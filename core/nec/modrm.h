@@ -89,12 +89,14 @@ inline void end_segment_override(Machine& m) {
 inline void set_data_segment(Machine& m, int s, uint16_t v) {
   m.cpu.I.sregs[s] = v;
   m.cpu.stackBase = seg_base(m, SS);
+  m.cpu.stringDestinationBase = seg_base(m, ES);
   refresh_operand_bases(m);
 }
 // Everything kept worked out from the registers (the segment bases and the
 // string step), after a reset or a loaded state.
 inline void refresh_register_memos(Machine& m) {
   m.cpu.stackBase = seg_base(m, SS);
+  m.cpu.stringDestinationBase = seg_base(m, ES);
   refresh_operand_bases(m);
   set_direction_flag(m, m.cpu.I.DF);
 }
@@ -168,7 +170,9 @@ inline bool charge_address_quickly(Machine& m) {
   if constexpr (how >= 0) {
     const PreviousWrite w = previous_write_of(m, how);
     if (w == PreviousWrite::Undecided) [[unlikely]] return false;
-    m.cpu.ICount -= w == PreviousWrite::Yes ? cycles::ADDRESS_INTERLOCK : 0;
+    // A branch rather than a select: the handler's own charge then stays
+    // one subtraction in memory.
+    if (w == PreviousWrite::Yes) [[unlikely]] m.cpu.ICount -= cycles::ADDRESS_INTERLOCK;
   } else if constexpr (how == TWO_REGISTERS) {
     m.cpu.ICount -= cycles::TWO_REGISTER_EA;
   }

@@ -152,10 +152,11 @@ struct NecProcessor {
   // memo of the fields above and the segment registers, rebuilt whenever
   // they change (a loaded state included): no state.
   uint32_t operandBase[2];
-  // The same for the stack, which no override moves: SS's base. And the
-  // step of a string instruction's byte element by DF: 1, or -1 as 0xFFFF
-  // (registers.h).
+  // The same for the stack and for a string instruction's destination,
+  // which no override moves: SS's and ES's bases. And the step of a string
+  // instruction's byte element by DF: 1, or -1 as 0xFFFF (registers.h).
   uint32_t stackBase;
+  uint32_t stringDestinationBase;
   uint16_t stringStep;
 
   // The run loop has a fast form that checks nothing between instructions

@@ -27,7 +27,7 @@ template <Str op, unsigned W>
 inline void string_once(Machine& m) {
   constexpr int size = W / 8;
   const uint16_t step = string_step(m, size);
-  const uint32_t dst = seg_base(m, ES);
+  const uint32_t dst = m.cpu.stringDestinationBase;
   if constexpr (op == Str::Ins) {
     // The second byte of INSW wraps within the segment; the port number
     // within the 256-port space.
@@ -176,7 +176,7 @@ bool repeat_stores(Machine& m) {
   using Element = std::conditional_t<W == 8, uint8_t, uint16_t>;
   constexpr int32_t perElement = string_cost<op>().perElement;
   constexpr int size = W / 8;
-  const uint32_t dst = seg_base(m, ES);
+  const uint32_t dst = m.cpu.stringDestinationBase;
   const uint32_t src = default_base(m, DS);
   const uint16_t step = string_step(m, size);
   uint16_t* const regs = m.cpu.I.regs;
@@ -334,7 +334,7 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
   if constexpr (op == Str::Stos) {
     // The store ends the instruction: made as its tail call, so that STOS
     // needs no stack frame.
-    const uint32_t dst = seg_base(m, ES);
+    const uint32_t dst = m.cpu.stringDestinationBase;
     const uint16_t di = m.cpu.I.regs[DI];
     advance(m, DI, string_step(m, W / 8));
     if constexpr (W == 8) return write_byte_then(m, dst + di, breg(m, AL), pc);
@@ -343,7 +343,7 @@ inline const uint8_t* single(Machine& m, const uint8_t* pc) {
   if constexpr (op == Str::Movs) {
     // Read, both pointers stepped, then the store as the tail call, as
     // for STOS.
-    const uint32_t dst = seg_base(m, ES);
+    const uint32_t dst = m.cpu.stringDestinationBase;
     const uint16_t di = m.cpu.I.regs[DI];
     const uint16_t si = m.cpu.I.regs[SI];
     const uint32_t src = default_base(m, DS);

@@ -33,9 +33,9 @@ TEST_F(Machine, ResetKeepsSaveMemoryAndFooterFacts) {
   EXPECT_EQ(port(port::INT_STATUS), 0);
 }
 
-// The processor keeps the bases of DS and SS and the string step by DF
-// worked out: a loaded state's segments and DF, not the ones set after it
-// was taken, address the next operands, the stack and the next element.
+// The processor keeps the segment bases and the string step by DF worked
+// out: a loaded state's segments and DF, not the ones set after it was
+// taken, address the next operands, the stack and the next elements.
 TEST_F(Machine, LoadedStateAddressesOperandsThroughItsOwnSegments) {
   boot();
   ::Machine& m = machine();
@@ -43,6 +43,7 @@ TEST_F(Machine, LoadedStateAddressesOperandsThroughItsOwnSegments) {
                           0x8A, 0x66, 0x10,  // mov ah, [bp+0x10]
                           0x50,              // push ax
                           0xAC,              // lodsb
+                          0xAA,              // stosb
                           0xEB, 0xFE};       // jmp $
   std::memcpy(&m.ws.ram[0x1000], code, sizeof code);
   m.ws.ram[0x2010] = 0x11;  // DS 0x0200
@@ -55,6 +56,8 @@ TEST_F(Machine, LoadedStateAddressesOperandsThroughItsOwnSegments) {
   nec_set_reg(m, NEC_BP, 0);
   nec_set_reg(m, NEC_SP, 0x0100);
   nec_set_reg(m, NEC_SI, 0x0020);
+  nec_set_reg(m, NEC_DI, 0x0030);
+  nec_set_reg(m, NEC_ES, 0x0600);
   nec_set_reg(m, NEC_DS, 0x0200);
   nec_set_reg(m, NEC_SS, 0x0300);
   constexpr uint16_t DF = 0x0400;
@@ -63,12 +66,15 @@ TEST_F(Machine, LoadedStateAddressesOperandsThroughItsOwnSegments) {
   machine_state_capture(m, state.data());
   nec_set_reg(m, NEC_DS, 0x0400);
   nec_set_reg(m, NEC_SS, 0x0500);
+  nec_set_reg(m, NEC_ES, 0x0700);
   nec_set_reg(m, NEC_FLAGS, 0);
   machine_state_restore(m, state.data());
   nec_execute(m, 16);
   EXPECT_EQ(nec_get_reg(m, NEC_AX), 0x2255);
   EXPECT_EQ(m.ws.ram[0x30FE] | m.ws.ram[0x30FF] << 8, 0x2211);  // SS:00FE
   EXPECT_EQ(nec_get_reg(m, NEC_SI), 0x001F);
+  EXPECT_EQ(m.ws.ram[0x6030], 0x55);  // ES 0x0600
+  EXPECT_EQ(nec_get_reg(m, NEC_DI), 0x002F);
 }
 
 }  // namespace
