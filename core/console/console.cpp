@@ -37,8 +37,9 @@ static_assert(MONO_BOOT_ROM_SIZE == BOOT_ROM_MONO_SIZE && COLOUR_BOOT_ROM_SIZE =
 static_assert(CLOCK_RECORD_SIZE == RTC_RECORD_SIZE);
 static_assert(INTERNAL_EEPROM_SIZE == WS_INTERNAL_EEPROM_SIZE);
 
-// Before the first frame the picture is black.
-constexpr uint8_t NO_COLOURS[256][3] = {};
+// Before the first frame the picture is black: every line through one table
+// of black. A constant, so that the core keeps no object made at run time.
+constexpr LineColours NO_FRAME_COLOURS{};
 
 void copyIfExact(std::span<const uint8_t> from, std::span<uint8_t> to) {
   if (!to.empty() && from.size() == to.size()) std::memcpy(to.data(), from.data(), to.size());
@@ -187,12 +188,7 @@ const uint8_t* Console::pictureIndices() const {
 }
 
 const LineColours& Console::frameColours() const {
-  static const LineColours black = [] {
-    LineColours colours;
-    colours.setSingle(NO_COLOURS);
-    return colours;
-  }();
-  return frameDrawn_ ? ws_gpu_frameColours(machine_->display) : black;
+  return frameDrawn_ ? ws_gpu_frameColours(machine_->display) : NO_FRAME_COLOURS;
 }
 
 std::span<const int16_t> Console::samples() const {
