@@ -181,15 +181,17 @@ void compose_tiles(Machine& m, const MapRowCache& map, int tileRow, uint8_t unde
     const uint64_t row = load8(rows[column.variant] + TILE_BYTES * column.slot);
     const bool transparent = kAllTransparent || (transparentPalettes & (1u << column.palette));
     uint8_t* out = pixels + 8 * c;
+    uint64_t composed = row + column.base;
     if constexpr (kScreen2) {
-      store8(out, row + column.base);
-      store8(opaque + 8 * c, transparent ? opaque_bytes(row) : ~0ull);
+      const uint64_t keep = transparent ? opaque_bytes(row) : ~0ull;
+      store8(opaque + 8 * c, keep);
+      store8(opaque + 8 * c + MAP_LINE_PIXELS, keep);
     } else if (transparent) {
       const uint64_t keep = opaque_bytes(row);
-      store8(out, ((row + column.base) & keep) | (underRow & ~keep));
-    } else {
-      store8(out, row + column.base);
+      composed = (composed & keep) | (underRow & ~keep);
     }
+    store8(out, composed);
+    store8(out + MAP_LINE_PIXELS, composed);
   }
 }
 
@@ -264,19 +266,13 @@ int composed_map_line(Machine& m, uint32_t mapBase, uint8_t scrollX, uint8_t scr
 }
 
 // Screen 1 writes every column of the line; its transparent pixels show the
-// background colour. The map line wraps at 256 pixels.
+// background colour. The map line wraps at 256 pixels, which its second copy
+// in the composed line holds.
 void draw_screen1(Machine& m, uint8_t* dst, uint32_t mapBase, uint8_t scrollX, uint8_t scrollY,
                   int line, uint8_t background) {
   const int y =
       composed_map_line<false>(m, mapBase, scrollX, scrollY, line, background, &WHOLE_LINE, 1);
-  const uint8_t* src = m.display.caches.composed[0].pixels[y];
-  const int first = MAP_LINE_PIXELS - scrollX;  // pixels before the wrap
-  if (first >= PICTURE_WIDTH) {
-    std::memcpy(dst, src + scrollX, PICTURE_WIDTH);
-  } else {
-    std::memcpy(dst, src + scrollX, first);
-    std::memcpy(dst + first, src, PICTURE_WIDTH - first);
-  }
+  std::memcpy(dst, m.display.caches.composed[0].pixels[y] + scrollX, PICTURE_WIDTH);
 }
 
 // The map base port: three bits per screen in monochrome mode (16 KiB of
@@ -323,14 +319,7 @@ void draw_screen2_span(Machine& m, uint8_t* dst, int y, uint8_t scrollX, int lo,
   const uint8_t* src = m.display.caches.composed[1].pixels[y];
   const uint8_t* keep = m.display.caches.screen2Opaque[y];
   const int start = (scrollX + lo) & 0xFF;
-  const int n = hi - lo + 1;
-  const int first = MAP_LINE_PIXELS - start;  // pixels before the wrap
-  if (n <= first) {
-    blend_run(dst + lo, src + start, keep + start, n);
-  } else {
-    blend_run(dst + lo, src + start, keep + start, first);
-    blend_run(dst + lo + first, src, keep, n - first);
-  }
+  blend_run(dst + lo, src + start, keep + start, hi - lo + 1);
 }
 
 void draw_screen2(Machine& m, uint8_t* dst, int line) {

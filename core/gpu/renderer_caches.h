@@ -42,6 +42,9 @@ struct MapRowCache {
 // count of tile changes when it was made (see TileChanges).
 inline constexpr int MAP_LINES = 8 * MAP_ROWS;
 inline constexpr int MAP_LINE_PIXELS = 8 * MAP_COLUMNS;
+// Each composed line is kept twice over, end to end, so that the 224 pixels
+// a line shows at any scroll lie in one run rather than wrapping.
+inline constexpr int COMPOSED_LINE_BYTES = 2 * MAP_LINE_PIXELS;
 
 struct ComposedLine {
   bool valid = false;
@@ -54,7 +57,7 @@ struct ComposedLine {
 
 struct ComposedScreen {
   ComposedLine lines[MAP_LINES];
-  alignas(8) uint8_t pixels[MAP_LINES][MAP_LINE_PIXELS];  // colour indices
+  alignas(8) uint8_t pixels[MAP_LINES][COMPOSED_LINE_BYTES];  // colour indices
 };
 
 // A latched sprite entry taken apart.
@@ -86,6 +89,6 @@ struct RendererCaches {
   MapRowCache mapRows[2][MAP_ROWS];  // per screen, per row of the map
   ComposedScreen composed[2];        // per screen
   // Screen 2's composed lines: 0xFF where the pixel is drawn.
-  alignas(8) uint8_t screen2Opaque[MAP_LINES][MAP_LINE_PIXELS];
+  alignas(8) uint8_t screen2Opaque[MAP_LINES][COMPOSED_LINE_BYTES];
   SpriteLines spriteLines;
 };

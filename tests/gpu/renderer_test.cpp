@@ -210,12 +210,16 @@ TEST_F(RendererTest, ScreenTwoTransparencyShowsScreenOne) {
   put_tile_2bpp(1, stripes);
   fill_map(MAP1, map_entry(0, 1));
   fill_map(MAP2, map_entry(1, 6));
-  out(port::SCR2_X, 3);  // fine scroll: the layer still ends at column 223
   out(port::DISPLAY_CTRL, DISPLAY_SCR1_ENABLE | DISPLAY_SCR2_ENABLE);
-  draw(0);
-  for (int x = 0; x < 224; ++x) {
-    const int v = (x + 3) & 3;
-    ASSERT_EQ(line(0)[x], v == 0 ? 16 : 96 + v) << "column " << x;
+  // A fine scroll (the layer still ends at column 223), and one whose line
+  // wraps past the map's right edge at column 56.
+  for (const int scrollX : {3, 200}) {
+    out(port::SCR2_X, static_cast<uint8_t>(scrollX));
+    draw(0);
+    for (int x = 0; x < 224; ++x) {
+      const int v = (x + scrollX) & 3;
+      ASSERT_EQ(line(0)[x], v == 0 ? 16 : 96 + v) << "scroll " << scrollX << " column " << x;
+    }
   }
   EXPECT_EQ(line_pixels(1)[0], BORDER_INDEX);
 }
