@@ -90,19 +90,37 @@ template <Mov kind>
   return pc;
 }
 
-template <Mov kind, uint8_t form>
+// The register operand of a memory move: fixed to the ModRM byte's
+// register field when the handler is (FROM_MODRM: looked up).
+inline constexpr int FROM_MODRM = -1;
+template <int field>
+inline uint8_t& move_reg_byte(Machine& m, uint8_t modrm) {
+  if constexpr (field == FROM_MODRM) return reg_byte(m, modrm);
+  return reg_byte_of<static_cast<uint8_t>(field << 3)>(m);
+}
+template <int field>
+inline uint16_t& move_reg_word(Machine& m, uint8_t modrm) {
+  if constexpr (field == FROM_MODRM) return reg_word(m, modrm);
+  return reg_word_of<static_cast<uint8_t>(field << 3)>(m);
+}
+
+// Fixed to an address form and, for a register move with a plain 16-bit
+// address (a program's variables), to its register too. Every register for
+// every address form would be 672 forms more, 139 KB of code, for 2 host
+// instructions a move.
+template <Mov kind, uint8_t form, int field = FROM_MODRM>
 const uint8_t* mov_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
   if (!charge_address_quickly<form>(m)) [[unlikely]] return mov_memory<kind>(m, modrm, pc);
   const uint32_t a = operand_address<form>(m, pc);
   m.cpu.ICount -= cycles::MOV;
   if constexpr (kind == Mov::StoreByte) {
-    return write_byte_then(m, a, reg_byte(m, modrm), pc);
+    return write_byte_then(m, a, move_reg_byte<field>(m, modrm), pc);
   } else if constexpr (kind == Mov::StoreWord) {
-    return write_operand_word_then(m, a, reg_word(m, modrm), pc);
+    return write_operand_word_then(m, a, move_reg_word<field>(m, modrm), pc);
   } else if constexpr (kind == Mov::LoadByte) {
-    reg_byte(m, modrm) = read_byte(m, a);
+    move_reg_byte<field>(m, modrm) = read_byte(m, a);
   } else if constexpr (kind == Mov::LoadWord) {
-    reg_word(m, modrm) = read_operand_word(m, a);
+    move_reg_word<field>(m, modrm) = static_cast<uint16_t>(read_operand_word(m, a));
   } else if constexpr (kind == Mov::ImmediateByte) {
     const uint8_t v = fetch(pc);
     return write_byte_then(m, a, v, pc);
@@ -113,9 +131,10 @@ const uint8_t* mov_memory_at(Machine& m, uint8_t modrm, const uint8_t* pc) {
   return pc;
 }
 
-// The register forms.
-template <Mov kind>
-const uint8_t* mov_register(Machine& m, uint8_t modrm, const uint8_t* pc) {
+// The register forms, one per ModRM byte, so that both registers are
+// constants in the handler.
+template <Mov kind, uint8_t modrm>
+const uint8_t* mov_register(Machine& m, uint8_t, const uint8_t* pc) {
   if constexpr (kind == Mov::StoreByte) {
     rm_reg_byte(m, modrm) = reg_byte(m, modrm);
   } else if constexpr (kind == Mov::StoreWord) {
@@ -140,9 +159,12 @@ struct MovForms {
   template <size_t modrm>
   static constexpr ModrmForm form() {
     if constexpr (modrm >= 0xC0) {
-      return mov_register<kind>;
-    } else {
+      return mov_register<kind, static_cast<uint8_t>(modrm)>;
+    } else if constexpr (kind == Mov::ImmediateByte || kind == Mov::ImmediateWord ||
+                         address_form(modrm) != DIRECT_ADDRESS) {
       return mov_memory_at<kind, address_form(modrm)>;
+    } else {
+      return mov_memory_at<kind, DIRECT_ADDRESS, (modrm >> 3) & 7>;
     }
   }
 };

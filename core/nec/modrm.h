@@ -38,6 +38,8 @@ inline constexpr ModRmTables Mod_RM = [] {
 // The address forms: a ModRM byte below 0xC0 without its register field,
 // that is its mode and r/m fields (modrm & 0xC7), 24 in all.
 inline constexpr uint8_t address_form(uint8_t modrm) { return modrm & 0xC7; }
+// Mode 0 r/m 6: a plain 16-bit displacement.
+inline constexpr uint8_t DIRECT_ADDRESS = 0x06;
 inline constexpr int NO_REGISTER = -1;
 struct AddressShape {
   int base;           // a word register, or NO_REGISTER
@@ -246,6 +248,16 @@ inline uint16_t& rm_reg_word(Machine& m, uint8_t modrm) {
 }
 inline uint8_t& rm_reg_byte(Machine& m, uint8_t modrm) {
   return breg(m, Mod_RM.RM.b[uint32_t{modrm}]);
+}
+
+// The same for a handler fixed to its ModRM byte.
+template <uint8_t modrm>
+inline uint16_t& reg_word_of(Machine& m) {
+  return m.cpu.I.regs[Mod_RM.reg.w[modrm]];
+}
+template <uint8_t modrm>
+inline uint8_t& reg_byte_of(Machine& m) {
+  return breg(m, Mod_RM.reg.b[modrm]);
 }
 
 // The r/m operand: a register in mode 3, else memory at the decoded EA. The
