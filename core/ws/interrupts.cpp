@@ -33,9 +33,12 @@ inline uint8_t assertedLevels(Machine& m) {
 
 void ws_irq_raise(Machine& m, uint8_t cause) { m.ws.ioPorts[port::INT_STATUS] |= m.ws.ioPorts[port::INT_ENABLE] & cause; }
 
-void ws_irq_updateLevels(Machine& m) { ws_irq_raise(m, assertedLevels(m)); }
-
-bool ws_irq_lineAsserted(const Machine& m) { return m.ws.ioPorts[port::INT_STATUS] != 0; }
+void ws_irq_updateLevels(Machine& m) {
+  // A level cause that is not enabled is never latched, whatever its
+  // condition: the clock chip and the serial port are not asked then.
+  if (!(m.ws.ioPorts[port::INT_ENABLE] & INT_LEVEL_CAUSES)) return;
+  ws_irq_raise(m, assertedLevels(m));
+}
 
 uint8_t ws_irq_readBase(Machine& m) {
   const uint8_t status = m.ws.ioPorts[port::INT_STATUS];

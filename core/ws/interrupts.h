@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/ws/io_ports.h"
 #include "core/ws/machine.h"
 
 // An event cause (key press, line match, the timers, vertical blank): latched
@@ -14,8 +15,9 @@ void ws_irq_raise(Machine& m, uint8_t cause);
 // start such a condition and at the start of each line.
 void ws_irq_updateLevels(Machine& m);
 // True while any cause is latched: the processor's interrupt line (HLT wakes
-// on it, whatever the interrupt flag).
-bool ws_irq_lineAsserted(const Machine& m);
+// on it, whatever the interrupt flag). Inline: the processor asks it after
+// port accesses and in HLT.
+inline bool ws_irq_lineAsserted(const Machine& m) { return m.ws.ioPorts[port::INT_STATUS] != 0; }
 
 // Port 0xB0 read: the vector base with the index of the latched cause of
 // highest priority (the highest bit) in bits 0-2.
