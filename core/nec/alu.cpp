@@ -5,6 +5,7 @@
 
 #include "core/nec/handlers.h"
 #include "core/nec/modrm.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -534,4 +535,22 @@ constexpr std::array<GroupForm, 256> GROUP4 = forms_by_modrm<Group4Forms>();
 
 const uint8_t* i_fepre(Machine& m, const uint8_t* pc) {
   return dispatch_on_modrm(m, pc, GROUP4);
+}
+
+// The form tables of this file's handlers, for straight runs (run_step.h).
+const std::array<GroupForm, 256>* alu_forms_of(uint8_t op) {
+  // ADD OR ADC SBB AND SUB XOR CMP in the order of the opcode's bits 3-5,
+  // each in the encodings r/m8,r8  r/m16,r16  r8,r/m8  r16,r/m16.
+  constexpr auto ALU_FORMS_BY_OPCODE = []<size_t... i>(std::index_sequence<i...>) {
+    return std::array<const std::array<GroupForm, 256>*, 32>{
+        &ALU_FORMS<static_cast<AluOp>(i >> 2), static_cast<Encoding>(i & 3)>...};
+  }(std::make_index_sequence<32>());
+  if (op < 0x40 && (op & 7) < 4) return ALU_FORMS_BY_OPCODE[(op >> 3) * 4 + (op & 3)];
+  switch (op) {
+    case 0x80: case 0x82: return &GROUP1<8, false>;  // group 1 r/m8, imm8
+    case 0x81: return &GROUP1<16, false>;              // group 1 r/m16, imm16
+    case 0x83: return &GROUP1<16, true>;               // group 1 r/m16, sign-extended imm8
+    case 0xFE: return &GROUP4;                         // INC, DEC r/m8
+    default: return nullptr;
+  }
 }

@@ -6,6 +6,7 @@
 #include "core/nec/interrupt_shadow.h"
 #include "core/nec/modrm.h"
 #include "core/ws/scanline.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -387,4 +388,9 @@ const uint8_t* i_hlt(Machine& m, const uint8_t* pc) {
   m.cpu.ICount = 0;
   queue_full_at(m, ip_of(m, pc));
   return pc;
+}
+
+// The form tables of this file's handlers, for straight runs (run_step.h).
+const std::array<GroupForm, 256>* control_forms_of(uint8_t op) {
+  return op == 0xFF ? &GROUP5 : nullptr;  // group 5
 }

@@ -9,6 +9,7 @@
 #include "core/nec/prefix.h"
 #include "core/ws/ports.h"
 #include "core/ws/scanline.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -576,4 +577,17 @@ const uint8_t* i_outdxal(Machine& m, const uint8_t* pc) {
 }
 const uint8_t* i_outdxax(Machine& m, const uint8_t* pc) {
   return out_to<cycles::IO_DX, true>(m, pc, m.cpu.I.regs[DX]);
+}
+
+// The form tables of this file's handlers, for straight runs (run_step.h).
+const std::array<GroupForm, 256>* misc_forms_of(uint8_t op) {
+  switch (op) {
+    case 0x88: return &MOV_FORMS<Mov::StoreByte>;      // MOV r/m8, r8
+    case 0x89: return &MOV_FORMS<Mov::StoreWord>;      // MOV r/m16, r16
+    case 0x8A: return &MOV_FORMS<Mov::LoadByte>;       // MOV r8, r/m8
+    case 0x8B: return &MOV_FORMS<Mov::LoadWord>;       // MOV r16, r/m16
+    case 0xC6: return &MOV_FORMS<Mov::ImmediateByte>;  // MOV r/m8, imm8
+    case 0xC7: return &MOV_FORMS<Mov::ImmediateWord>;  // MOV r/m16, imm16
+    default: return nullptr;
+  }
 }

@@ -5,6 +5,7 @@
 #include "core/nec/alu.h"
 #include "core/nec/handlers.h"
 #include "core/nec/modrm.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -285,3 +286,12 @@ const uint8_t* i_f6pre(Machine& m, const uint8_t* pc) { return group3<8>(m, pc);
 const uint8_t* i_f7pre(Machine& m, const uint8_t* pc) { return group3<16>(m, pc); }
 const uint8_t* i_imul_d16(Machine& m, const uint8_t* pc) { return imul_immediate<false>(m, pc); }
 const uint8_t* i_imul_d8(Machine& m, const uint8_t* pc) { return imul_immediate<true>(m, pc); }
+
+// The form tables of this file's handlers, for straight runs (run_step.h).
+const std::array<GroupForm, 256>* muldiv_forms_of(uint8_t op) {
+  switch (op) {
+    case 0xF6: return &GROUP3<8>;   // group 3 r/m8
+    case 0xF7: return &GROUP3<16>;  // group 3 r/m16
+    default: return nullptr;
+  }
+}

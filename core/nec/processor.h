@@ -109,6 +109,17 @@ struct NecRunEnd {
   int16_t exitSlack[QUEUE_SLACK_STATES];
 };
 inline constexpr uint32_t STRAIGHT_RUN_CUTS = 10;
+// One instruction of a run as the run calls it (run_step.h): the handler,
+// or for an instruction with a ModRM byte the handler's form for that byte,
+// and the pointer it takes (after the opcode, or after the ModRM byte).
+struct Machine;
+struct NecRunStep {
+  const uint8_t* (*call)(Machine& m, const uint8_t* pc);
+  const uint8_t* pc;
+};
+// At most this many instructions make one run (its costs are learnt in a
+// local array).
+inline constexpr uint32_t STRAIGHT_RUN_MOST = 64;
 // Whole cache lines.
 struct alignas(64) NecStraightRun {
   const uint8_t* start;    // where it is looked up; null: the slot is free
@@ -120,6 +131,7 @@ struct alignas(64) NecStraightRun {
   // Evenly spread over the run, for a slice that ends inside it.
   NecRunEnd cuts[STRAIGHT_RUN_CUTS];
   NecRunCheck checks[STRAIGHT_RUN_CHECKS];
+  NecRunStep steps[STRAIGHT_RUN_MOST];
 };
 inline constexpr uint32_t STRAIGHT_RUN_SLOTS = 1024;
 

@@ -155,22 +155,27 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   return p;
 }
 
-// The next count instructions from pc, back to back; decode.previous holds
-// the start of the one before pc. Their handlers read only the previous
-// instruction's start (the address interlock), so that alone is noted, two
-// instructions a round so that the compiler need not copy pc for it.
-inline const uint8_t* back_to_back(Machine& m, const uint8_t* pc, uint32_t count) {
-  for (; count >= 2; count -= 2) {
-    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+// The next count instructions from pc, back to back, by their steps from
+// step on; decode.previous holds the start of the one before pc. Their
+// handlers read only the previous instruction's start (the address
+// interlock), so that alone is noted, two instructions a round so that the
+// compiler need not copy pc for it.
+inline const uint8_t* back_to_back(Machine& m, const uint8_t* pc, const NecRunStep*& step,
+                                   uint32_t count) {
+  const NecRunStep* s = step;
+  for (; count >= 2; count -= 2, s += 2) {
+    const uint8_t* const next = s[0].call(m, s[0].pc);
     m.cpu.decode.previous = code_address(pc);
-    pc = nec_instruction[*next](m, next + 1);
+    pc = s[1].call(m, s[1].pc);
     m.cpu.decode.previous = code_address(next);
   }
   if (count != 0) {
-    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+    const uint8_t* const next = s->call(m, s->pc);
     m.cpu.decode.previous = code_address(pc);
     pc = next;
+    ++s;
   }
+  step = s;
   return pc;
 }
 
@@ -206,18 +211,20 @@ inline const uint8_t* run_back_to_back(Machine& m, const NecStraightRun& run,
                                        uint32_t slack) {
   m.cpu.ICount = left;
   m.cpu.decode.previous = m.cpu.decode.current;
+  const NecRunStep* step = run.steps;
   const NecRunCheck* const checksEnd = run.checks + end.checks;
   for (const NecRunCheck* check = run.checks; check != checksEnd; ++check) {
-    pc = back_to_back(m, pc, check->lead);
+    pc = back_to_back(m, pc, step, check->lead);
     const int32_t before = m.cpu.ICount;
-    const uint8_t* const next = nec_instruction[*pc](m, pc + 1);
+    const uint8_t* const next = step->call(m, step->pc);
+    ++step;
     if (next != check->next) [[unlikely]] {
       return leave_straight_run(m, *check, next, before, end.stall[slack], slack);
     }
     m.cpu.decode.previous = code_address(pc);
     pc = next;
   }
-  pc = back_to_back(m, pc, end.tail);
+  pc = back_to_back(m, pc, step, end.tail);
   assert(pc == end.at);
   assert(m.cpu.ICount == left - end.cycles);
   // The next instruction notes this as the one before it (previous is

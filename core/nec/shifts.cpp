@@ -6,6 +6,7 @@
 #include "core/nec/alu.h"
 #include "core/nec/handlers.h"
 #include "core/nec/modrm.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -191,4 +192,17 @@ const uint8_t* i_rotshft_bd8(Machine& m, const uint8_t* pc) {
 }
 const uint8_t* i_rotshft_wd8(Machine& m, const uint8_t* pc) {
   return rotshft<16, Count::ByImmediate>(m, pc);
+}
+
+// The form tables of this file's handlers, for straight runs (run_step.h).
+const std::array<GroupForm, 256>* shifts_forms_of(uint8_t op) {
+  switch (op) {
+    case 0xC0: return &SHIFT_GROUP<8, Count::ByImmediate>;   // shift r/m8, imm8
+    case 0xC1: return &SHIFT_GROUP<16, Count::ByImmediate>;  // shift r/m16, imm8
+    case 0xD0: return &SHIFT_GROUP<8, Count::One>;           // shift r/m8, 1
+    case 0xD1: return &SHIFT_GROUP<16, Count::One>;          // shift r/m16, 1
+    case 0xD2: return &SHIFT_GROUP<8, Count::ByCl>;          // shift r/m8, CL
+    case 0xD3: return &SHIFT_GROUP<16, Count::ByCl>;         // shift r/m16, CL
+    default: return nullptr;
+  }
 }

@@ -1,6 +1,8 @@
 // The timing tables of a straight run, from the path it took.
 #include "core/nec/straight_run.h"
 
+#include "core/nec/run_step.h"
+
 #include <cstring>
 
 namespace {
@@ -70,6 +72,7 @@ void settle_straight_run(NecStraightRun& run, const StraightPath& path) {
     check.afterTransfer = i > 0 && path.transfers[i - 1];
     lead = 0;
   }
+  for (uint32_t i = 0; i < n; ++i) run.steps[i] = run_step_of(path.starts[i]);
   run.lowest = run.highest = path.starts[0];
   for (uint32_t i = 1; i < n; ++i) {
     if (path.starts[i] < run.lowest) run.lowest = path.starts[i];

@@ -41,9 +41,8 @@
 
 static_assert(QUEUE_SLACK_STATES == FULL_QUEUE_CYCLES + 1);
 
-// At most this many instructions make one run (its costs are learnt in a
-// local array); fewer than the least do not pay for the lookup.
-inline constexpr uint32_t STRAIGHT_RUN_MOST = 64;
+// Fewer instructions than the least do not pay for the lookup (the most a
+// run holds is STRAIGHT_RUN_MOST, processor.h).
 inline constexpr uint32_t STRAIGHT_RUN_LEAST = 4;
 
 // The ModRM byte and the displacement after it.

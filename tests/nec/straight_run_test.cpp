@@ -112,6 +112,41 @@ const std::vector<uint8_t> CALLS = {
     0xC2, 0x02, 0x00,        //        ret 2
 };
 
+// One instruction or more from every table of handler forms a run calls
+// straight away (each ALU encoding, the immediate groups, INC/DEC and
+// group 5 by ModRM, every MOV form, the shift groups, group 3), register
+// and memory forms, one with an address interlock.
+const std::vector<uint8_t> FORMS = {
+    0x08, 0xC3,                    // top:   or bl, al
+    0x46,                          //        inc si
+    0x0A, 0x1C,                    //        or bl, [si] (waits a cycle after the INC)
+    0x1B, 0x05,                    //        sbb ax, [di]
+    0x28, 0x45, 0x02,              //        sub [di+2], al
+    0x21, 0x04,                    //        and [si], ax
+    0x30, 0xDC,                    //        xor ah, bl
+    0x32, 0xE3,                    //        xor ah, bl (by 32)
+    0x13, 0xC1,                    //        adc ax, cx (by 13)
+    0x3A, 0x44, 0x01,              //        cmp al, [si+1]
+    0x39, 0xC8,                    //        cmp ax, cx
+    0x80, 0x06, 0x08, 0x01, 0x07,  //        add byte [0x0108], 7
+    0x82, 0xEB, 0x03,              //        sub bl, 3 (by 82)
+    0xFE, 0x06, 0x09, 0x01,        //        inc byte [0x0109]
+    0xFE, 0xCF,                    //        dec bh
+    0xC6, 0x06, 0x0A, 0x01, 0x55,  //        mov byte [0x010A], 0x55
+    0xC7, 0x45, 0x04, 0x34, 0x12,  //        mov word [di+4], 0x1234
+    0xC0, 0xC3, 0x02,              //        rol bl, 2
+    0xD0, 0xFE,                    //        sar dh, 1
+    0xD2, 0xE5,                    //        shl ch, cl
+    0xC1, 0x2C, 0x03,              //        shr word [si], 3
+    0xFF, 0x4D, 0x06,              //        dec word [di+6]
+    0xF6, 0x5C, 0x02,              //        neg byte [si+2]
+    0xF7, 0xE1,                    //        mul cx
+    0x47,                          //        inc di
+    0x81, 0xE7, 0xFF, 0x03,        //        and di, 0x03FF
+    0x81, 0xE6, 0xFF, 0x07,        //        and si, 0x07FF
+    0xEB, 0xB4,                    //        jmp top
+};
+
 struct Slice {
   int cycles;
   int regs[9];
@@ -160,8 +195,8 @@ class StraightRun : public CpuTest {
 };
 
 TEST_F(StraightRun, ImageCodeRunsAsCodeInRamDoesSliceForSlice) {
-  for (const std::vector<uint8_t>* program : {&LOOP, &CALLS}) {
-    SCOPED_TRACE(program == &LOOP ? "loop" : "calls");
+  for (const std::vector<uint8_t>* program : {&LOOP, &CALLS, &FORMS}) {
+    SCOPED_TRACE(program == &LOOP ? "loop" : program == &CALLS ? "calls" : "forms");
     // In RAM (CODE_SEGMENT, bank 0), where no run is made.
     nec_reset(machine());
     set(NEC_SP, STACK_TOP);
