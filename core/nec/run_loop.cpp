@@ -270,7 +270,17 @@ inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const 
       }
     }
     // Counted, not compared with the end: a run may end where it starts.
-    for (; done < run.instructions && m.cpu.ICount > 0; ++done) pc = step(m, pc);
+    // The run's instructions lie in the window (one that a check point sent
+    // elsewhere may not).
+    const uint32_t instructions = run.instructions;
+    for (int32_t left = m.cpu.ICount; done < instructions && left > 0; ++done) {
+      if (reinterpret_cast<uintptr_t>(pc) < m.cpu.windowLimit) [[likely]] {
+        pc = run_instruction_at(m, pc, left);
+      } else {
+        pc = step(m, pc);
+      }
+      left = m.cpu.ICount;
+    }
     m.cpu.runCut = done < run.instructions;
     return pc;
   }
@@ -355,6 +365,17 @@ inline const uint8_t* careful_step(Machine& m, const uint8_t* pc) {
   return pc;
 }
 
+// The window follows from CS, the two bank pointers and the image (which
+// changes only with a reset): with none of them changed and codeBase on the
+// window, working it out again would change nothing (asked at every slice
+// and every far transfer).
+inline bool code_window_holds(const Machine& m) {
+  const uint32_t bank = m.cpu.I.sregs[CS] >> 12;
+  return m.cpu.codeWindow && m.cpu.codeBase == reinterpret_cast<uintptr_t>(m.cpu.codeWindow) &&
+         m.cpu.windowSegment == m.cpu.I.sregs[CS] && m.cpu.windowBanks[0] == m.romMap[bank] &&
+         m.cpu.windowBanks[1] == m.romMap[(bank + 1) & 15];
+}
+
 // codeBase moves: the queue's refill point and the noted instruction starts,
 // which carry its low half, move with it.
 void move_code_base(Machine& m, uintptr_t base) {
@@ -419,20 +440,14 @@ uint32_t contiguous_code_bytes(const Machine& m, uint32_t bank, uint32_t offset)
 }  // namespace
 
 void nec_refreshCodeWindow(Machine& m) {
-  const uint32_t base = seg_base(m, CS);
-  const uint32_t bank = base >> 16;
-  const uint32_t offset = base & 0xFFFF;
-  // The window follows from CS, the two bank pointers and the image (which
-  // changes only with a reset): with none of them changed and codeBase on
-  // the window, everything below would come out as it is (this runs at
-  // every slice and every far transfer).
-  const uint8_t* const banks[2] = {m.romMap[bank], m.romMap[(bank + 1) & 15]};
-  if (m.cpu.codeWindow && m.cpu.codeBase == reinterpret_cast<uintptr_t>(m.cpu.codeWindow) &&
-      m.cpu.windowSegment == m.cpu.I.sregs[CS] && m.cpu.windowBanks[0] == banks[0] &&
-      m.cpu.windowBanks[1] == banks[1]) {
+  if (code_window_holds(m)) {
     m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
     return;
   }
+  const uint32_t base = seg_base(m, CS);
+  const uint32_t bank = base >> 16;
+  const uint32_t offset = base & 0xFFFF;
+  const uint8_t* const banks[2] = {m.romMap[bank], m.romMap[(bank + 1) & 15]};
   m.cpu.windowSegment = m.cpu.I.sregs[CS];
   m.cpu.windowBanks[0] = banks[0];
   m.cpu.windowBanks[1] = banks[1];
@@ -527,7 +542,11 @@ int nec_execute(Machine& m, int cycles) {
   m.cpu.parkedCycles = 0;
   // The machine may have loaded a state or rebuilt its bank table since the
   // last slice.
-  nec_refreshCodeWindow(m);
+  if (code_window_holds(m)) [[likely]] {
+    m.cpu.fastLimit = m.cpu.codeBase + m.cpu.windowFastEnd;
+  } else {
+    nec_refreshCodeWindow(m);
+  }
   // The slice starts where the last one cut a straight run short: the run
   // from here is looked up.
   if (m.cpu.runCut) [[unlikely]] {
