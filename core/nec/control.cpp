@@ -390,7 +390,42 @@ const uint8_t* i_hlt(Machine& m, const uint8_t* pc) {
   return pc;
 }
 
-// The form tables of this file's handlers, for straight runs (run_step.h).
-const std::array<GroupForm, 256>* control_forms_of(uint8_t op) {
-  return op == 0xFF ? &GROUP5 : nullptr;  // group 5
+namespace {
+
+// The steps of the form tables above, by ModRM byte (run_step.h).
+constexpr std::array<NecRunStepFunction*, 256> GROUP5_RUN_STEPS = run_forms_by_modrm<Group5Forms>();
+
+}  // namespace
+
+// The steps of this file's instructions in a straight run (run_step.h).
+NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool notesPrevious) {
+  switch (op) {
+    case 0x70: return run_check_step<i_jo>;  // JO rel8
+    case 0x71: return run_check_step<i_jno>;  // JNO rel8
+    case 0x72: return run_check_step<i_jc>;  // JC (JB) rel8
+    case 0x73: return run_check_step<i_jnc>;  // JNC (JAE) rel8
+    case 0x74: return run_check_step<i_jz>;  // JZ rel8
+    case 0x75: return run_check_step<i_jnz>;  // JNZ rel8
+    case 0x76: return run_check_step<i_jce>;  // JBE (CF or ZF) rel8
+    case 0x77: return run_check_step<i_jnce>;  // JA (not CF and not ZF) rel8
+    case 0x78: return run_check_step<i_js>;  // JS rel8
+    case 0x79: return run_check_step<i_jns>;  // JNS rel8
+    case 0x7A: return run_check_step<i_jp>;  // JP rel8
+    case 0x7B: return run_check_step<i_jnp>;  // JNP rel8
+    case 0x7C: return run_check_step<i_jl>;  // JL (SF differs from OF) rel8
+    case 0x7D: return run_check_step<i_jnl>;  // JNL (SF equals OF) rel8
+    case 0x7E: return run_check_step<i_jle>;  // JLE rel8
+    case 0x7F: return run_check_step<i_jnle>;  // JNLE rel8
+    case 0xC2: return run_check_step<i_ret_d16>;  // RET imm16
+    case 0xC3: return run_check_step<i_ret>;  // RET
+    case 0xE0: return run_check_step<i_loopne>;  // LOOPNE rel8
+    case 0xE1: return run_check_step<i_loope>;  // LOOPE rel8
+    case 0xE2: return run_check_step<i_loop>;  // LOOP rel8
+    case 0xE3: return run_check_step<i_jcxz>;  // JCXZ rel8
+    case 0xE8: return run_handler_step<i_call_d16>(notesPrevious);  // CALL rel16
+    case 0xE9: return run_handler_step<i_jmp_d16>(notesPrevious);  // JMP rel16
+    case 0xEB: return run_handler_step<i_jmp_d8>(notesPrevious);  // JMP rel8 (idle-loop shortcut)
+    case 0xFF: return GROUP5_RUN_STEPS[modrm];  // group 5: INC, DEC, CALL, CALL far, JMP, JMP far, PUSH r/m16, no-op (/7)
+    default: return nullptr;
+  }
 }

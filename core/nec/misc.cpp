@@ -579,15 +579,60 @@ const uint8_t* i_outdxax(Machine& m, const uint8_t* pc) {
   return out_to<cycles::IO_DX, true>(m, pc, m.cpu.I.regs[DX]);
 }
 
-// The form tables of this file's handlers, for straight runs (run_step.h).
-const std::array<GroupForm, 256>* misc_forms_of(uint8_t op) {
+namespace {
+
+// The steps of the form tables above, by ModRM byte (run_step.h).
+template <Mov kind>
+constexpr std::array<NecRunStepFunction*, 256> MOV_RUN_STEPS = run_forms_by_modrm<MovForms<kind>>();
+
+}  // namespace
+
+// The steps of this file's instructions in a straight run (run_step.h).
+NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious) {
   switch (op) {
-    case 0x88: return &MOV_FORMS<Mov::StoreByte>;      // MOV r/m8, r8
-    case 0x89: return &MOV_FORMS<Mov::StoreWord>;      // MOV r/m16, r16
-    case 0x8A: return &MOV_FORMS<Mov::LoadByte>;       // MOV r8, r/m8
-    case 0x8B: return &MOV_FORMS<Mov::LoadWord>;       // MOV r16, r/m16
-    case 0xC6: return &MOV_FORMS<Mov::ImmediateByte>;  // MOV r/m8, imm8
-    case 0xC7: return &MOV_FORMS<Mov::ImmediateWord>;  // MOV r/m16, imm16
+    case 0x86: return run_handler_step<i_xchg_br8>(notesPrevious);  // XCHG r/m8, r8
+    case 0x87: return run_handler_step<i_xchg_wr16>(notesPrevious);  // XCHG r/m16, r16
+    case 0x88: return MOV_RUN_STEPS<Mov::StoreByte>[modrm];  // MOV r/m8, r8
+    case 0x89: return MOV_RUN_STEPS<Mov::StoreWord>[modrm];  // MOV r/m16, r16
+    case 0x8A: return MOV_RUN_STEPS<Mov::LoadByte>[modrm];  // MOV r8, r/m8
+    case 0x8B: return MOV_RUN_STEPS<Mov::LoadWord>[modrm];  // MOV r16, r/m16
+    case 0x8C: return run_handler_step<i_mov_wsreg>(notesPrevious);  // MOV r/m16, sreg
+    case 0x8D: return run_handler_step<i_lea>(notesPrevious);  // LEA r16, m (mode 3: register-pair address)
+    case 0x91: return run_handler_step<i_xchg_axcx>(notesPrevious);  // XCHG AX, CX
+    case 0x92: return run_handler_step<i_xchg_axdx>(notesPrevious);  // XCHG AX, DX
+    case 0x93: return run_handler_step<i_xchg_axbx>(notesPrevious);  // XCHG AX, BX
+    case 0x94: return run_handler_step<i_xchg_axsp>(notesPrevious);  // XCHG AX, SP
+    case 0x95: return run_handler_step<i_xchg_axbp>(notesPrevious);  // XCHG AX, BP
+    case 0x96: return run_handler_step<i_xchg_axsi>(notesPrevious);  // XCHG AX, SI
+    case 0x97: return run_handler_step<i_xchg_axdi>(notesPrevious);  // XCHG AX, DI
+    case 0x98: return run_handler_step<i_cbw>(notesPrevious);  // CBW
+    case 0x99: return run_handler_step<i_cwd>(notesPrevious);  // CWD
+    case 0x9F: return run_handler_step<i_lahf>(notesPrevious);  // LAHF
+    case 0xA0: return run_handler_step<i_mov_aldisp>(notesPrevious);  // MOV AL, [addr16]
+    case 0xA1: return run_handler_step<i_mov_axdisp>(notesPrevious);  // MOV AX, [addr16]
+    case 0xA2: return run_handler_step<i_mov_dispal>(notesPrevious);  // MOV [addr16], AL
+    case 0xA3: return run_handler_step<i_mov_dispax>(notesPrevious);  // MOV [addr16], AX
+    case 0xB0: return run_handler_step<i_mov_ald8>(notesPrevious);  // MOV AL, imm8
+    case 0xB1: return run_handler_step<i_mov_cld8>(notesPrevious);  // MOV CL, imm8
+    case 0xB2: return run_handler_step<i_mov_dld8>(notesPrevious);  // MOV DL, imm8
+    case 0xB3: return run_handler_step<i_mov_bld8>(notesPrevious);  // MOV BL, imm8
+    case 0xB4: return run_handler_step<i_mov_ahd8>(notesPrevious);  // MOV AH, imm8
+    case 0xB5: return run_handler_step<i_mov_chd8>(notesPrevious);  // MOV CH, imm8
+    case 0xB6: return run_handler_step<i_mov_dhd8>(notesPrevious);  // MOV DH, imm8
+    case 0xB7: return run_handler_step<i_mov_bhd8>(notesPrevious);  // MOV BH, imm8
+    case 0xB8: return run_handler_step<i_mov_axd16>(notesPrevious);  // MOV AX, imm16
+    case 0xB9: return run_handler_step<i_mov_cxd16>(notesPrevious);  // MOV CX, imm16
+    case 0xBA: return run_handler_step<i_mov_dxd16>(notesPrevious);  // MOV DX, imm16
+    case 0xBB: return run_handler_step<i_mov_bxd16>(notesPrevious);  // MOV BX, imm16
+    case 0xBC: return run_handler_step<i_mov_spd16>(notesPrevious);  // MOV SP, imm16
+    case 0xBD: return run_handler_step<i_mov_bpd16>(notesPrevious);  // MOV BP, imm16
+    case 0xBE: return run_handler_step<i_mov_sid16>(notesPrevious);  // MOV SI, imm16
+    case 0xBF: return run_handler_step<i_mov_did16>(notesPrevious);  // MOV DI, imm16
+    case 0xC6: return MOV_RUN_STEPS<Mov::ImmediateByte>[modrm];  // MOV r/m8, imm8
+    case 0xC7: return MOV_RUN_STEPS<Mov::ImmediateWord>[modrm];  // MOV r/m16, imm16
+    case 0xD7: return run_handler_step<i_trans>(notesPrevious);  // XLAT
+    case 0xFC: return run_handler_step<i_cld>(notesPrevious);  // CLD
+    case 0xFD: return run_handler_step<i_std>(notesPrevious);  // STD
     default: return nullptr;
   }
 }

@@ -287,11 +287,19 @@ const uint8_t* i_f7pre(Machine& m, const uint8_t* pc) { return group3<16>(m, pc)
 const uint8_t* i_imul_d16(Machine& m, const uint8_t* pc) { return imul_immediate<false>(m, pc); }
 const uint8_t* i_imul_d8(Machine& m, const uint8_t* pc) { return imul_immediate<true>(m, pc); }
 
-// The form tables of this file's handlers, for straight runs (run_step.h).
-const std::array<GroupForm, 256>* muldiv_forms_of(uint8_t op) {
+namespace {
+
+// The steps of the form tables above, by ModRM byte (run_step.h).
+template <unsigned W>
+constexpr std::array<NecRunStepFunction*, 256> GROUP3_RUN_STEPS = run_forms_by_modrm<Group3Forms<W>>();
+
+}  // namespace
+
+// The steps of this file's instructions in a straight run (run_step.h).
+NecRunStepFunction* muldiv_run_step(uint8_t op, uint8_t modrm, bool) {
   switch (op) {
-    case 0xF6: return &GROUP3<8>;   // group 3 r/m8
-    case 0xF7: return &GROUP3<16>;  // group 3 r/m16
+    case 0xF6: return GROUP3_RUN_STEPS<8>[modrm];  // group 3: TEST imm, NOT, NEG, MUL, IMUL, DIV, IDIV on r/m8
+    case 0xF7: return GROUP3_RUN_STEPS<16>[modrm];  // group 3: the same on r/m16
     default: return nullptr;
   }
 }

@@ -109,13 +109,14 @@ struct NecRunEnd {
   int16_t exitSlack[QUEUE_SLACK_STATES];
 };
 inline constexpr uint32_t STRAIGHT_RUN_CUTS = 10;
-// One instruction of a run as the run calls it (run_step.h): the handler,
-// or for an instruction with a ModRM byte the handler's form for that byte,
-// and the pointer it takes (after the opcode, or after the ModRM byte).
+// One instruction of a run as the run calls it (run_step.h): its threaded
+// form, which runs it and goes on with the next step's, and where it starts.
+struct NecRunStep;
 struct Machine;
+using NecRunStepFunction = const uint8_t*(Machine& m, const NecRunStep* step);
 struct NecRunStep {
-  const uint8_t* (*call)(Machine& m, const uint8_t* pc);
-  const uint8_t* pc;
+  NecRunStepFunction* call;
+  const uint8_t* start;
 };
 // At most this many instructions make one run (its costs are learnt in a
 // local array).
@@ -131,7 +132,9 @@ struct alignas(64) NecStraightRun {
   // Evenly spread over the run, for a slice that ends inside it.
   NecRunEnd cuts[STRAIGHT_RUN_CUTS];
   NecRunCheck checks[STRAIGHT_RUN_CHECKS];
-  NecRunStep steps[STRAIGHT_RUN_MOST];
+  // Its instructions, and after the last an end that returns where the
+  // path goes on (a cut puts one in for the time it runs).
+  NecRunStep steps[STRAIGHT_RUN_MOST + 1];
 };
 inline constexpr uint32_t STRAIGHT_RUN_SLOTS = 1024;
 
@@ -197,6 +200,11 @@ struct NecProcessor {
   // A slice ended inside a straight run: the next looks for one where it
   // starts.
   bool runCut;
+  // Set by a check point of a run that went elsewhere than the run's path
+  // (run_step.h): the step, and the cycle count before it. Only a memo
+  // while a run runs: no state.
+  const NecRunStep* runLeftAt;
+  int32_t runLeftBefore;
   // The last place looked up where no run starts (a short loop's head,
   // met again at once).
   const uint8_t* noRunAt;

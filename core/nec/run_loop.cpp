@@ -11,6 +11,7 @@
 #include "core/nec/opcode_table.h"
 #include "core/nec/port_access.h"
 #include "core/nec/registers.h"
+#include "core/nec/run_step.h"
 #include "core/nec/straight_run.h"
 #include "core/nec/trace.h"
 #include "core/ws/scanline.h"
@@ -155,30 +156,6 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   return p;
 }
 
-// The next count instructions from pc, back to back, by their steps from
-// step on; decode.previous holds the start of the one before pc. Their
-// handlers read only the previous instruction's start (the address
-// interlock), so that alone is noted, two instructions a round so that the
-// compiler need not copy pc for it.
-inline const uint8_t* back_to_back(Machine& m, const uint8_t* pc, const NecRunStep*& step,
-                                   uint32_t count) {
-  const NecRunStep* s = step;
-  for (; count >= 2; count -= 2, s += 2) {
-    const uint8_t* const next = s[0].call(m, s[0].pc);
-    m.cpu.decode.previous = code_address(pc);
-    pc = s[1].call(m, s[1].pc);
-    m.cpu.decode.previous = code_address(next);
-  }
-  if (count != 0) {
-    const uint8_t* const next = s->call(m, s->pc);
-    m.cpu.decode.previous = code_address(pc);
-    pc = next;
-    ++s;
-  }
-  step = s;
-  return pc;
-}
-
 // A check point went elsewhere than the run's path: everything is put as
 // one instruction at a time would have left it after the check point (next:
 // where it went, before: the cycle count before it, stall: the waits
@@ -205,30 +182,29 @@ inline const uint8_t* back_to_back(Machine& m, const uint8_t* pc, const NecRunSt
 // The run's instructions from pc up to end, back to back, with the queue's
 // waits up to there already charged (left: the cycle count then, stall: the
 // waits after the first instruction's) and slack the slack at pc: to end,
-// or to just after a check point that left the path.
-inline const uint8_t* run_back_to_back(Machine& m, const NecStraightRun& run,
-                                       const NecRunEnd& end, const uint8_t* pc, int32_t left,
-                                       uint32_t slack) {
+// or to just after a check point that left the path. The steps run from
+// the first to end's, which for a cut is an end put in for the time.
+inline const uint8_t* run_back_to_back(Machine& m, NecStraightRun& run, const NecRunEnd& end,
+                                       const uint8_t* pc, int32_t left, uint32_t slack) {
   m.cpu.ICount = left;
   m.cpu.decode.previous = m.cpu.decode.current;
-  const NecRunStep* step = run.steps;
-  const NecRunCheck* const checksEnd = run.checks + end.checks;
-  for (const NecRunCheck* check = run.checks; check != checksEnd; ++check) {
-    pc = back_to_back(m, pc, step, check->lead);
-    const int32_t before = m.cpu.ICount;
-    const uint8_t* const next = step->call(m, step->pc);
-    ++step;
-    if (next != check->next) [[unlikely]] {
-      return leave_straight_run(m, *check, next, before, end.stall[slack], slack);
-    }
-    m.cpu.decode.previous = code_address(pc);
-    pc = next;
+  m.cpu.runLeftAt = nullptr;
+  NecRunStep& stop = run.steps[end.instructions];
+  NecRunStepFunction* const goesOn = stop.call;
+  stop.call = end_of_run;
+  pc = run.steps[0].call(m, run.steps);
+  stop.call = goesOn;
+  if (const NecRunStep* const leftAt = m.cpu.runLeftAt) [[unlikely]] {
+    // The one before the check point, as one instruction at a time notes it.
+    if (leftAt != run.steps) m.cpu.decode.previous = code_address(leftAt[-1].start);
+    const NecRunCheck* check = run.checks;
+    while (check->at != leftAt->start) ++check;
+    return leave_straight_run(m, *check, pc, m.cpu.runLeftBefore, end.stall[slack], slack);
   }
-  pc = back_to_back(m, pc, step, end.tail);
   assert(pc == end.at);
   assert(m.cpu.ICount == left - end.cycles);
-  // The next instruction notes this as the one before it (previous is
-  // noted afresh before anything reads it).
+  // The next instruction notes this as the one before it.
+  m.cpu.decode.previous = code_address(end.last);
   m.cpu.decode.current =
       end.lastTransfers ? NO_INSTRUCTION + code_base_low(m) : code_address(end.last);
   m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) +
@@ -242,7 +218,7 @@ inline const uint8_t* run_back_to_back(Machine& m, const NecStraightRun& run,
 // and the rest one instruction at a time up to the slice's end (the next
 // slice looks for a run where this one stopped). Where a check point
 // leaves the path, the run ends after it.
-inline const uint8_t* straight_run(Machine& m, const NecStraightRun& run, const uint8_t* pc) {
+inline const uint8_t* straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc) {
   const int32_t count = m.cpu.ICount;
   const uint32_t word = code_address(pc) & ~uint32_t{1};
   int32_t slack = static_cast<int32_t>(m.cpu.fetch.origin - word) - count;

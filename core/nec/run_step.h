@@ -1,22 +1,104 @@
-// How a straight run (straight_run.h) calls its instructions. One at a
-// time, an instruction with a ModRM byte goes from its opcode's handler to
-// the form for that byte through a table (modrm.h); a run, whose bytes
-// never change, looks the form up once, when it is learnt, and calls it
-// straight away (three host instructions and an indirect jump fewer each).
+// Run steps: a straight run's instructions (straight_run.h) as threaded
+// code. A run's bytes never change, so when it is learnt each of its
+// instructions gets the step that runs exactly that instruction: its
+// handler, or for an instruction with a ModRM byte the handler's form for
+// that byte (modrm.h), inlined into a function that then calls the next
+// step's as its tail call. The run loop calls the first step; the steps
+// run through to the end step, which returns where the path goes on.
+//
+// Along a run this saves, per instruction, the opcode dispatch, the jump on
+// the ModRM byte, the run loop's count and note, and a call and return.
+// The handler bodies are the same code as one instruction at a time: they
+// charge their own cycles (in a run these are fixed, and learnt), and read
+// the instruction before theirs for the address interlock, which a step
+// with such an operand notes first (the step before it starts it).
+//
+// A check point's step compares where its instruction went with the
+// path's next step, and where it went elsewhere returns at once, with the
+// step and the cycle count before it noted for the run loop.
+//
+// The chain of tail calls is at most a run long, so a compiler that made a
+// real call of one would cost stack, never correctness.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "core/nec/fetch.h"
 #include "core/nec/modrm.h"
 #include "core/ws/machine.h"
 
-// The step for the instruction at start.
-NecRunStep run_step_of(const uint8_t* start);
+inline const uint8_t* run_next_step(Machine& m, const NecRunStep* step) {
+  return step[1].call(m, step + 1);
+}
 
-// Each handler file's tables of forms by ModRM byte, for the opcodes whose
-// handler goes through one; null for any other opcode.
-const std::array<GroupForm, 256>* alu_forms_of(uint8_t op);
-const std::array<GroupForm, 256>* control_forms_of(uint8_t op);
-const std::array<GroupForm, 256>* misc_forms_of(uint8_t op);
-const std::array<GroupForm, 256>* muldiv_forms_of(uint8_t op);
-const std::array<GroupForm, 256>* shifts_forms_of(uint8_t op);
+using NecStepHandler = const uint8_t* (*)(Machine&, const uint8_t*);
+
+// An instruction by its handler, which takes pc after the opcode. One with
+// an address interlock notes the instruction before it first; the first
+// step of a run has the one before noted by the run loop, and never notes.
+template <NecStepHandler handler, bool notesPrevious>
+const uint8_t* run_plain_step(Machine& m, const NecRunStep* step) {
+  if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
+  handler(m, step->start + 1);
+  return run_next_step(m, step);
+}
+template <NecStepHandler handler>
+NecRunStepFunction* run_handler_step(bool notesPrevious) {
+  return notesPrevious ? run_plain_step<handler, true> : run_plain_step<handler, false>;
+}
+
+// A check point (a conditional jump, a loop, a return): goes on only where
+// the path does.
+template <NecStepHandler handler>
+const uint8_t* run_check_step(Machine& m, const NecRunStep* step) {
+  const int32_t before = m.cpu.ICount;
+  const uint8_t* const next = handler(m, step->start + 1);
+  if (next != step[1].start) [[unlikely]] {
+    m.cpu.runLeftAt = step;
+    m.cpu.runLeftBefore = before;
+    return next;
+  }
+  return run_next_step(m, step);
+}
+
+// An instruction with a ModRM byte by its form for that byte, which takes
+// pc after the ModRM byte; one with an address interlock notes as
+// run_plain_step does (the run's first takes no such step).
+template <GroupForm form, bool notesPrevious>
+const uint8_t* run_form_step(Machine& m, const NecRunStep* step) {
+  if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
+  form(m, step->start + 2);
+  return run_next_step(m, step);
+}
+
+// The run steps of a family of handler forms (modrm.h), by ModRM byte.
+template <class Forms, size_t... modrm>
+constexpr std::array<NecRunStepFunction*, sizeof...(modrm)> run_forms_table(
+    std::index_sequence<modrm...>) {
+  return {run_form_step<form_entry<Forms::template form<modrm>()>,
+                        modrm < 0xC0 && one_register_ea(static_cast<uint8_t>(modrm))>...};
+}
+template <class Forms>
+constexpr std::array<NecRunStepFunction*, 256> run_forms_by_modrm() {
+  return run_forms_table<Forms>(std::make_index_sequence<256>());
+}
+
+// The step for the instruction at start, the run's first or not: its own
+// step where its handler's file has one, else one that calls its handler
+// through the opcode table.
+NecRunStepFunction* run_step_of(const uint8_t* start, bool first);
+// The end of a run (or of a cut): returns where the path goes on.
+NecRunStepFunction end_of_run;
+
+// Each handler file's steps for an opcode (with its ModRM byte where the
+// handler goes on to a form by it): null where it has none. notesPrevious:
+// the instruction has an address interlock and is not the run's first.
+NecRunStepFunction* alu_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
+NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
+NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
+NecRunStepFunction* muldiv_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
+NecRunStepFunction* shifts_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
+NecRunStepFunction* stack_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
+NecRunStepFunction* strings_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);

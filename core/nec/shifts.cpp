@@ -194,15 +194,23 @@ const uint8_t* i_rotshft_wd8(Machine& m, const uint8_t* pc) {
   return rotshft<16, Count::ByImmediate>(m, pc);
 }
 
-// The form tables of this file's handlers, for straight runs (run_step.h).
-const std::array<GroupForm, 256>* shifts_forms_of(uint8_t op) {
+namespace {
+
+// The steps of the form tables above, by ModRM byte (run_step.h).
+template <unsigned W, Count count>
+constexpr std::array<NecRunStepFunction*, 256> SHIFT_RUN_STEPS = run_forms_by_modrm<ShiftForms<W, count>>();
+
+}  // namespace
+
+// The steps of this file's instructions in a straight run (run_step.h).
+NecRunStepFunction* shifts_run_step(uint8_t op, uint8_t modrm, bool) {
   switch (op) {
-    case 0xC0: return &SHIFT_GROUP<8, Count::ByImmediate>;   // shift r/m8, imm8
-    case 0xC1: return &SHIFT_GROUP<16, Count::ByImmediate>;  // shift r/m16, imm8
-    case 0xD0: return &SHIFT_GROUP<8, Count::One>;           // shift r/m8, 1
-    case 0xD1: return &SHIFT_GROUP<16, Count::One>;          // shift r/m16, 1
-    case 0xD2: return &SHIFT_GROUP<8, Count::ByCl>;          // shift r/m8, CL
-    case 0xD3: return &SHIFT_GROUP<16, Count::ByCl>;         // shift r/m16, CL
+    case 0xC0: return SHIFT_RUN_STEPS<8, Count::ByImmediate>[modrm];  // group 2: shift/rotate r/m8, imm8
+    case 0xC1: return SHIFT_RUN_STEPS<16, Count::ByImmediate>[modrm];  // group 2: shift/rotate r/m16, imm8
+    case 0xD0: return SHIFT_RUN_STEPS<8, Count::One>[modrm];  // group 2: shift/rotate r/m8, 1
+    case 0xD1: return SHIFT_RUN_STEPS<16, Count::One>[modrm];  // group 2: shift/rotate r/m16, 1
+    case 0xD2: return SHIFT_RUN_STEPS<8, Count::ByCl>[modrm];  // group 2: shift/rotate r/m8, CL
+    case 0xD3: return SHIFT_RUN_STEPS<16, Count::ByCl>[modrm];  // group 2: shift/rotate r/m16, CL
     default: return nullptr;
   }
 }

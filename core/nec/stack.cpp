@@ -4,6 +4,7 @@
 #include "core/nec/interrupt_shadow.h"
 #include "core/nec/modrm.h"
 #include "core/ws/scanline.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -220,4 +221,27 @@ const uint8_t* i_leave(Machine& m, const uint8_t* pc) {
   m.cpu.I.regs[BP] = stack_read(m, oldBp);
   m.cpu.ICount -= cycles::LEAVE;
   return pc;
+}
+
+// The steps of this file's instructions in a straight run (run_step.h).
+NecRunStepFunction* stack_run_step(uint8_t op, uint8_t, bool notesPrevious) {
+  switch (op) {
+    case 0x50: return run_handler_step<i_push_ax>(notesPrevious);  // PUSH AX
+    case 0x51: return run_handler_step<i_push_cx>(notesPrevious);  // PUSH CX
+    case 0x52: return run_handler_step<i_push_dx>(notesPrevious);  // PUSH DX
+    case 0x53: return run_handler_step<i_push_bx>(notesPrevious);  // PUSH BX
+    case 0x54: return run_handler_step<i_push_sp>(notesPrevious);  // PUSH SP
+    case 0x55: return run_handler_step<i_push_bp>(notesPrevious);  // PUSH BP
+    case 0x56: return run_handler_step<i_push_si>(notesPrevious);  // PUSH SI
+    case 0x57: return run_handler_step<i_push_di>(notesPrevious);  // PUSH DI
+    case 0x58: return run_handler_step<i_pop_ax>(notesPrevious);  // POP AX
+    case 0x59: return run_handler_step<i_pop_cx>(notesPrevious);  // POP CX
+    case 0x5A: return run_handler_step<i_pop_dx>(notesPrevious);  // POP DX
+    case 0x5B: return run_handler_step<i_pop_bx>(notesPrevious);  // POP BX
+    case 0x5C: return run_handler_step<i_pop_sp>(notesPrevious);  // POP SP
+    case 0x5D: return run_handler_step<i_pop_bp>(notesPrevious);  // POP BP
+    case 0x5E: return run_handler_step<i_pop_si>(notesPrevious);  // POP SI
+    case 0x5F: return run_handler_step<i_pop_di>(notesPrevious);  // POP DI
+    default: return nullptr;
+  }
 }

@@ -10,6 +10,7 @@
 #include "core/nec/port_access.h"
 #include "core/nec/prefix.h"
 #include "core/ws/ports.h"
+#include "core/nec/run_step.h"
 
 namespace {
 
@@ -398,3 +399,20 @@ const uint8_t* i_scasw(Machine& m, const uint8_t* pc) { return single<Str::Scas,
 
 const uint8_t* i_repne(Machine& m, const uint8_t* pc) { return repeat_prefix<Rep::Ne>(m, pc); }
 const uint8_t* i_repe(Machine& m, const uint8_t* pc) { return repeat_prefix<Rep::E>(m, pc); }
+
+// The steps of this file's instructions in a straight run (run_step.h).
+NecRunStepFunction* strings_run_step(uint8_t op, uint8_t, bool notesPrevious) {
+  switch (op) {
+    case 0xA4: return run_handler_step<i_movsb>(notesPrevious);  // MOVSB
+    case 0xA5: return run_handler_step<i_movsw>(notesPrevious);  // MOVSW
+    case 0xA6: return run_handler_step<i_cmpsb>(notesPrevious);  // CMPSB
+    case 0xA7: return run_handler_step<i_cmpsw>(notesPrevious);  // CMPSW
+    case 0xAA: return run_handler_step<i_stosb>(notesPrevious);  // STOSB
+    case 0xAB: return run_handler_step<i_stosw>(notesPrevious);  // STOSW
+    case 0xAC: return run_handler_step<i_lodsb>(notesPrevious);  // LODSB
+    case 0xAD: return run_handler_step<i_lodsw>(notesPrevious);  // LODSW
+    case 0xAE: return run_handler_step<i_scasb>(notesPrevious);  // SCASB
+    case 0xAF: return run_handler_step<i_scasw>(notesPrevious);  // SCASW
+    default: return nullptr;
+  }
+}
