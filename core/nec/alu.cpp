@@ -556,77 +556,77 @@ NecRunStepFunction* alu_run_step(uint8_t op, uint8_t modrm, bool notesPrevious) 
     case 0x01: return ALU_RUN_STEPS<AluOp::Add, Encoding::ToRmWord>[modrm];  // ADD r/m16, r16
     case 0x02: return ALU_RUN_STEPS<AluOp::Add, Encoding::ToRegByte>[modrm];  // ADD r8, r/m8
     case 0x03: return ALU_RUN_STEPS<AluOp::Add, Encoding::ToRegWord>[modrm];  // ADD r16, r/m16
-    case 0x04: return run_handler_step<i_add_ald8>(notesPrevious);  // ADD AL, imm8
-    case 0x05: return run_handler_step<i_add_axd16>(notesPrevious);  // ADD AX, imm16
+    case 0x04: return run_handler_step<i_add_ald8, false>(notesPrevious);  // ADD AL, imm8
+    case 0x05: return run_handler_step<i_add_axd16, false>(notesPrevious);  // ADD AX, imm16
     case 0x08: return ALU_RUN_STEPS<AluOp::Or, Encoding::ToRmByte>[modrm];  // OR r/m8, r8
     case 0x09: return ALU_RUN_STEPS<AluOp::Or, Encoding::ToRmWord>[modrm];  // OR r/m16, r16
     case 0x0A: return ALU_RUN_STEPS<AluOp::Or, Encoding::ToRegByte>[modrm];  // OR r8, r/m8
     case 0x0B: return ALU_RUN_STEPS<AluOp::Or, Encoding::ToRegWord>[modrm];  // OR r16, r/m16
-    case 0x0C: return run_handler_step<i_or_ald8>(notesPrevious);  // OR AL, imm8
-    case 0x0D: return run_handler_step<i_or_axd16>(notesPrevious);  // OR AX, imm16
+    case 0x0C: return run_handler_step<i_or_ald8, false>(notesPrevious);  // OR AL, imm8
+    case 0x0D: return run_handler_step<i_or_axd16, false>(notesPrevious);  // OR AX, imm16
     case 0x10: return ALU_RUN_STEPS<AluOp::Adc, Encoding::ToRmByte>[modrm];  // ADC r/m8, r8
     case 0x11: return ALU_RUN_STEPS<AluOp::Adc, Encoding::ToRmWord>[modrm];  // ADC r/m16, r16
     case 0x12: return ALU_RUN_STEPS<AluOp::Adc, Encoding::ToRegByte>[modrm];  // ADC r8, r/m8
     case 0x13: return ALU_RUN_STEPS<AluOp::Adc, Encoding::ToRegWord>[modrm];  // ADC r16, r/m16
-    case 0x14: return run_handler_step<i_adc_ald8>(notesPrevious);  // ADC AL, imm8
-    case 0x15: return run_handler_step<i_adc_axd16>(notesPrevious);  // ADC AX, imm16
+    case 0x14: return run_handler_step<i_adc_ald8, false>(notesPrevious);  // ADC AL, imm8
+    case 0x15: return run_handler_step<i_adc_axd16, false>(notesPrevious);  // ADC AX, imm16
     case 0x18: return ALU_RUN_STEPS<AluOp::Sbb, Encoding::ToRmByte>[modrm];  // SBB r/m8, r8
     case 0x19: return ALU_RUN_STEPS<AluOp::Sbb, Encoding::ToRmWord>[modrm];  // SBB r/m16, r16
     case 0x1A: return ALU_RUN_STEPS<AluOp::Sbb, Encoding::ToRegByte>[modrm];  // SBB r8, r/m8
     case 0x1B: return ALU_RUN_STEPS<AluOp::Sbb, Encoding::ToRegWord>[modrm];  // SBB r16, r/m16
-    case 0x1C: return run_handler_step<i_sbb_ald8>(notesPrevious);  // SBB AL, imm8
-    case 0x1D: return run_handler_step<i_sbb_axd16>(notesPrevious);  // SBB AX, imm16
+    case 0x1C: return run_handler_step<i_sbb_ald8, false>(notesPrevious);  // SBB AL, imm8
+    case 0x1D: return run_handler_step<i_sbb_axd16, false>(notesPrevious);  // SBB AX, imm16
     case 0x20: return ALU_RUN_STEPS<AluOp::And, Encoding::ToRmByte>[modrm];  // AND r/m8, r8
     case 0x21: return ALU_RUN_STEPS<AluOp::And, Encoding::ToRmWord>[modrm];  // AND r/m16, r16
     case 0x22: return ALU_RUN_STEPS<AluOp::And, Encoding::ToRegByte>[modrm];  // AND r8, r/m8
     case 0x23: return ALU_RUN_STEPS<AluOp::And, Encoding::ToRegWord>[modrm];  // AND r16, r/m16
-    case 0x24: return run_handler_step<i_and_ald8>(notesPrevious);  // AND AL, imm8
-    case 0x25: return run_handler_step<i_and_axd16>(notesPrevious);  // AND AX, imm16
+    case 0x24: return run_handler_step<i_and_ald8, false>(notesPrevious);  // AND AL, imm8
+    case 0x25: return run_handler_step<i_and_axd16, false>(notesPrevious);  // AND AX, imm16
     case 0x28: return ALU_RUN_STEPS<AluOp::Sub, Encoding::ToRmByte>[modrm];  // SUB r/m8, r8
     case 0x29: return ALU_RUN_STEPS<AluOp::Sub, Encoding::ToRmWord>[modrm];  // SUB r/m16, r16
     case 0x2A: return ALU_RUN_STEPS<AluOp::Sub, Encoding::ToRegByte>[modrm];  // SUB r8, r/m8
     case 0x2B: return ALU_RUN_STEPS<AluOp::Sub, Encoding::ToRegWord>[modrm];  // SUB r16, r/m16
-    case 0x2C: return run_handler_step<i_sub_ald8>(notesPrevious);  // SUB AL, imm8
-    case 0x2D: return run_handler_step<i_sub_axd16>(notesPrevious);  // SUB AX, imm16
+    case 0x2C: return run_handler_step<i_sub_ald8, false>(notesPrevious);  // SUB AL, imm8
+    case 0x2D: return run_handler_step<i_sub_axd16, false>(notesPrevious);  // SUB AX, imm16
     case 0x30: return ALU_RUN_STEPS<AluOp::Xor, Encoding::ToRmByte>[modrm];  // XOR r/m8, r8
     case 0x31: return ALU_RUN_STEPS<AluOp::Xor, Encoding::ToRmWord>[modrm];  // XOR r/m16, r16
     case 0x32: return ALU_RUN_STEPS<AluOp::Xor, Encoding::ToRegByte>[modrm];  // XOR r8, r/m8
     case 0x33: return ALU_RUN_STEPS<AluOp::Xor, Encoding::ToRegWord>[modrm];  // XOR r16, r/m16
-    case 0x34: return run_handler_step<i_xor_ald8>(notesPrevious);  // XOR AL, imm8
-    case 0x35: return run_handler_step<i_xor_axd16>(notesPrevious);  // XOR AX, imm16
+    case 0x34: return run_handler_step<i_xor_ald8, false>(notesPrevious);  // XOR AL, imm8
+    case 0x35: return run_handler_step<i_xor_axd16, false>(notesPrevious);  // XOR AX, imm16
     case 0x38: return ALU_RUN_STEPS<AluOp::Cmp, Encoding::ToRmByte>[modrm];  // CMP r/m8, r8
     case 0x39: return ALU_RUN_STEPS<AluOp::Cmp, Encoding::ToRmWord>[modrm];  // CMP r/m16, r16
     case 0x3A: return ALU_RUN_STEPS<AluOp::Cmp, Encoding::ToRegByte>[modrm];  // CMP r8, r/m8
     case 0x3B: return ALU_RUN_STEPS<AluOp::Cmp, Encoding::ToRegWord>[modrm];  // CMP r16, r/m16
-    case 0x3C: return run_handler_step<i_cmp_ald8>(notesPrevious);  // CMP AL, imm8
-    case 0x3D: return run_handler_step<i_cmp_axd16>(notesPrevious);  // CMP AX, imm16
-    case 0x40: return run_handler_step<i_inc_ax>(notesPrevious);  // INC AX
-    case 0x41: return run_handler_step<i_inc_cx>(notesPrevious);  // INC CX
-    case 0x42: return run_handler_step<i_inc_dx>(notesPrevious);  // INC DX
-    case 0x43: return run_handler_step<i_inc_bx>(notesPrevious);  // INC BX
-    case 0x44: return run_handler_step<i_inc_sp>(notesPrevious);  // INC SP
-    case 0x45: return run_handler_step<i_inc_bp>(notesPrevious);  // INC BP
-    case 0x46: return run_handler_step<i_inc_si>(notesPrevious);  // INC SI
-    case 0x47: return run_handler_step<i_inc_di>(notesPrevious);  // INC DI
-    case 0x48: return run_handler_step<i_dec_ax>(notesPrevious);  // DEC AX
-    case 0x49: return run_handler_step<i_dec_cx>(notesPrevious);  // DEC CX
-    case 0x4A: return run_handler_step<i_dec_dx>(notesPrevious);  // DEC DX
-    case 0x4B: return run_handler_step<i_dec_bx>(notesPrevious);  // DEC BX
-    case 0x4C: return run_handler_step<i_dec_sp>(notesPrevious);  // DEC SP
-    case 0x4D: return run_handler_step<i_dec_bp>(notesPrevious);  // DEC BP
-    case 0x4E: return run_handler_step<i_dec_si>(notesPrevious);  // DEC SI
-    case 0x4F: return run_handler_step<i_dec_di>(notesPrevious);  // DEC DI
+    case 0x3C: return run_handler_step<i_cmp_ald8, false>(notesPrevious);  // CMP AL, imm8
+    case 0x3D: return run_handler_step<i_cmp_axd16, false>(notesPrevious);  // CMP AX, imm16
+    case 0x40: return run_handler_step<i_inc_ax, false>(notesPrevious);  // INC AX
+    case 0x41: return run_handler_step<i_inc_cx, false>(notesPrevious);  // INC CX
+    case 0x42: return run_handler_step<i_inc_dx, false>(notesPrevious);  // INC DX
+    case 0x43: return run_handler_step<i_inc_bx, false>(notesPrevious);  // INC BX
+    case 0x44: return run_handler_step<i_inc_sp, false>(notesPrevious);  // INC SP
+    case 0x45: return run_handler_step<i_inc_bp, false>(notesPrevious);  // INC BP
+    case 0x46: return run_handler_step<i_inc_si, false>(notesPrevious);  // INC SI
+    case 0x47: return run_handler_step<i_inc_di, false>(notesPrevious);  // INC DI
+    case 0x48: return run_handler_step<i_dec_ax, false>(notesPrevious);  // DEC AX
+    case 0x49: return run_handler_step<i_dec_cx, false>(notesPrevious);  // DEC CX
+    case 0x4A: return run_handler_step<i_dec_dx, false>(notesPrevious);  // DEC DX
+    case 0x4B: return run_handler_step<i_dec_bx, false>(notesPrevious);  // DEC BX
+    case 0x4C: return run_handler_step<i_dec_sp, false>(notesPrevious);  // DEC SP
+    case 0x4D: return run_handler_step<i_dec_bp, false>(notesPrevious);  // DEC BP
+    case 0x4E: return run_handler_step<i_dec_si, false>(notesPrevious);  // DEC SI
+    case 0x4F: return run_handler_step<i_dec_di, false>(notesPrevious);  // DEC DI
     case 0x80: return GROUP1_RUN_STEPS<8, false>[modrm];  // group 1: op r/m8, imm8
     case 0x81: return GROUP1_RUN_STEPS<16, false>[modrm];  // group 1: op r/m16, imm16
     case 0x82: return GROUP1_RUN_STEPS<8, false>[modrm];  // group 1: op r/m8, imm8 (as 0x80)
     case 0x83: return GROUP1_RUN_STEPS<16, true>[modrm];  // group 1: op r/m16, imm8 sign-extended
     case 0x84: return run_handler_step<i_test_br8>(notesPrevious);  // TEST r/m8, r8
     case 0x85: return run_handler_step<i_test_wr16>(notesPrevious);  // TEST r/m16, r16
-    case 0xA8: return run_handler_step<i_test_ald8>(notesPrevious);  // TEST AL, imm8
-    case 0xA9: return run_handler_step<i_test_axd16>(notesPrevious);  // TEST AX, imm16
-    case 0xF5: return run_handler_step<i_cmc>(notesPrevious);  // CMC
-    case 0xF8: return run_handler_step<i_clc>(notesPrevious);  // CLC
-    case 0xF9: return run_handler_step<i_stc>(notesPrevious);  // STC
+    case 0xA8: return run_handler_step<i_test_ald8, false>(notesPrevious);  // TEST AL, imm8
+    case 0xA9: return run_handler_step<i_test_axd16, false>(notesPrevious);  // TEST AX, imm16
+    case 0xF5: return run_handler_step<i_cmc, false>(notesPrevious);  // CMC
+    case 0xF8: return run_handler_step<i_clc, false>(notesPrevious);  // CLC
+    case 0xF9: return run_handler_step<i_stc, false>(notesPrevious);  // STC
     case 0xFE: return GROUP4_RUN_STEPS[modrm];  // group 4: INC r/m8, DEC r/m8, /2-/6 as group 5 on r/m16, undefined (/7)
     default: return nullptr;
   }

@@ -57,39 +57,51 @@ constexpr int BREAKPOINT_VECTOR = 3;
 
 }  // namespace
 
-const uint8_t* i_jo(Machine& m, const uint8_t* pc) { return jump_if(m, pc, flag_of(m)); }
-const uint8_t* i_jno(Machine& m, const uint8_t* pc) { return jump_if(m, pc, !flag_of(m)); }
-const uint8_t* i_jc(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, m.cpu.I.carry_value != 0);
+namespace {
+
+// The sixteen conditions of the conditional jumps, by the opcode's low
+// four bits. JL and JNL test SF and OF only.
+template <uint8_t condition>
+inline bool condition_holds(Machine& m) {
+  static_assert(condition < 16);
+  switch (condition) {
+    case 0x0: return flag_of(m);                                   // JO
+    case 0x1: return !flag_of(m);                                  // JNO
+    case 0x2: return m.cpu.I.carry_value != 0;                     // JC
+    case 0x3: return m.cpu.I.carry_value == 0;                     // JNC
+    case 0x4: return flag_zf(m);                                   // JZ
+    case 0x5: return !flag_zf(m);                                  // JNZ
+    case 0x6: return m.cpu.I.carry_value != 0 || flag_zf(m);       // JCE (below or equal)
+    case 0x7: return m.cpu.I.carry_value == 0 && !flag_zf(m);      // JNCE (above)
+    case 0x8: return flag_sf(m);                                   // JS
+    case 0x9: return !flag_sf(m);                                  // JNS
+    case 0xA: return flag_pf(m);                                   // JP
+    case 0xB: return !flag_pf(m);                                  // JNP
+    case 0xC: return flag_sf(m) != flag_of(m);                     // JL
+    case 0xD: return flag_sf(m) == flag_of(m);                     // JNL
+    case 0xE: return flag_zf(m) || flag_sf(m) != flag_of(m);       // JLE
+    default: return !flag_zf(m) && flag_sf(m) == flag_of(m);       // JNLE
+  }
 }
-const uint8_t* i_jnc(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, m.cpu.I.carry_value == 0);
-}
-const uint8_t* i_jz(Machine& m, const uint8_t* pc) { return jump_if(m, pc, flag_zf(m)); }
-const uint8_t* i_jnz(Machine& m, const uint8_t* pc) { return jump_if(m, pc, !flag_zf(m)); }
-const uint8_t* i_jce(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, m.cpu.I.carry_value != 0 || flag_zf(m));
-}
-const uint8_t* i_jnce(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, m.cpu.I.carry_value == 0 && !flag_zf(m));
-}
-const uint8_t* i_js(Machine& m, const uint8_t* pc) { return jump_if(m, pc, flag_sf(m)); }
-const uint8_t* i_jns(Machine& m, const uint8_t* pc) { return jump_if(m, pc, !flag_sf(m)); }
-const uint8_t* i_jp(Machine& m, const uint8_t* pc) { return jump_if(m, pc, flag_pf(m)); }
-const uint8_t* i_jnp(Machine& m, const uint8_t* pc) { return jump_if(m, pc, !flag_pf(m)); }
-// JL and JNL test SF and OF only.
-const uint8_t* i_jl(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, flag_sf(m) != flag_of(m));
-}
-const uint8_t* i_jnl(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, flag_sf(m) == flag_of(m));
-}
-const uint8_t* i_jle(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, flag_zf(m) || flag_sf(m) != flag_of(m));
-}
-const uint8_t* i_jnle(Machine& m, const uint8_t* pc) {
-  return jump_if(m, pc, !flag_zf(m) && flag_sf(m) == flag_of(m));
-}
+
+}  // namespace
+
+const uint8_t* i_jo(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x0>(m)); }
+const uint8_t* i_jno(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x1>(m)); }
+const uint8_t* i_jc(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x2>(m)); }
+const uint8_t* i_jnc(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x3>(m)); }
+const uint8_t* i_jz(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x4>(m)); }
+const uint8_t* i_jnz(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x5>(m)); }
+const uint8_t* i_jce(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x6>(m)); }
+const uint8_t* i_jnce(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x7>(m)); }
+const uint8_t* i_js(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x8>(m)); }
+const uint8_t* i_jns(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0x9>(m)); }
+const uint8_t* i_jp(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0xA>(m)); }
+const uint8_t* i_jnp(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0xB>(m)); }
+const uint8_t* i_jl(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0xC>(m)); }
+const uint8_t* i_jnl(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0xD>(m)); }
+const uint8_t* i_jle(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0xE>(m)); }
+const uint8_t* i_jnle(Machine& m, const uint8_t* pc) { return jump_if(m, pc, condition_holds<0xF>(m)); }
 
 namespace {
 // A jump to itself is an idle loop waiting for an interrupt: the slice's
@@ -395,36 +407,76 @@ namespace {
 // The steps of the form tables above, by ModRM byte (run_step.h).
 constexpr std::array<NecRunStepFunction*, 256> GROUP5_RUN_STEPS = run_forms_by_modrm<Group5Forms>();
 
+// In a straight run a transfer of control has only its cycles and its
+// stack to see to: the queue's refill point and the noted instruction
+// starts after it are put right by the run's end, or by the check point
+// that leaves the run, and where it goes is the run's next step.
+template <uint8_t condition, bool taken>
+const uint8_t* run_jump_if_step(Machine& m, const NecRunStep* step) {
+  if (condition_holds<condition>(m) != taken) [[unlikely]] return run_check_through_table(m, step);
+  m.cpu.ICount -= taken ? cycles::JCC_TAKEN : cycles::JCC_NOT_TAKEN;
+  return run_next_step(m, step);
+}
+const uint8_t* run_jump_step(Machine& m, const NecRunStep* step) {
+  m.cpu.ICount -= cycles::JMP_NEAR;
+  return run_next_step(m, step);
+}
+// A call whose return address does not lie whole in RAM, SP already moved.
+[[gnu::noinline]] const uint8_t* run_call_elsewhere(Machine& m, const NecRunStep* step,
+                                                    uint16_t ip) {
+  stack_write_elsewhere(m, stack_base(m), m.cpu.I.regs[SP], ip);
+  m.cpu.ICount -= cycles::CALL_NEAR;
+  return run_next_step(m, step);
+}
+const uint8_t* run_call_step(Machine& m, const NecRunStep* step) {
+  const uint16_t ip = ip_of(m, step->start + 3);
+  const auto sp = static_cast<uint16_t>(m.cpu.I.regs[SP] - 2);
+  m.cpu.I.regs[SP] = sp;
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  if (!slot.inRam) [[unlikely]] return run_call_elsewhere(m, step, ip);
+  m.cpu.ICount -= cycles::CALL_NEAR;
+  store_stack_word(m, slot, ip);
+  return run_next_step(m, step);
+}
+// A return to where the run went when it was learnt; any other (or one
+// from a stack elsewhere than RAM) runs as one instruction would.
+const uint8_t* run_return_step(Machine& m, const NecRunStep* step) {
+  const uint16_t sp = m.cpu.I.regs[SP];
+  const StackSlot slot = stack_word_in_ram(m, sp);
+  if (slot.inRam && code_at(m, load_stack_word(m, slot)) == step[1].start) [[likely]] {
+    m.cpu.I.regs[SP] = static_cast<uint16_t>(sp + 2);
+    m.cpu.ICount -= cycles::RET;
+    return run_next_step(m, step);
+  }
+  return run_check_through_table(m, step);
+}
+
+template <size_t... condition>
+constexpr std::array<std::array<NecRunStepFunction*, 2>, 16> jump_if_steps(
+    std::index_sequence<condition...>) {
+  return {{{run_jump_if_step<condition, false>, run_jump_if_step<condition, true>}...}};
+}
+constexpr std::array<std::array<NecRunStepFunction*, 2>, 16> JUMP_IF_RUN_STEPS =
+    jump_if_steps(std::make_index_sequence<16>());
+
 }  // namespace
 
+NecRunStepFunction* conditional_jump_run_step(uint8_t op, bool taken) {
+  return JUMP_IF_RUN_STEPS[op & 0xF][taken ? 1 : 0];
+}
+
 // The steps of this file's instructions in a straight run (run_step.h).
-NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool notesPrevious) {
+NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool) {
   switch (op) {
-    case 0x70: return run_check_step<i_jo>;  // JO rel8
-    case 0x71: return run_check_step<i_jno>;  // JNO rel8
-    case 0x72: return run_check_step<i_jc>;  // JC (JB) rel8
-    case 0x73: return run_check_step<i_jnc>;  // JNC (JAE) rel8
-    case 0x74: return run_check_step<i_jz>;  // JZ rel8
-    case 0x75: return run_check_step<i_jnz>;  // JNZ rel8
-    case 0x76: return run_check_step<i_jce>;  // JBE (CF or ZF) rel8
-    case 0x77: return run_check_step<i_jnce>;  // JA (not CF and not ZF) rel8
-    case 0x78: return run_check_step<i_js>;  // JS rel8
-    case 0x79: return run_check_step<i_jns>;  // JNS rel8
-    case 0x7A: return run_check_step<i_jp>;  // JP rel8
-    case 0x7B: return run_check_step<i_jnp>;  // JNP rel8
-    case 0x7C: return run_check_step<i_jl>;  // JL (SF differs from OF) rel8
-    case 0x7D: return run_check_step<i_jnl>;  // JNL (SF equals OF) rel8
-    case 0x7E: return run_check_step<i_jle>;  // JLE rel8
-    case 0x7F: return run_check_step<i_jnle>;  // JNLE rel8
     case 0xC2: return run_check_step<i_ret_d16>;  // RET imm16
-    case 0xC3: return run_check_step<i_ret>;  // RET
+    case 0xC3: return run_return_step;  // RET
     case 0xE0: return run_check_step<i_loopne>;  // LOOPNE rel8
     case 0xE1: return run_check_step<i_loope>;  // LOOPE rel8
     case 0xE2: return run_check_step<i_loop>;  // LOOP rel8
     case 0xE3: return run_check_step<i_jcxz>;  // JCXZ rel8
-    case 0xE8: return run_handler_step<i_call_d16>(notesPrevious);  // CALL rel16
-    case 0xE9: return run_handler_step<i_jmp_d16>(notesPrevious);  // JMP rel16
-    case 0xEB: return run_handler_step<i_jmp_d8>(notesPrevious);  // JMP rel8 (idle-loop shortcut)
+    case 0xE8: return run_call_step;  // CALL rel16
+    case 0xE9: return run_jump_step;  // JMP rel16
+    case 0xEB: return run_jump_step;  // JMP rel8 (idle-loop shortcut)
     case 0xFF: return GROUP5_RUN_STEPS[modrm];  // group 5: INC, DEC, CALL, CALL far, JMP, JMP far, PUSH r/m16, no-op (/7)
     default: return nullptr;
   }

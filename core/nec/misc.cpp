@@ -598,41 +598,41 @@ NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious)
     case 0x8B: return MOV_RUN_STEPS<Mov::LoadWord>[modrm];  // MOV r16, r/m16
     case 0x8C: return run_handler_step<i_mov_wsreg>(notesPrevious);  // MOV r/m16, sreg
     case 0x8D: return run_handler_step<i_lea>(notesPrevious);  // LEA r16, m (mode 3: register-pair address)
-    case 0x91: return run_handler_step<i_xchg_axcx>(notesPrevious);  // XCHG AX, CX
-    case 0x92: return run_handler_step<i_xchg_axdx>(notesPrevious);  // XCHG AX, DX
-    case 0x93: return run_handler_step<i_xchg_axbx>(notesPrevious);  // XCHG AX, BX
-    case 0x94: return run_handler_step<i_xchg_axsp>(notesPrevious);  // XCHG AX, SP
-    case 0x95: return run_handler_step<i_xchg_axbp>(notesPrevious);  // XCHG AX, BP
-    case 0x96: return run_handler_step<i_xchg_axsi>(notesPrevious);  // XCHG AX, SI
-    case 0x97: return run_handler_step<i_xchg_axdi>(notesPrevious);  // XCHG AX, DI
-    case 0x98: return run_handler_step<i_cbw>(notesPrevious);  // CBW
-    case 0x99: return run_handler_step<i_cwd>(notesPrevious);  // CWD
-    case 0x9F: return run_handler_step<i_lahf>(notesPrevious);  // LAHF
+    case 0x91: return run_handler_step<i_xchg_axcx, false>(notesPrevious);  // XCHG AX, CX
+    case 0x92: return run_handler_step<i_xchg_axdx, false>(notesPrevious);  // XCHG AX, DX
+    case 0x93: return run_handler_step<i_xchg_axbx, false>(notesPrevious);  // XCHG AX, BX
+    case 0x94: return run_handler_step<i_xchg_axsp, false>(notesPrevious);  // XCHG AX, SP
+    case 0x95: return run_handler_step<i_xchg_axbp, false>(notesPrevious);  // XCHG AX, BP
+    case 0x96: return run_handler_step<i_xchg_axsi, false>(notesPrevious);  // XCHG AX, SI
+    case 0x97: return run_handler_step<i_xchg_axdi, false>(notesPrevious);  // XCHG AX, DI
+    case 0x98: return run_handler_step<i_cbw, false>(notesPrevious);  // CBW
+    case 0x99: return run_handler_step<i_cwd, false>(notesPrevious);  // CWD
+    case 0x9F: return run_handler_step<i_lahf, false>(notesPrevious);  // LAHF
     case 0xA0: return run_handler_step<i_mov_aldisp>(notesPrevious);  // MOV AL, [addr16]
     case 0xA1: return run_handler_step<i_mov_axdisp>(notesPrevious);  // MOV AX, [addr16]
     case 0xA2: return run_handler_step<i_mov_dispal>(notesPrevious);  // MOV [addr16], AL
     case 0xA3: return run_handler_step<i_mov_dispax>(notesPrevious);  // MOV [addr16], AX
-    case 0xB0: return run_handler_step<i_mov_ald8>(notesPrevious);  // MOV AL, imm8
-    case 0xB1: return run_handler_step<i_mov_cld8>(notesPrevious);  // MOV CL, imm8
-    case 0xB2: return run_handler_step<i_mov_dld8>(notesPrevious);  // MOV DL, imm8
-    case 0xB3: return run_handler_step<i_mov_bld8>(notesPrevious);  // MOV BL, imm8
-    case 0xB4: return run_handler_step<i_mov_ahd8>(notesPrevious);  // MOV AH, imm8
-    case 0xB5: return run_handler_step<i_mov_chd8>(notesPrevious);  // MOV CH, imm8
-    case 0xB6: return run_handler_step<i_mov_dhd8>(notesPrevious);  // MOV DH, imm8
-    case 0xB7: return run_handler_step<i_mov_bhd8>(notesPrevious);  // MOV BH, imm8
-    case 0xB8: return run_handler_step<i_mov_axd16>(notesPrevious);  // MOV AX, imm16
-    case 0xB9: return run_handler_step<i_mov_cxd16>(notesPrevious);  // MOV CX, imm16
-    case 0xBA: return run_handler_step<i_mov_dxd16>(notesPrevious);  // MOV DX, imm16
-    case 0xBB: return run_handler_step<i_mov_bxd16>(notesPrevious);  // MOV BX, imm16
-    case 0xBC: return run_handler_step<i_mov_spd16>(notesPrevious);  // MOV SP, imm16
-    case 0xBD: return run_handler_step<i_mov_bpd16>(notesPrevious);  // MOV BP, imm16
-    case 0xBE: return run_handler_step<i_mov_sid16>(notesPrevious);  // MOV SI, imm16
-    case 0xBF: return run_handler_step<i_mov_did16>(notesPrevious);  // MOV DI, imm16
+    case 0xB0: return run_handler_step<i_mov_ald8, false>(notesPrevious);  // MOV AL, imm8
+    case 0xB1: return run_handler_step<i_mov_cld8, false>(notesPrevious);  // MOV CL, imm8
+    case 0xB2: return run_handler_step<i_mov_dld8, false>(notesPrevious);  // MOV DL, imm8
+    case 0xB3: return run_handler_step<i_mov_bld8, false>(notesPrevious);  // MOV BL, imm8
+    case 0xB4: return run_handler_step<i_mov_ahd8, false>(notesPrevious);  // MOV AH, imm8
+    case 0xB5: return run_handler_step<i_mov_chd8, false>(notesPrevious);  // MOV CH, imm8
+    case 0xB6: return run_handler_step<i_mov_dhd8, false>(notesPrevious);  // MOV DH, imm8
+    case 0xB7: return run_handler_step<i_mov_bhd8, false>(notesPrevious);  // MOV BH, imm8
+    case 0xB8: return run_handler_step<i_mov_axd16, false>(notesPrevious);  // MOV AX, imm16
+    case 0xB9: return run_handler_step<i_mov_cxd16, false>(notesPrevious);  // MOV CX, imm16
+    case 0xBA: return run_handler_step<i_mov_dxd16, false>(notesPrevious);  // MOV DX, imm16
+    case 0xBB: return run_handler_step<i_mov_bxd16, false>(notesPrevious);  // MOV BX, imm16
+    case 0xBC: return run_handler_step<i_mov_spd16, false>(notesPrevious);  // MOV SP, imm16
+    case 0xBD: return run_handler_step<i_mov_bpd16, false>(notesPrevious);  // MOV BP, imm16
+    case 0xBE: return run_handler_step<i_mov_sid16, false>(notesPrevious);  // MOV SI, imm16
+    case 0xBF: return run_handler_step<i_mov_did16, false>(notesPrevious);  // MOV DI, imm16
     case 0xC6: return MOV_RUN_STEPS<Mov::ImmediateByte>[modrm];  // MOV r/m8, imm8
     case 0xC7: return MOV_RUN_STEPS<Mov::ImmediateWord>[modrm];  // MOV r/m16, imm16
     case 0xD7: return run_handler_step<i_trans>(notesPrevious);  // XLAT
-    case 0xFC: return run_handler_step<i_cld>(notesPrevious);  // CLD
-    case 0xFD: return run_handler_step<i_std>(notesPrevious);  // STD
+    case 0xFC: return run_handler_step<i_cld, false>(notesPrevious);  // CLD
+    case 0xFD: return run_handler_step<i_std, false>(notesPrevious);  // STD
     default: return nullptr;
   }
 }

@@ -205,6 +205,10 @@ struct NecProcessor {
   // while a run runs: no state.
   const NecRunStep* runLeftAt;
   int32_t runLeftBefore;
+  // The step running, kept by a step whose instruction may call out (a
+  // store elsewhere than plain RAM, say), so that only that path needs a
+  // stack frame: a memo, no state.
+  const NecRunStep* runStep;
   // The last place looked up where no run starts (a short loop's head,
   // met again at once).
   const uint8_t* noRunAt;

@@ -23,13 +23,25 @@ const uint8_t* first_run_step_through_table(Machine& m, const NecRunStep* step) 
 
 }  // namespace
 
+const uint8_t* run_check_through_table(Machine& m, const NecRunStep* step) {
+  const int32_t before = m.cpu.ICount;
+  const uint8_t* const next = nec_instruction[*step->start](m, step->start + 1);
+  if (next != step[1].start) {
+    m.cpu.runLeftAt = step;
+    m.cpu.runLeftBefore = before;
+    return next;
+  }
+  return run_next_step(m, step);
+}
+
 const uint8_t* end_of_run(Machine&, const NecRunStep* step) { return step->start; }
 
-NecRunStepFunction* run_step_of(const uint8_t* start, bool first) {
+NecRunStepFunction* run_step_of(const uint8_t* start, const uint8_t* next, bool first) {
   const uint8_t op = start[0];
   const uint8_t modrm = start[1];
   const StraightInstruction instruction = straight_instruction(op, modrm);
   if (first && instruction.addressRegister) return first_run_step_through_table;
+  if (op >= 0x70 && op <= 0x7F) return conditional_jump_run_step(op, next != start + 2);
   for (auto* const of : {alu_run_step, control_run_step, misc_run_step, muldiv_run_step,
                          shifts_run_step, stack_run_step, strings_run_step}) {
     if (NecRunStepFunction* const step = of(op, modrm, instruction.addressRegister)) return step;

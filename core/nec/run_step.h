@@ -35,18 +35,37 @@ inline const uint8_t* run_next_step(Machine& m, const NecRunStep* step) {
 
 using NecStepHandler = const uint8_t* (*)(Machine&, const uint8_t*);
 
+// The step after this one. A step whose handler may call out (keepsStep)
+// keeps its step pointer in the machine across the handler instead of in
+// a register the call must leave alone, so that only the path that calls
+// out needs a stack frame (GCC then saves the machine pointer there alone).
+template <bool keepsStep>
+inline const NecRunStep* step_kept(Machine& m, const NecRunStep* step) {
+  if constexpr (keepsStep) {
+    m.cpu.runStep = step;
+  }
+  return step;
+}
+template <bool keepsStep>
+inline const NecRunStep* step_back(Machine& m, const NecRunStep* step) {
+  if constexpr (keepsStep) return m.cpu.runStep;
+  return step;
+}
+
 // An instruction by its handler, which takes pc after the opcode. One with
 // an address interlock notes the instruction before it first; the first
 // step of a run has the one before noted by the run loop, and never notes.
-template <NecStepHandler handler, bool notesPrevious>
+template <NecStepHandler handler, bool notesPrevious, bool keepsStep>
 const uint8_t* run_plain_step(Machine& m, const NecRunStep* step) {
   if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
-  handler(m, step->start + 1);
-  return run_next_step(m, step);
+  handler(m, step_kept<keepsStep>(m, step)->start + 1);
+  return run_next_step(m, step_back<keepsStep>(m, step));
 }
-template <NecStepHandler handler>
+// The handler reaches memory or the stack (keepsStep), or only registers.
+template <NecStepHandler handler, bool keepsStep = true>
 NecRunStepFunction* run_handler_step(bool notesPrevious) {
-  return notesPrevious ? run_plain_step<handler, true> : run_plain_step<handler, false>;
+  return notesPrevious ? run_plain_step<handler, true, keepsStep>
+                       : run_plain_step<handler, false, keepsStep>;
 }
 
 // A check point (a conditional jump, a loop, a return): goes on only where
@@ -62,15 +81,19 @@ const uint8_t* run_check_step(Machine& m, const NecRunStep* step) {
   }
   return run_next_step(m, step);
 }
+// The same for any check point, through the opcode table: for a step of
+// its own that found its instruction going elsewhere, or that cannot tell.
+NecRunStepFunction run_check_through_table;
 
 // An instruction with a ModRM byte by its form for that byte, which takes
 // pc after the ModRM byte; one with an address interlock notes as
-// run_plain_step does (the run's first takes no such step).
-template <GroupForm form, bool notesPrevious>
+// run_plain_step does (the run's first takes no such step). A memory form
+// may store elsewhere than plain RAM, a register form never calls out.
+template <GroupForm form, bool notesPrevious, bool keepsStep>
 const uint8_t* run_form_step(Machine& m, const NecRunStep* step) {
   if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
-  form(m, step->start + 2);
-  return run_next_step(m, step);
+  form(m, step_kept<keepsStep>(m, step)->start + 2);
+  return run_next_step(m, step_back<keepsStep>(m, step));
 }
 
 // The run steps of a family of handler forms (modrm.h), by ModRM byte.
@@ -78,23 +101,27 @@ template <class Forms, size_t... modrm>
 constexpr std::array<NecRunStepFunction*, sizeof...(modrm)> run_forms_table(
     std::index_sequence<modrm...>) {
   return {run_form_step<form_entry<Forms::template form<modrm>()>,
-                        modrm < 0xC0 && one_register_ea(static_cast<uint8_t>(modrm))>...};
+                        modrm < 0xC0 && one_register_ea(static_cast<uint8_t>(modrm)),
+                        modrm < 0xC0>...};
 }
 template <class Forms>
 constexpr std::array<NecRunStepFunction*, 256> run_forms_by_modrm() {
   return run_forms_table<Forms>(std::make_index_sequence<256>());
 }
 
-// The step for the instruction at start, the run's first or not: its own
-// step where its handler's file has one, else one that calls its handler
-// through the opcode table.
-NecRunStepFunction* run_step_of(const uint8_t* start, bool first);
+// The step for the instruction at start, the run's first or not, where the
+// path went on at next: its own step where its handler's file has one,
+// else one that calls its handler through the opcode table.
+NecRunStepFunction* run_step_of(const uint8_t* start, const uint8_t* next, bool first);
 // The end of a run (or of a cut): returns where the path goes on.
 NecRunStepFunction end_of_run;
 
 // Each handler file's steps for an opcode (with its ModRM byte where the
 // handler goes on to a form by it): null where it has none. notesPrevious:
 // the instruction has an address interlock and is not the run's first.
+// A conditional jump's, which went the way taken says when the run was
+// learnt (control.cpp).
+NecRunStepFunction* conditional_jump_run_step(uint8_t op, bool taken);
 NecRunStepFunction* alu_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
 NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);
 NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious);

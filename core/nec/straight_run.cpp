@@ -72,7 +72,10 @@ void settle_straight_run(NecStraightRun& run, const StraightPath& path) {
     check.afterTransfer = i > 0 && path.transfers[i - 1];
     lead = 0;
   }
-  for (uint32_t i = 0; i < n; ++i) run.steps[i] = {run_step_of(path.starts[i], i == 0), path.starts[i]};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* const next = i + 1 < n ? path.starts[i + 1] : path.end;
+    run.steps[i] = {run_step_of(path.starts[i], next, i == 0), path.starts[i]};
+  }
   run.steps[n] = {end_of_run, path.end};
   run.lowest = run.highest = path.starts[0];
   for (uint32_t i = 1; i < n; ++i) {
