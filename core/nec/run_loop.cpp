@@ -179,6 +179,33 @@ inline const uint8_t* step(Machine& m, const uint8_t* pc) {
   return next;
 }
 
+// A check point went elsewhere than the run's path (m.cpu.runLeftAt), to
+// pc: the run ends after it, as leave_straight_run puts it.
+[[gnu::noinline]] const uint8_t* leave_at_check_point(Machine& m, const NecStraightRun& run,
+                                                     const NecRunEnd& end, const uint8_t* pc,
+                                                     uint32_t slack) {
+  const NecRunStep* const leftAt = m.cpu.runLeftAt;
+  // The one before the check point, as one instruction at a time notes it.
+  if (leftAt != run.steps) m.cpu.decode.previous = code_address(leftAt[-1].start);
+  const NecRunCheck* check = run.checks;
+  while (check->at != leftAt->start) ++check;
+  return leave_straight_run(m, *check, pc, m.cpu.runLeftBefore, end.stall[slack], slack);
+}
+
+// After the run's instructions up to end, from entry slack slack: the
+// queue's refill point and the noted starts as one instruction at a time
+// leaves them.
+inline const uint8_t* after_straight_run(Machine& m, const NecRunEnd& end, uint32_t slack) {
+  // The next instruction notes this as the one before it.
+  m.cpu.decode.previous = code_address(end.last);
+  m.cpu.decode.current =
+      end.lastTransfers ? NO_INSTRUCTION + code_base_low(m) : code_address(end.last);
+  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) +
+                       static_cast<uint32_t>(end.exitSlack[slack]) +
+                       (code_address(end.at) & ~uint32_t{1});
+  return end.at;
+}
+
 // The run's instructions from pc up to end, back to back, with the queue's
 // waits up to there already charged (left: the cycle count then, stall: the
 // waits after the first instruction's) and slack the slack at pc: to end,
@@ -194,23 +221,61 @@ inline const uint8_t* run_back_to_back(Machine& m, NecStraightRun& run, const Ne
   stop.call = end_of_run;
   pc = run.steps[0].call(m, run.steps);
   stop.call = goesOn;
-  if (const NecRunStep* const leftAt = m.cpu.runLeftAt) [[unlikely]] {
-    // The one before the check point, as one instruction at a time notes it.
-    if (leftAt != run.steps) m.cpu.decode.previous = code_address(leftAt[-1].start);
-    const NecRunCheck* check = run.checks;
-    while (check->at != leftAt->start) ++check;
-    return leave_straight_run(m, *check, pc, m.cpu.runLeftBefore, end.stall[slack], slack);
-  }
+  if (m.cpu.runLeftAt) [[unlikely]] return leave_at_check_point(m, run, end, pc, slack);
   assert(pc == end.at);
   assert(m.cpu.ICount == left - end.cycles);
-  // The next instruction notes this as the one before it.
-  m.cpu.decode.previous = code_address(end.last);
-  m.cpu.decode.current =
-      end.lastTransfers ? NO_INSTRUCTION + code_base_low(m) : code_address(end.last);
-  m.cpu.fetch.origin = static_cast<uint32_t>(m.cpu.ICount) +
-                       static_cast<uint32_t>(end.exitSlack[slack]) +
-                       (code_address(end.at) & ~uint32_t{1});
-  return end.at;
+  return after_straight_run(m, end, slack);
+}
+
+// Whether a whole pass of the run from entry slack entry fits in the slice
+// with the cycle count at count: the count once the waits are charged, or
+// 0 when it does not fit.
+inline int32_t pass_fits(const NecRunEnd& whole, int32_t count, uint32_t& entry) {
+  int32_t slack = static_cast<int32_t>(entry);
+  int32_t stall = 0;
+  if (static_cast<uint32_t>(slack) > FULL_QUEUE_CYCLES) [[unlikely]] {
+    if (slack < 0) {
+      stall = -slack;
+      slack = 0;
+    } else {
+      slack = static_cast<int32_t>(FULL_QUEUE_CYCLES);
+    }
+  }
+  entry = static_cast<uint32_t>(slack);
+  const int32_t left = count - stall - whole.stall[entry];
+  return left - whole.cycles > 0 ? left : 0;
+}
+
+// A run that ends where it starts (a loop), pass after pass while a whole
+// pass fits in the slice. Each pass starts with the slack the last one left
+// (its exit slack, which is what the queue's refill point would give), so
+// the refill point and the noted starts are written once, after the last
+// pass; meanwhile only the instruction before the first is noted, which a
+// check point there would need on leaving. The pass that does not fit is
+// left to straight_run.
+inline const uint8_t* straight_loop(Machine& m, NecStraightRun& run, const uint8_t* pc) {
+  const NecRunEnd& whole = run.whole;
+  uint32_t entry = m.cpu.fetch.origin - (code_address(pc) & ~uint32_t{1}) -
+                   static_cast<uint32_t>(m.cpu.ICount);
+  int32_t left = pass_fits(whole, m.cpu.ICount, entry);
+  if (left == 0) return pc;
+  const uint32_t beforeTop =
+      whole.lastTransfers ? NO_INSTRUCTION + code_base_low(m) : code_address(whole.last);
+  m.cpu.decode.previous = m.cpu.decode.current;
+  m.cpu.runLeftAt = nullptr;
+  for (;;) {
+    m.cpu.ICount = left;
+    pc = run.steps[0].call(m, run.steps);
+    if (m.cpu.runLeftAt) [[unlikely]] return leave_at_check_point(m, run, whole, pc, entry);
+    assert(pc == whole.at);
+    uint32_t next = static_cast<uint32_t>(whole.exitSlack[entry]);
+    const int32_t nextLeft = pass_fits(whole, m.cpu.ICount, next);
+    if (nextLeft == 0) break;
+    entry = next;
+    left = nextLeft;
+    m.cpu.decode.previous = beforeTop;
+  }
+  return after_straight_run(m, whole, entry);
 }
 
 // A learnt run at pc, whose instructions all lie in the window: all of it
@@ -295,6 +360,10 @@ inline const uint8_t* straight_run(Machine& m, NecStraightRun& run, const uint8_
     if (run.first != pc) {
       pc = run_instruction_at(m, pc, m.cpu.ICount);
       if (pc != run.first || m.cpu.ICount <= 0) [[unlikely]] return pc;
+    }
+    if (run.whole.at == run.first) {
+      pc = straight_loop(m, run, pc);
+      if (m.cpu.ICount <= 0 || pc != run.whole.at) return pc;
     }
     do {
       pc = straight_run(m, run, pc);

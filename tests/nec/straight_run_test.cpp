@@ -162,8 +162,9 @@ class StraightRun : public CpuTest {
     CpuTest::TearDown();
   }
   // Runs the loop from CS:0000 for slices of varying length (some far
-  // shorter than the loop, so that slices end inside its runs) and records
-  // each.
+  // shorter than the loop, so that slices end inside its runs, and some
+  // long enough for a loop that is one run to run several passes) and
+  // records each.
   std::vector<Slice> run_slices(uint16_t cs) {
     set(NEC_CS, cs);
     set(NEC_IP, 0);
@@ -176,7 +177,7 @@ class StraightRun : public CpuTest {
     std::vector<Slice> slices;
     for (int k = 0; k < 3000; ++k) {
       Slice s{};
-      s.cycles = nec_execute(machine(), 1 + (k * 37) % 97);
+      s.cycles = nec_execute(machine(), k % 4 == 3 ? 300 + (k * 53) % 211 : 1 + (k * 37) % 97);
       int i = 0;
       for (int id : {NEC_IP, NEC_AX, NEC_BX, NEC_CX, NEC_DX, NEC_SI, NEC_DI, NEC_SP, NEC_FLAGS}) {
         s.regs[i++] = reg(id);
