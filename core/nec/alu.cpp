@@ -541,11 +541,15 @@ namespace {
 
 // The steps of the form tables above, by ModRM byte (run_step.h).
 template <AluOp op, Encoding e>
-constexpr std::array<NecRunStepFunction*, 256> ALU_RUN_STEPS = run_forms_by_modrm<AluForms<op, e>>();
+constexpr std::array<NecRunStepFunction*, 256> ALU_RUN_STEPS =
+    run_forms_by_modrm<AluForms<op, e>,
+                       static_cast<uint8_t>(static_cast<int>(op) << 3 | static_cast<int>(e))>();
+// 0x82 takes 0x80's.
 template <unsigned W, bool signExtendedByte>
 constexpr std::array<NecRunStepFunction*, 256> GROUP1_RUN_STEPS =
-    run_forms_by_modrm<Group1Forms<W, signExtendedByte>>();
-constexpr std::array<NecRunStepFunction*, 256> GROUP4_RUN_STEPS = run_forms_by_modrm<Group4Forms>();
+    run_forms_by_modrm<Group1Forms<W, signExtendedByte>,
+                       W == 8 ? 0x80 : signExtendedByte ? 0x83 : 0x81>();
+constexpr std::array<NecRunStepFunction*, 256> GROUP4_RUN_STEPS = run_forms_by_modrm<Group4Forms, 0xFE>();
 
 }  // namespace
 

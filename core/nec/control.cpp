@@ -405,7 +405,8 @@ const uint8_t* i_hlt(Machine& m, const uint8_t* pc) {
 namespace {
 
 // The steps of the form tables above, by ModRM byte (run_step.h).
-constexpr std::array<NecRunStepFunction*, 256> GROUP5_RUN_STEPS = run_forms_by_modrm<Group5Forms>();
+constexpr std::array<NecRunStepFunction*, 256> GROUP5_RUN_STEPS =
+    run_forms_by_modrm<Group5Forms, 0xFF>();
 
 // In a straight run a transfer of control has only its cycles and its
 // stack to see to: the queue's refill point and the noted instruction

@@ -582,8 +582,8 @@ const uint8_t* i_outdxax(Machine& m, const uint8_t* pc) {
 namespace {
 
 // The steps of the form tables above, by ModRM byte (run_step.h).
-template <Mov kind>
-constexpr std::array<NecRunStepFunction*, 256> MOV_RUN_STEPS = run_forms_by_modrm<MovForms<kind>>();
+template <Mov kind, uint8_t op>
+constexpr std::array<NecRunStepFunction*, 256> MOV_RUN_STEPS = run_forms_by_modrm<MovForms<kind>, op>();
 
 }  // namespace
 
@@ -592,10 +592,10 @@ NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious)
   switch (op) {
     case 0x86: return run_handler_step<i_xchg_br8>(notesPrevious);  // XCHG r/m8, r8
     case 0x87: return run_handler_step<i_xchg_wr16>(notesPrevious);  // XCHG r/m16, r16
-    case 0x88: return MOV_RUN_STEPS<Mov::StoreByte>[modrm];  // MOV r/m8, r8
-    case 0x89: return MOV_RUN_STEPS<Mov::StoreWord>[modrm];  // MOV r/m16, r16
-    case 0x8A: return MOV_RUN_STEPS<Mov::LoadByte>[modrm];  // MOV r8, r/m8
-    case 0x8B: return MOV_RUN_STEPS<Mov::LoadWord>[modrm];  // MOV r16, r/m16
+    case 0x88: return MOV_RUN_STEPS<Mov::StoreByte, 0x88>[modrm];  // MOV r/m8, r8
+    case 0x89: return MOV_RUN_STEPS<Mov::StoreWord, 0x89>[modrm];  // MOV r/m16, r16
+    case 0x8A: return MOV_RUN_STEPS<Mov::LoadByte, 0x8A>[modrm];  // MOV r8, r/m8
+    case 0x8B: return MOV_RUN_STEPS<Mov::LoadWord, 0x8B>[modrm];  // MOV r16, r/m16
     case 0x8C: return run_handler_step<i_mov_wsreg>(notesPrevious);  // MOV r/m16, sreg
     case 0x8D: return run_handler_step<i_lea>(notesPrevious);  // LEA r16, m (mode 3: register-pair address)
     case 0x91: return run_handler_step<i_xchg_axcx, false>(notesPrevious);  // XCHG AX, CX
@@ -628,8 +628,8 @@ NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious)
     case 0xBD: return run_handler_step<i_mov_bpd16, false>(notesPrevious);  // MOV BP, imm16
     case 0xBE: return run_handler_step<i_mov_sid16, false>(notesPrevious);  // MOV SI, imm16
     case 0xBF: return run_handler_step<i_mov_did16, false>(notesPrevious);  // MOV DI, imm16
-    case 0xC6: return MOV_RUN_STEPS<Mov::ImmediateByte>[modrm];  // MOV r/m8, imm8
-    case 0xC7: return MOV_RUN_STEPS<Mov::ImmediateWord>[modrm];  // MOV r/m16, imm16
+    case 0xC6: return MOV_RUN_STEPS<Mov::ImmediateByte, 0xC6>[modrm];  // MOV r/m8, imm8
+    case 0xC7: return MOV_RUN_STEPS<Mov::ImmediateWord, 0xC7>[modrm];  // MOV r/m16, imm16
     case 0xD7: return run_handler_step<i_trans>(notesPrevious);  // XLAT
     case 0xFC: return run_handler_step<i_cld, false>(notesPrevious);  // CLD
     case 0xFD: return run_handler_step<i_std, false>(notesPrevious);  // STD

@@ -291,7 +291,8 @@ namespace {
 
 // The steps of the form tables above, by ModRM byte (run_step.h).
 template <unsigned W>
-constexpr std::array<NecRunStepFunction*, 256> GROUP3_RUN_STEPS = run_forms_by_modrm<Group3Forms<W>>();
+constexpr std::array<NecRunStepFunction*, 256> GROUP3_RUN_STEPS =
+    run_forms_by_modrm<Group3Forms<W>, W == 8 ? 0xF6 : 0xF7>();
 
 }  // namespace
 

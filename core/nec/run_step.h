@@ -27,6 +27,7 @@
 
 #include "core/nec/fetch.h"
 #include "core/nec/modrm.h"
+#include "core/nec/straight_run.h"
 #include "core/ws/machine.h"
 
 inline const uint8_t* run_next_step(Machine& m, const NecRunStep* step) {
@@ -96,17 +97,27 @@ const uint8_t* run_form_step(Machine& m, const NecRunStep* step) {
   return run_next_step(m, step_back<keepsStep>(m, step));
 }
 
-// The run steps of a family of handler forms (modrm.h), by ModRM byte.
-template <class Forms, size_t... modrm>
+// The run steps of a family of handler forms (modrm.h) for opcode op, by
+// ModRM byte: null for a byte with which the instruction is never part of a
+// run (no step is made for it).
+template <class Forms, uint8_t op, size_t modrm>
+constexpr NecRunStepFunction* run_form_step_for() {
+  if constexpr (straight_instruction(op, static_cast<uint8_t>(modrm)).length == 0) {
+    return nullptr;
+  } else {
+    return run_form_step<form_entry<Forms::template form<modrm>()>,
+                         modrm < 0xC0 && one_register_ea(static_cast<uint8_t>(modrm)),
+                         modrm < 0xC0>;
+  }
+}
+template <class Forms, uint8_t op, size_t... modrm>
 constexpr std::array<NecRunStepFunction*, sizeof...(modrm)> run_forms_table(
     std::index_sequence<modrm...>) {
-  return {run_form_step<form_entry<Forms::template form<modrm>()>,
-                        modrm < 0xC0 && one_register_ea(static_cast<uint8_t>(modrm)),
-                        modrm < 0xC0>...};
+  return {run_form_step_for<Forms, op, modrm>()...};
 }
-template <class Forms>
+template <class Forms, uint8_t op>
 constexpr std::array<NecRunStepFunction*, 256> run_forms_by_modrm() {
-  return run_forms_table<Forms>(std::make_index_sequence<256>());
+  return run_forms_table<Forms, op>(std::make_index_sequence<256>());
 }
 
 // The step for the instruction at start, the run's first or not, where the

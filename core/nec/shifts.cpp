@@ -196,9 +196,14 @@ const uint8_t* i_rotshft_wd8(Machine& m, const uint8_t* pc) {
 
 namespace {
 
-// The steps of the form tables above, by ModRM byte (run_step.h).
+// The steps of the form tables above, by ModRM byte (run_step.h), and
+// their opcodes.
 template <unsigned W, Count count>
-constexpr std::array<NecRunStepFunction*, 256> SHIFT_RUN_STEPS = run_forms_by_modrm<ShiftForms<W, count>>();
+constexpr uint8_t SHIFT_OPCODE =
+    (count == Count::ByImmediate ? 0xC0 : count == Count::One ? 0xD0 : 0xD2) | (W == 16 ? 1 : 0);
+template <unsigned W, Count count>
+constexpr std::array<NecRunStepFunction*, 256> SHIFT_RUN_STEPS =
+    run_forms_by_modrm<ShiftForms<W, count>, SHIFT_OPCODE<W, count>>();
 
 }  // namespace
 
