@@ -562,6 +562,48 @@ void nec_reset(Machine& m) {
   forget_previous_instruction(m);
 }
 
+namespace {
+
+// The rest of a slice from pc, in the careful loop while TF, the trace or
+// an interrupt shadow asks for it, else in the fast one; an instruction
+// that sets TF in the fast loop parks the slice's remaining cycles, which
+// the careful loop then runs. Out of line: the usual slice needs none of
+// it.
+[[gnu::noinline]] const uint8_t* run_slice(Machine& m, const uint8_t* pc, bool tracing) {
+  for (;;) {
+    if (m.cpu.parkedCycles != 0) {
+      m.cpu.ICount += m.cpu.parkedCycles;
+      m.cpu.parkedCycles = 0;
+    }
+    if (m.cpu.ICount <= 0) break;
+    if (m.cpu.I.TF || tracing || m.cpu.interruptShadow) {
+      // The single-step trap follows every instruction that began with TF
+      // set (so not the POPF or IRET that set it), with the next IP pushed.
+      do {
+        if (tracing) {
+          m.cpu.I.ip = ip_of(m, pc);
+          nec_trace_instruction(m);
+        }
+        const bool trap = m.cpu.I.TF;
+        pc = careful_step(m, pc);
+        // An instruction put off to the next slice has not run yet.
+        if (trap && !m.cpu.deferred) [[unlikely]] {
+          m.cpu.ICount -= cycles::SINGLE_STEP_TRAP;
+          pc = raise_interrupt(m, pc, SINGLE_STEP_VECTOR);
+        }
+      } while (m.cpu.ICount > 0);
+    } else {
+      do {
+        pc = fast_step(m, pc);
+      } while (m.cpu.ICount > 0);
+    }
+    if (m.cpu.parkedCycles == 0) break;
+  }
+  return pc;
+}
+
+}  // namespace
+
 // The slice's cycles are added to what the last one left: an instruction
 // that ran past the end of the last slice has already spent part of this
 // one, and one that ran past it entirely leaves this slice nothing to run.
@@ -600,32 +642,34 @@ int nec_execute(Machine& m, int cycles) {
   }
   const uint8_t* pc = code_at(m, m.cpu.I.ip);
   const bool tracing = m.cpu.traceFile && nec_trace_in_range(m);
-  for (;;) {
-    if (m.cpu.I.TF || tracing || m.cpu.interruptShadow) [[unlikely]] {
-      // The single-step trap follows every instruction that began with TF
-      // set (so not the POPF or IRET that set it), with the next IP pushed.
-      do {
-        if (tracing) {
-          m.cpu.I.ip = ip_of(m, pc);
-          nec_trace_instruction(m);
-        }
-        const bool trap = m.cpu.I.TF;
-        pc = careful_step(m, pc);
-        // An instruction put off to the next slice has not run yet.
-        if (trap && !m.cpu.deferred) [[unlikely]] {
-          m.cpu.ICount -= cycles::SINGLE_STEP_TRAP;
-          pc = raise_interrupt(m, pc, SINGLE_STEP_VECTOR);
-        }
-      } while (m.cpu.ICount > 0);
-    } else {
+  if (m.cpu.I.TF || tracing || m.cpu.interruptShadow) [[unlikely]] {
+    pc = run_slice(m, pc, tracing);
+  } else {
+    for (;;) {
       do {
         pc = fast_step(m, pc);
       } while (m.cpu.ICount > 0);
+      if (m.cpu.parkedCycles == 0) [[likely]] break;
+      // An instruction set TF, or opened an interrupt shadow (STI, POPF or
+      // IRET setting IF, a load of SS): the fast loop parked the slice's
+      // cycles. The instruction in a shadow runs on its own, taking a
+      // pending interrupt after it; with nothing left to look at (no TF, no
+      // shadow of its own) the slice goes on in the fast loop rather than
+      // the careful one.
+      m.cpu.ICount += m.cpu.parkedCycles;
+      m.cpu.parkedCycles = 0;
+      if (m.cpu.ICount <= 0) break;
+      if (m.cpu.I.TF || !m.cpu.interruptShadow) [[unlikely]] {
+        pc = run_slice(m, pc, false);
+        break;
+      }
+      pc = careful_step(m, pc);
+      if (m.cpu.I.TF || m.cpu.interruptShadow || m.cpu.parkedCycles != 0) [[unlikely]] {
+        pc = run_slice(m, pc, false);
+        break;
+      }
+      if (m.cpu.ICount <= 0) break;
     }
-    if (m.cpu.parkedCycles == 0) break;
-    m.cpu.ICount += m.cpu.parkedCycles;
-    m.cpu.parkedCycles = 0;
-    if (m.cpu.ICount <= 0) break;
   }
   if (m.cpu.deferred) [[unlikely]] {
     m.cpu.ICount += m.cpu.deferredCycles;

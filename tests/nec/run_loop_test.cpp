@@ -267,15 +267,25 @@ TEST_F(RunLoop, SingleStepTrapsAfterTheInstructionAfterPopf) {
 }
 
 // A POPF that sets TF in the middle of a slice hands the rest of the slice
-// to the careful loop, which takes the trap without losing any cycle.
-TEST_F(RunLoop, SingleStepSetInsideASliceKeepsItsCycles) {
-  load({0x68, 0x00, 0x01, 0x9D, 0x40, 0x40});
+// to the careful loop, which takes the trap without losing any cycle. One
+// that sets IF as well (from clear) opens the interrupt shadow too: the
+// instruction in it is followed by the trap all the same.
+class SingleStepSetInsideASlice : public RunLoop,
+                                  public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(SingleStepSetInsideASlice, KeepsItsCyclesAndTrapsAfterTheNextInstruction) {
+  const uint16_t popped = GetParam();
+  // PUSH popped; POPF; INC AX; INC AX
+  load({0x68, static_cast<uint8_t>(popped), static_cast<uint8_t>(popped >> 8), 0x9D, 0x40, 0x40});
   set_vector(1, HANDLER_CS, 0);
   ram(HANDLER_CS * 16u) = HLT;
   EXPECT_EQ(run(256), 256);
   EXPECT_TRUE(in_handler());
   EXPECT_EQ(reg(NEC_AX), 1);
+  EXPECT_EQ(ram_word(STACK_TOP - 6), 5);  // returns to the second INC
 }
+INSTANTIATE_TEST_SUITE_P(Flags, SingleStepSetInsideASlice,
+                         ::testing::Values(uint16_t{fl::T}, uint16_t{fl::T | fl::I}));
 
 struct SoftwareInterruptCase {
   const char* name;
