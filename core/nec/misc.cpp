@@ -587,6 +587,19 @@ constexpr std::array<NecRunStepFunction*, 256> MOV_RUN_STEPS = run_forms_by_modr
 
 }  // namespace
 
+namespace {
+
+// Whether MOV [addr16], AL or AX stores to the plain RAM below the tiles:
+// the guard of its step in a run (run_step.h), pc after the opcode. The
+// loads never call out.
+inline bool direct_store_below_tiles(Machine& m, const uint8_t* pc) {
+  uint16_t offset;
+  std::memcpy(&offset, pc, sizeof offset);
+  return word_below_tiles(default_base(m, DS) + offset);
+}
+
+}  // namespace
+
 // The steps of this file's instructions in a straight run (run_step.h).
 NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious) {
   switch (op) {
@@ -608,10 +621,10 @@ NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious)
     case 0x98: return run_handler_step<i_cbw, false>(notesPrevious);  // CBW
     case 0x99: return run_handler_step<i_cwd, false>(notesPrevious);  // CWD
     case 0x9F: return run_handler_step<i_lahf, false>(notesPrevious);  // LAHF
-    case 0xA0: return run_handler_step<i_mov_aldisp>(notesPrevious);  // MOV AL, [addr16]
-    case 0xA1: return run_handler_step<i_mov_axdisp>(notesPrevious);  // MOV AX, [addr16]
-    case 0xA2: return run_handler_step<i_mov_dispal>(notesPrevious);  // MOV [addr16], AL
-    case 0xA3: return run_handler_step<i_mov_dispax>(notesPrevious);  // MOV [addr16], AX
+    case 0xA0: return run_handler_step<i_mov_aldisp, false>(notesPrevious);  // MOV AL, [addr16]
+    case 0xA1: return run_handler_step<i_mov_axdisp, false>(notesPrevious);  // MOV AX, [addr16]
+    case 0xA2: return run_guarded_step<i_mov_dispal, direct_store_below_tiles>;  // MOV [addr16], AL
+    case 0xA3: return run_guarded_step<i_mov_dispax, direct_store_below_tiles>;  // MOV [addr16], AX
     case 0xB0: return run_handler_step<i_mov_ald8, false>(notesPrevious);  // MOV AL, imm8
     case 0xB1: return run_handler_step<i_mov_cld8, false>(notesPrevious);  // MOV CL, imm8
     case 0xB2: return run_handler_step<i_mov_dld8, false>(notesPrevious);  // MOV DL, imm8
@@ -630,7 +643,7 @@ NecRunStepFunction* misc_run_step(uint8_t op, uint8_t modrm, bool notesPrevious)
     case 0xBF: return run_handler_step<i_mov_did16, false>(notesPrevious);  // MOV DI, imm16
     case 0xC6: return MOV_RUN_STEPS<Mov::ImmediateByte, 0xC6>[modrm];  // MOV r/m8, imm8
     case 0xC7: return MOV_RUN_STEPS<Mov::ImmediateWord, 0xC7>[modrm];  // MOV r/m16, imm16
-    case 0xD7: return run_handler_step<i_trans>(notesPrevious);  // XLAT
+    case 0xD7: return run_handler_step<i_trans, false>(notesPrevious);  // XLAT
     case 0xFC: return run_handler_step<i_cld, false>(notesPrevious);  // CLD
     case 0xFD: return run_handler_step<i_std, false>(notesPrevious);  // STD
     default: return nullptr;

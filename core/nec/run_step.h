@@ -69,6 +69,25 @@ NecRunStepFunction* run_handler_step(bool notesPrevious) {
                        : run_plain_step<handler, false, keepsStep>;
 }
 
+// The same out of line, for a guarded step's other path.
+template <NecStepHandler handler>
+[[gnu::noinline]] const uint8_t* run_plain_step_apart(Machine& m, const NecRunStep* step) {
+  handler(m, step->start + 1);
+  return run_next_step(m, step);
+}
+// An instruction whose handler calls out only where guard(m, pc) fails (a
+// push whose word does not lie in RAM, say; pc after the opcode): where it
+// holds, the handler runs inline with the guard's test folded into its own,
+// so that the step needs no stack frame; else the step goes on through its
+// handler out of line.
+template <NecStepHandler handler, bool (*guard)(Machine&, const uint8_t*)>
+const uint8_t* run_guarded_step(Machine& m, const NecRunStep* step) {
+  const uint8_t* const pc = step->start + 1;
+  if (!guard(m, pc)) [[unlikely]] return run_plain_step_apart<handler>(m, step);
+  handler(m, pc);
+  return run_next_step(m, step);
+}
+
 // A check point (a conditional jump, a loop, a return): goes on only where
 // the path does.
 template <NecStepHandler handler>

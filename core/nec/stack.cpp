@@ -56,6 +56,15 @@ inline const uint8_t* pop_reg(Machine& m, const uint8_t* pc) {
   return pc;
 }
 
+// Whether the next push's word, and the next pop's, lie whole in RAM: the
+// guards of their steps in a run (run_step.h).
+inline bool push_lies_in_ram(Machine& m, const uint8_t*) {
+  return stack_word_in_ram(m, static_cast<uint16_t>(m.cpu.I.regs[SP] - 2)).inRam;
+}
+inline bool pop_lies_in_ram(Machine& m, const uint8_t*) {
+  return stack_word_in_ram(m, m.cpu.I.regs[SP]).inRam;
+}
+
 }  // namespace
 
 const uint8_t* i_push_ax(Machine& m, const uint8_t* pc) { return push_reg<AX>(m, pc); }
@@ -224,24 +233,24 @@ const uint8_t* i_leave(Machine& m, const uint8_t* pc) {
 }
 
 // The steps of this file's instructions in a straight run (run_step.h).
-NecRunStepFunction* stack_run_step(uint8_t op, uint8_t, bool notesPrevious) {
+NecRunStepFunction* stack_run_step(uint8_t op, uint8_t, bool) {
   switch (op) {
-    case 0x50: return run_handler_step<i_push_ax>(notesPrevious);  // PUSH AX
-    case 0x51: return run_handler_step<i_push_cx>(notesPrevious);  // PUSH CX
-    case 0x52: return run_handler_step<i_push_dx>(notesPrevious);  // PUSH DX
-    case 0x53: return run_handler_step<i_push_bx>(notesPrevious);  // PUSH BX
-    case 0x54: return run_handler_step<i_push_sp>(notesPrevious);  // PUSH SP
-    case 0x55: return run_handler_step<i_push_bp>(notesPrevious);  // PUSH BP
-    case 0x56: return run_handler_step<i_push_si>(notesPrevious);  // PUSH SI
-    case 0x57: return run_handler_step<i_push_di>(notesPrevious);  // PUSH DI
-    case 0x58: return run_handler_step<i_pop_ax>(notesPrevious);  // POP AX
-    case 0x59: return run_handler_step<i_pop_cx>(notesPrevious);  // POP CX
-    case 0x5A: return run_handler_step<i_pop_dx>(notesPrevious);  // POP DX
-    case 0x5B: return run_handler_step<i_pop_bx>(notesPrevious);  // POP BX
-    case 0x5C: return run_handler_step<i_pop_sp>(notesPrevious);  // POP SP
-    case 0x5D: return run_handler_step<i_pop_bp>(notesPrevious);  // POP BP
-    case 0x5E: return run_handler_step<i_pop_si>(notesPrevious);  // POP SI
-    case 0x5F: return run_handler_step<i_pop_di>(notesPrevious);  // POP DI
+    case 0x50: return run_guarded_step<i_push_ax, push_lies_in_ram>;  // PUSH AX
+    case 0x51: return run_guarded_step<i_push_cx, push_lies_in_ram>;  // PUSH CX
+    case 0x52: return run_guarded_step<i_push_dx, push_lies_in_ram>;  // PUSH DX
+    case 0x53: return run_guarded_step<i_push_bx, push_lies_in_ram>;  // PUSH BX
+    case 0x54: return run_guarded_step<i_push_sp, push_lies_in_ram>;  // PUSH SP
+    case 0x55: return run_guarded_step<i_push_bp, push_lies_in_ram>;  // PUSH BP
+    case 0x56: return run_guarded_step<i_push_si, push_lies_in_ram>;  // PUSH SI
+    case 0x57: return run_guarded_step<i_push_di, push_lies_in_ram>;  // PUSH DI
+    case 0x58: return run_guarded_step<i_pop_ax, pop_lies_in_ram>;  // POP AX
+    case 0x59: return run_guarded_step<i_pop_cx, pop_lies_in_ram>;  // POP CX
+    case 0x5A: return run_guarded_step<i_pop_dx, pop_lies_in_ram>;  // POP DX
+    case 0x5B: return run_guarded_step<i_pop_bx, pop_lies_in_ram>;  // POP BX
+    case 0x5C: return run_guarded_step<i_pop_sp, pop_lies_in_ram>;  // POP SP
+    case 0x5D: return run_guarded_step<i_pop_bp, pop_lies_in_ram>;  // POP BP
+    case 0x5E: return run_guarded_step<i_pop_si, pop_lies_in_ram>;  // POP SI
+    case 0x5F: return run_guarded_step<i_pop_di, pop_lies_in_ram>;  // POP DI
     default: return nullptr;
   }
 }

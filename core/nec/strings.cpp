@@ -400,19 +400,30 @@ const uint8_t* i_scasw(Machine& m, const uint8_t* pc) { return single<Str::Scas,
 const uint8_t* i_repne(Machine& m, const uint8_t* pc) { return repeat_prefix<Rep::Ne>(m, pc); }
 const uint8_t* i_repe(Machine& m, const uint8_t* pc) { return repeat_prefix<Rep::E>(m, pc); }
 
+namespace {
+
+// Whether the string store of a STOS or MOVS lies in the plain RAM below
+// the tiles: the guard of its step in a run (run_step.h). Loads never call
+// out.
+inline bool string_store_below_tiles(Machine& m, const uint8_t*) {
+  return word_below_tiles(m.cpu.stringDestinationBase + m.cpu.I.regs[DI]);
+}
+
+}  // namespace
+
 // The steps of this file's instructions in a straight run (run_step.h).
 NecRunStepFunction* strings_run_step(uint8_t op, uint8_t, bool notesPrevious) {
   switch (op) {
-    case 0xA4: return run_handler_step<i_movsb>(notesPrevious);  // MOVSB
-    case 0xA5: return run_handler_step<i_movsw>(notesPrevious);  // MOVSW
-    case 0xA6: return run_handler_step<i_cmpsb>(notesPrevious);  // CMPSB
-    case 0xA7: return run_handler_step<i_cmpsw>(notesPrevious);  // CMPSW
-    case 0xAA: return run_handler_step<i_stosb>(notesPrevious);  // STOSB
-    case 0xAB: return run_handler_step<i_stosw>(notesPrevious);  // STOSW
-    case 0xAC: return run_handler_step<i_lodsb>(notesPrevious);  // LODSB
-    case 0xAD: return run_handler_step<i_lodsw>(notesPrevious);  // LODSW
-    case 0xAE: return run_handler_step<i_scasb>(notesPrevious);  // SCASB
-    case 0xAF: return run_handler_step<i_scasw>(notesPrevious);  // SCASW
+    case 0xA4: return run_guarded_step<i_movsb, string_store_below_tiles>;  // MOVSB
+    case 0xA5: return run_guarded_step<i_movsw, string_store_below_tiles>;  // MOVSW
+    case 0xA6: return run_handler_step<i_cmpsb, false>(notesPrevious);  // CMPSB
+    case 0xA7: return run_handler_step<i_cmpsw, false>(notesPrevious);  // CMPSW
+    case 0xAA: return run_guarded_step<i_stosb, string_store_below_tiles>;  // STOSB
+    case 0xAB: return run_guarded_step<i_stosw, string_store_below_tiles>;  // STOSW
+    case 0xAC: return run_handler_step<i_lodsb, false>(notesPrevious);  // LODSB
+    case 0xAD: return run_handler_step<i_lodsw, false>(notesPrevious);  // LODSW
+    case 0xAE: return run_handler_step<i_scasb, false>(notesPrevious);  // SCASB
+    case 0xAF: return run_handler_step<i_scasw, false>(notesPrevious);  // SCASW
     default: return nullptr;
   }
 }
