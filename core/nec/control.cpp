@@ -404,10 +404,6 @@ const uint8_t* i_hlt(Machine& m, const uint8_t* pc) {
 
 namespace {
 
-// The steps of the form tables above, by ModRM byte (run_step.h).
-constexpr std::array<NecRunStepFunction*, 256> GROUP5_RUN_STEPS =
-    run_forms_by_modrm<Group5Forms, 0xFF>();
-
 // In a straight run a transfer of control has only its cycles and its
 // stack to see to: the queue's refill point and the noted instruction
 // starts after it are put right by the run's end, or by the check point
@@ -467,7 +463,7 @@ NecRunStepFunction* conditional_jump_run_step(uint8_t op, bool taken) {
 }
 
 // The steps of this file's instructions in a straight run (run_step.h).
-NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool) {
+NecRunStepFunction* control_run_step(uint8_t op, uint8_t, bool notesPrevious) {
   switch (op) {
     case 0xC2: return run_check_step<i_ret_d16>;  // RET imm16
     case 0xC3: return run_return_step;  // RET
@@ -478,7 +474,9 @@ NecRunStepFunction* control_run_step(uint8_t op, uint8_t modrm, bool) {
     case 0xE8: return run_call_step;  // CALL rel16
     case 0xE9: return run_jump_step;  // JMP rel16
     case 0xEB: return run_jump_step;  // JMP rel8 (idle-loop shortcut)
-    case 0xFF: return GROUP5_RUN_STEPS[modrm];  // group 5: INC, DEC, CALL, CALL far, JMP, JMP far, PUSH r/m16, no-op (/7)
+    // Group 5 by its handler: steps of its own forms here would change how
+    // GCC compiles the rest of this file (IRET saved three registers more).
+    case 0xFF: return run_handler_step<i_ffpre>(notesPrevious);  // group 5: INC, DEC, CALL, CALL far, JMP, JMP far, PUSH r/m16, no-op (/7)
     default: return nullptr;
   }
 }

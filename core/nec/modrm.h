@@ -107,7 +107,7 @@ inline void refresh_register_memos(Machine& m) {
 // pc (the byte after the ModRM byte), noted as the last memory operand: its
 // offset in EO, its linear address in EA and a mode-2 displacement in E16.
 template <uint8_t form>
-inline uint32_t effective_address(Machine& m, const uint8_t* pc) {
+inline uint16_t effective_offset(Machine& m, const uint8_t* pc) {
   constexpr AddressShape s = address_shape(form);
   uint32_t offset = 0;
   if constexpr (s.base != NO_REGISTER) offset += m.cpu.I.regs[s.base];
@@ -115,13 +115,24 @@ inline uint32_t effective_address(Machine& m, const uint8_t* pc) {
   if constexpr (s.displacement == 1) {
     offset += static_cast<uint16_t>(static_cast<int8_t>(pc[0]));
   } else if constexpr (s.displacement == 2) {
-    const auto d = static_cast<uint16_t>(pc[0] | (pc[1] << 8));
-    if constexpr ((form >> 6) == 2) m.cpu.E16 = d;
-    offset += d;
+    offset += static_cast<uint16_t>(pc[0] | (pc[1] << 8));
   }
-  m.cpu.EO = static_cast<uint16_t>(offset);
-  m.cpu.EA = default_base(m, s.segment) + m.cpu.EO;
+  return static_cast<uint16_t>(offset);
+}
+template <uint8_t form>
+inline uint32_t effective_address(Machine& m, const uint8_t* pc) {
+  if constexpr ((form >> 6) == 2) m.cpu.E16 = static_cast<uint16_t>(pc[0] | (pc[1] << 8));
+  m.cpu.EO = effective_offset<form>(m, pc);
+  m.cpu.EA = default_base(m, address_shape(form).segment) + m.cpu.EO;
   return m.cpu.EA;
+}
+// Whether the operand's word of a handler fixed to address form `form`, at
+// pc (after the ModRM byte), lies in the plain RAM below the tiles, worked
+// out as effective_address does but noting nothing.
+template <uint8_t form>
+inline bool operand_below_tiles(Machine& m, const uint8_t* pc) {
+  return word_below_tiles(default_base(m, address_shape(form).segment) +
+                          effective_offset<form>(m, pc));
 }
 
 // An effective-address routine reads its displacement at pc (the byte after

@@ -108,12 +108,47 @@ NecRunStepFunction run_check_through_table;
 // An instruction with a ModRM byte by its form for that byte, which takes
 // pc after the ModRM byte; one with an address interlock notes as
 // run_plain_step does (the run's first takes no such step). A memory form
-// may store elsewhere than plain RAM, a register form never calls out.
+// that stores may store elsewhere than plain RAM, one with an address
+// interlock may need the instruction before decoded: only those call out.
 template <GroupForm form, bool notesPrevious, bool keepsStep>
 const uint8_t* run_form_step(Machine& m, const NecRunStep* step) {
   if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
   form(m, step_kept<keepsStep>(m, step)->start + 2);
   return run_next_step(m, step_back<keepsStep>(m, step));
+}
+
+// A memory form that stores, with no address interlock: where its operand
+// lies in the plain RAM below the tiles, the form runs inline with its
+// store's other path folded away, so that the step needs no stack frame
+// and keeps no step pointer; else it goes on through the form out of line.
+template <GroupForm form>
+[[gnu::noinline]] const uint8_t* run_form_step_apart(Machine& m, const NecRunStep* step) {
+  form(m, step->start + 2);
+  return run_next_step(m, step);
+}
+template <GroupForm form, uint8_t addressForm>
+const uint8_t* run_store_form_step(Machine& m, const NecRunStep* step) {
+  const uint8_t* const pc = step->start + 2;
+  if (!operand_below_tiles<addressForm>(m, pc)) [[unlikely]] {
+    return run_form_step_apart<form>(m, step);
+  }
+  form(m, pc);
+  return run_next_step(m, step);
+}
+
+// Whether an instruction with a memory operand stores to it. A load's form
+// fixed to an address form without an address interlock never calls out,
+// so its step keeps no step pointer (run_form_step).
+constexpr bool stores_to_memory_operand(uint8_t op, uint8_t modrm) {
+  const uint32_t field = (modrm >> 3) & 7;
+  constexpr uint8_t CMP = 7;
+  if (op < 0x40) return (op & 2) == 0 && (op >> 3) != CMP;  // r/m, r: all but CMP
+  switch (op) {
+    case 0x80: case 0x81: case 0x82: case 0x83: return field != CMP;
+    case 0x8A: case 0x8B: return false;                     // MOV r, r/m
+    case 0xF6: case 0xF7: return field == 2 || field == 3;  // NOT, NEG (not TEST, MUL, IMUL)
+    default: return true;  // MOV r/m, the shifts, INC and DEC
+  }
 }
 
 // The run steps of a family of handler forms (modrm.h) for opcode op, by
@@ -124,9 +159,15 @@ constexpr NecRunStepFunction* run_form_step_for() {
   if constexpr (straight_instruction(op, static_cast<uint8_t>(modrm)).length == 0) {
     return nullptr;
   } else {
-    return run_form_step<form_entry<Forms::template form<modrm>()>,
-                         modrm < 0xC0 && one_register_ea(static_cast<uint8_t>(modrm)),
-                         modrm < 0xC0>;
+    constexpr GroupForm form = form_entry<Forms::template form<modrm>()>;
+    constexpr bool memory = modrm < 0xC0;
+    constexpr bool interlock = memory && one_register_ea(static_cast<uint8_t>(modrm));
+    constexpr bool stores = memory && stores_to_memory_operand(op, modrm);
+    if constexpr (stores && !interlock) {
+      return run_store_form_step<form, address_form(modrm)>;
+    } else {
+      return run_form_step<form, interlock, interlock>;
+    }
   }
 }
 template <class Forms, uint8_t op, size_t... modrm>

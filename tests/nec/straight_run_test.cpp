@@ -129,6 +129,7 @@ const std::vector<uint8_t> FORMS = {
     0x3A, 0x44, 0x01,              //        cmp al, [si+1]
     0x39, 0xC8,                    //        cmp ax, cx
     0x80, 0x06, 0x08, 0x01, 0x07,  //        add byte [0x0108], 7
+    0x81, 0x06, 0x00, 0x30, 0x01, 0x01,  //  add word [0x3000], 0x0101 (a store into the tiles)
     0x82, 0xEB, 0x03,              //        sub bl, 3 (by 82)
     0xFE, 0x06, 0x09, 0x01,        //        inc byte [0x0109]
     0xFE, 0xCF,                    //        dec bh
@@ -144,7 +145,7 @@ const std::vector<uint8_t> FORMS = {
     0x47,                          //        inc di
     0x81, 0xE7, 0xFF, 0x03,        //        and di, 0x03FF
     0x81, 0xE6, 0xFF, 0x07,        //        and si, 0x07FF
-    0xEB, 0xB4,                    //        jmp top
+    0xEB, 0xAE,                    //        jmp top
 };
 
 struct Slice {
