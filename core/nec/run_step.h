@@ -30,8 +30,15 @@
 #include "core/nec/straight_run.h"
 #include "core/ws/machine.h"
 
+// The next step's pointer is formed first and then hidden from the
+// compiler, so that it is moved on in the register it is passed in and the
+// call reads through it: GCC otherwise loads the call from the old pointer
+// and forms the new one in another register (one host instruction more a
+// step, measured).
 inline const uint8_t* run_next_step(Machine& m, const NecRunStep* step) {
-  return step[1].call(m, step + 1);
+  const NecRunStep* next = step + 1;
+  asm("" : "+r"(next));
+  return next->call(m, next);
 }
 
 using NecStepHandler = const uint8_t* (*)(Machine&, const uint8_t*);
