@@ -227,21 +227,27 @@ inline const uint8_t* run_back_to_back(Machine& m, NecStraightRun& run, const Ne
   return after_straight_run(m, end, slack);
 }
 
-// Whether a whole pass of the run from entry slack entry fits in the slice
-// with the cycle count at count: the count once the waits are charged, or
-// 0 when it does not fit.
-inline int32_t pass_fits(const NecRunEnd& whole, int32_t count, uint32_t& entry) {
-  int32_t slack = static_cast<int32_t>(entry);
-  int32_t stall = 0;
+// The slack at a run's first instruction as its tables take it (0 to 16):
+// one below 0 is a wait for the opcode's word (stall), one above 16 a
+// queue that ran full.
+inline uint32_t table_slack(int32_t slack, int32_t& stall) {
+  stall = 0;
   if (static_cast<uint32_t>(slack) > FULL_QUEUE_CYCLES) [[unlikely]] {
     if (slack < 0) {
       stall = -slack;
-      slack = 0;
-    } else {
-      slack = static_cast<int32_t>(FULL_QUEUE_CYCLES);
+      return 0;
     }
+    return FULL_QUEUE_CYCLES;
   }
-  entry = static_cast<uint32_t>(slack);
+  return static_cast<uint32_t>(slack);
+}
+
+// Whether a whole pass of the run from slack entry fits in the slice with
+// the cycle count at count: the count once the waits are charged, or 0
+// when it does not fit; entry becomes the slack as the tables take it.
+inline int32_t pass_fits(const NecRunEnd& whole, int32_t count, uint32_t& entry) {
+  int32_t stall;
+  entry = table_slack(static_cast<int32_t>(entry), stall);
   const int32_t left = count - stall - whole.stall[entry];
   return left - whole.cycles > 0 ? left : 0;
 }
@@ -286,17 +292,9 @@ inline const uint8_t* straight_loop(Machine& m, NecStraightRun& run, const uint8
 inline const uint8_t* straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc) {
   const int32_t count = m.cpu.ICount;
   const uint32_t word = code_address(pc) & ~uint32_t{1};
-  int32_t slack = static_cast<int32_t>(m.cpu.fetch.origin - word) - count;
-  int32_t stall = 0;
-  if (static_cast<uint32_t>(slack) > FULL_QUEUE_CYCLES) [[unlikely]] {
-    if (slack < 0) {
-      stall = -slack;
-      slack = 0;
-    } else {
-      slack = static_cast<int32_t>(FULL_QUEUE_CYCLES);
-    }
-  }
-  const auto entry = static_cast<uint32_t>(slack);
+  int32_t stall;
+  const uint32_t entry =
+      table_slack(static_cast<int32_t>(m.cpu.fetch.origin - word) - count, stall);
   const int32_t left = count - stall - run.whole.stall[entry];
   if (left - run.whole.cycles <= 0) [[unlikely]] {
     uint32_t done = 0;

@@ -60,26 +60,30 @@ inline const NecRunStep* step_back(Machine& m, const NecRunStep* step) {
   return step;
 }
 
-// An instruction by its handler, which takes pc after the opcode. One with
-// an address interlock notes the instruction before it first; the first
-// step of a run has the one before noted by the run loop, and never notes.
-template <NecStepHandler handler, bool notesPrevious, bool keepsStep>
-const uint8_t* run_plain_step(Machine& m, const NecRunStep* step) {
+// An instruction by its handler, which takes pc after the opcode, or by
+// its form for its ModRM byte, which takes pc after that byte (operand: the
+// bytes before that pc). One with an address interlock notes the
+// instruction before it first; the first step of a run has the one before
+// noted by the run loop, and never notes.
+template <NecStepHandler handler, uint32_t operand, bool notesPrevious, bool keepsStep>
+const uint8_t* run_step_by(Machine& m, const NecRunStep* step) {
   if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
-  handler(m, step_kept<keepsStep>(m, step)->start + 1);
+  handler(m, step_kept<keepsStep>(m, step)->start + operand);
   return run_next_step(m, step_back<keepsStep>(m, step));
 }
+inline constexpr uint32_t AFTER_OPCODE = 1;
+inline constexpr uint32_t AFTER_MODRM = 2;
 // The handler reaches memory or the stack (keepsStep), or only registers.
 template <NecStepHandler handler, bool keepsStep = true>
 NecRunStepFunction* run_handler_step(bool notesPrevious) {
-  return notesPrevious ? run_plain_step<handler, true, keepsStep>
-                       : run_plain_step<handler, false, keepsStep>;
+  return notesPrevious ? run_step_by<handler, AFTER_OPCODE, true, keepsStep>
+                       : run_step_by<handler, AFTER_OPCODE, false, keepsStep>;
 }
 
-// The same out of line, for a guarded step's other path.
-template <NecStepHandler handler>
-[[gnu::noinline]] const uint8_t* run_plain_step_apart(Machine& m, const NecRunStep* step) {
-  handler(m, step->start + 1);
+// A step's handler (or form) out of line, for a guarded step's other path.
+template <NecStepHandler handler, uint32_t operand>
+[[gnu::noinline]] const uint8_t* run_step_apart(Machine& m, const NecRunStep* step) {
+  handler(m, step->start + operand);
   return run_next_step(m, step);
 }
 // An instruction whose handler calls out only where guard(m, pc) fails (a
@@ -89,8 +93,8 @@ template <NecStepHandler handler>
 // handler out of line.
 template <NecStepHandler handler, bool (*guard)(Machine&, const uint8_t*)>
 const uint8_t* run_guarded_step(Machine& m, const NecRunStep* step) {
-  const uint8_t* const pc = step->start + 1;
-  if (!guard(m, pc)) [[unlikely]] return run_plain_step_apart<handler>(m, step);
+  const uint8_t* const pc = step->start + AFTER_OPCODE;
+  if (!guard(m, pc)) [[unlikely]] return run_step_apart<handler, AFTER_OPCODE>(m, step);
   handler(m, pc);
   return run_next_step(m, step);
 }
@@ -112,32 +116,15 @@ const uint8_t* run_check_step(Machine& m, const NecRunStep* step) {
 // its own that found its instruction going elsewhere, or that cannot tell.
 NecRunStepFunction run_check_through_table;
 
-// An instruction with a ModRM byte by its form for that byte, which takes
-// pc after the ModRM byte; one with an address interlock notes as
-// run_plain_step does (the run's first takes no such step). A memory form
-// that stores may store elsewhere than plain RAM, one with an address
-// interlock may need the instruction before decoded: only those call out.
-template <GroupForm form, bool notesPrevious, bool keepsStep>
-const uint8_t* run_form_step(Machine& m, const NecRunStep* step) {
-  if constexpr (notesPrevious) m.cpu.decode.previous = code_address(step[-1].start);
-  form(m, step_kept<keepsStep>(m, step)->start + 2);
-  return run_next_step(m, step_back<keepsStep>(m, step));
-}
-
 // A memory form that stores, with no address interlock: where its operand
 // lies in the plain RAM below the tiles, the form runs inline with its
 // store's other path folded away, so that the step needs no stack frame
 // and keeps no step pointer; else it goes on through the form out of line.
-template <GroupForm form>
-[[gnu::noinline]] const uint8_t* run_form_step_apart(Machine& m, const NecRunStep* step) {
-  form(m, step->start + 2);
-  return run_next_step(m, step);
-}
 template <GroupForm form, uint8_t addressForm>
 const uint8_t* run_store_form_step(Machine& m, const NecRunStep* step) {
-  const uint8_t* const pc = step->start + 2;
+  const uint8_t* const pc = step->start + AFTER_MODRM;
   if (!operand_below_tiles<addressForm>(m, pc)) [[unlikely]] {
-    return run_form_step_apart<form>(m, step);
+    return run_step_apart<form, AFTER_MODRM>(m, step);
   }
   form(m, pc);
   return run_next_step(m, step);
@@ -170,10 +157,13 @@ constexpr NecRunStepFunction* run_form_step_for() {
     constexpr bool memory = modrm < 0xC0;
     constexpr bool interlock = memory && one_register_ea(static_cast<uint8_t>(modrm));
     constexpr bool stores = memory && stores_to_memory_operand(op, modrm);
+    // A register form never calls out; a memory form that stores may store
+    // elsewhere than plain RAM, and one with an address interlock may need
+    // the instruction before decoded.
     if constexpr (stores && !interlock) {
       return run_store_form_step<form, address_form(modrm)>;
     } else {
-      return run_form_step<form, interlock, interlock>;
+      return run_step_by<form, AFTER_MODRM, interlock, interlock>;
     }
   }
 }
