@@ -84,8 +84,6 @@ inline constexpr uint32_t QUEUE_SLACK_STATES = 17;
 // the run follows only while it goes where it went when the run was learnt.
 struct NecRunCheck {
   const uint8_t* at;    // the instruction
-  const uint8_t* next;  // where it went
-  uint8_t lead;         // instructions since the check point before (or the run's start)
   bool fallsThrough;    // leaving the path here means not jumping (it jumped then)
   bool afterTransfer;   // the instruction before it moved control
   // By the slack at the run's first instruction: the queue's waits from
@@ -100,8 +98,6 @@ struct NecRunEnd {
   const uint8_t* last;  // the last instruction
   int32_t cycles;       // the instructions' own cost, waits aside
   uint8_t instructions; // how many
-  uint8_t checks;       // the check points before it
-  uint8_t tail;         // the instructions after the last of them
   bool lastTransfers;   // the last one moved control
   // By the slack at the first instruction: the queue's waits over the
   // instructions, and the slack at the end (before it is clamped).

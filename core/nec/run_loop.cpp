@@ -227,6 +227,13 @@ inline const uint8_t* run_back_to_back(Machine& m, NecStraightRun& run, const Ne
   return after_straight_run(m, end, slack);
 }
 
+// The slack at the instruction at pc, the queue's lead over the cycle count
+// (processor.h).
+inline int32_t slack_at(const Machine& m, const uint8_t* pc) {
+  return static_cast<int32_t>(m.cpu.fetch.origin - (code_address(pc) & ~uint32_t{1})) -
+         m.cpu.ICount;
+}
+
 // The slack at a run's first instruction as its tables take it (0 to 16):
 // one below 0 is a wait for the opcode's word (stall), one above 16 a
 // queue that ran full.
@@ -261,8 +268,7 @@ inline int32_t pass_fits(const NecRunEnd& whole, int32_t count, uint32_t& entry)
 // left to straight_run.
 inline const uint8_t* straight_loop(Machine& m, NecStraightRun& run, const uint8_t* pc) {
   const NecRunEnd& whole = run.whole;
-  uint32_t entry = m.cpu.fetch.origin - (code_address(pc) & ~uint32_t{1}) -
-                   static_cast<uint32_t>(m.cpu.ICount);
+  auto entry = static_cast<uint32_t>(slack_at(m, pc));
   int32_t left = pass_fits(whole, m.cpu.ICount, entry);
   if (left == 0) return pc;
   const uint32_t beforeTop =
@@ -291,10 +297,8 @@ inline const uint8_t* straight_loop(Machine& m, NecStraightRun& run, const uint8
 // leaves the path, the run ends after it.
 inline const uint8_t* straight_run(Machine& m, NecStraightRun& run, const uint8_t* pc) {
   const int32_t count = m.cpu.ICount;
-  const uint32_t word = code_address(pc) & ~uint32_t{1};
   int32_t stall;
-  const uint32_t entry =
-      table_slack(static_cast<int32_t>(m.cpu.fetch.origin - word) - count, stall);
+  const uint32_t entry = table_slack(slack_at(m, pc), stall);
   const int32_t left = count - stall - run.whole.stall[entry];
   if (left - run.whole.cycles <= 0) [[unlikely]] {
     uint32_t done = 0;

@@ -9,21 +9,15 @@ namespace {
 
 uint32_t opcode_word(const uint8_t* p) { return code_address(p) & ~uint32_t{1}; }
 
-// What the path's first k instructions hold, for each k.
+// The own cost of the path's first k instructions, for each k.
 struct PathSums {
   int32_t cycles[STRAIGHT_RUN_MOST + 1];
-  uint8_t checks[STRAIGHT_RUN_MOST + 1];
-  uint8_t tail[STRAIGHT_RUN_MOST + 1];  // the instructions after the last check point
 };
 
 void sum_path(PathSums& sums, const StraightPath& path) {
   sums.cycles[0] = 0;
-  sums.checks[0] = 0;
-  sums.tail[0] = 0;
   for (uint32_t i = 0; i < path.instructions; ++i) {
     sums.cycles[i + 1] = sums.cycles[i] + path.costs[i];
-    sums.checks[i + 1] = static_cast<uint8_t>(sums.checks[i] + (path.checks[i] ? 1 : 0));
-    sums.tail[i + 1] = static_cast<uint8_t>(path.checks[i] ? 0 : sums.tail[i] + 1);
   }
 }
 
@@ -34,8 +28,6 @@ void place_end(NecRunEnd& end, const StraightPath& path, const PathSums& sums, u
   end.lastTransfers = path.transfers[n - 1];
   end.cycles = sums.cycles[n];
   end.instructions = static_cast<uint8_t>(n);
-  end.checks = sums.checks[n];
-  end.tail = sums.tail[n];
 }
 
 }  // namespace
@@ -57,20 +49,13 @@ void settle_straight_run(NecStraightRun& run, const StraightPath& path) {
     }
   }
   uint32_t checks = 0;
-  uint32_t lead = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    if (!path.checks[i]) {
-      ++lead;
-      continue;
-    }
+    if (!path.checks[i]) continue;
     NecRunCheck& check = run.checks[checks++];
     check.at = path.starts[i];
-    check.next = i + 1 < n ? path.starts[i + 1] : path.end;
-    check.lead = static_cast<uint8_t>(lead);
     check.fallsThrough = path.transfers[i] && straight_instruction(check.at[0], check.at[1]).kind ==
                                                   StraightKind::Conditional;
     check.afterTransfer = i > 0 && path.transfers[i - 1];
-    lead = 0;
   }
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* const next = i + 1 < n ? path.starts[i + 1] : path.end;
